@@ -1,0 +1,45 @@
+# Shared by ./test.sh and ./run.sh: installs the Debian packages the build and the tests need.
+# Sourced, not run. Idempotent: only missing packages are installed, and apt-get update runs
+# only when something must be installed.
+
+# Build tools and libraries of the product.
+PM_BUILD_PACKAGES=(
+    build-essential cmake ninja-build ccache pkg-config
+    zlib1g-dev
+)
+
+# Test-only tools and libraries.
+PM_TEST_PACKAGES=(
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+)
+
+pm_missing_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    echo "${missing[@]}"
+}
+
+pm_install_packages() {
+    local missing
+    missing=$(pm_missing_packages "$@")
+    if [ -z "$missing" ]; then
+        return 0
+    fi
+    echo "== installing: $missing"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -q
+    # shellcheck disable=SC2086
+    $sudo apt-get install -y -q --no-install-recommends $missing
+}
+
+pm_jobs() {
+    nproc 2>/dev/null || echo 2
+}
