@@ -35,9 +35,9 @@ pm_install_packages() {
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
     export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -q
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
     # shellcheck disable=SC2086
-    $sudo apt-get install -y -q --no-install-recommends $missing
+    $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends $missing
 }
 
 pm_jobs() {
