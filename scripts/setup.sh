@@ -6,12 +6,20 @@
 PM_BUILD_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     zlib1g-dev
+    # The UI: Qt 6 with Qt Quick and the QML modules the screens import; JSON for the settings.
+    qt6-base-dev qt6-declarative-dev qt6-tools-dev libqt6concurrent6
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+    qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
+    qml6-module-qtquick-templates
+    nlohmann-json3-dev
 )
 
 # Test-only tools and libraries.
 PM_TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # The end-to-end test runs the program in a virtual X server and reads its window.
+    xvfb xauth libx11-dev
 )
 
 pm_missing_packages() {
