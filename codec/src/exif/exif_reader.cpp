@@ -1,0 +1,7 @@
+#include "exif/exif_data.h"
+
+namespace codec {
+
+void ExifData::read(InputBuffer&) {}
+
+}  // namespace codec
