@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QObject>
 #include <QUrl>
 #include <stdexcept>
@@ -21,11 +20,6 @@ class UrlCatcher : public QObject {
 };
 
 TEST(OpenUrlTest, HandsWebAddressesToTheDesktopAndRefusesOthers) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "open_url_test";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     QDesktopServices::setUrlHandler("http", &catcher, "open");
