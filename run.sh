@@ -7,3 +7,4 @@ pm_install_packages "${PM_BUILD_PACKAGES[@]}" "${PM_TEST_PACKAGES[@]}"
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pelmora-ccache}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(pm_jobs)"
+exec build/bundle/wendmark "$@"

@@ -24,31 +24,31 @@
 extern "C" {
 #endif
 
-typedef struct EngineInstance* EngineRef;
-typedef struct EngineViewControllerInstance* EngineViewControllerRef;
-typedef struct EngineViewInstance* EngineViewRef;
-typedef struct EnginePluginRegistrarInstance* EnginePluginRegistrarRef;
+typedef struct EngineOpaque* EngineRef;
+typedef struct EngineViewControllerOpaque* EngineViewControllerRef;
+typedef struct EngineViewOpaque* EngineViewRef;
+typedef struct EnginePluginRegistrarOpaque* EnginePluginRegistrarRef;
 
 // What the engine runs. Paths may be relative: the engine resolves them against the folder of
 // the running program. Strings are UTF-8 and only need to live during engine_create.
 typedef struct {
-  // sizeof(EngineProject), so that the struct can grow.
-  size_t struct_size;
-  // Folder of the engine's assets (fonts and other files the app reads at run time).
-  const char* assets_path;
-  // ICU data file; the Qt engine uses the system's ICU and only records it.
-  const char* icu_data_path;
-  // The app library that the engine loads and starts.
-  const char* app_library_path;
-  // Name of the app library's entry point; NULL or "" means the default entry point,
-  // engine_app_main (see engine_app.h).
-  const char* entry_point;
-  // Arguments handed to the entry point; entry_point_argv is NULL when the count is 0.
-  int entry_point_argc;
-  const char** entry_point_argv;
-  // Reserved for the GPU to prefer and the UI-thread policy; 0 is the default for both.
-  int gpu_preference;
-  int ui_thread_policy;
+    // sizeof(EngineProject), so that the struct can grow.
+    size_t struct_size;
+    // Folder of the engine's assets (fonts and other files the app reads at run time).
+    const char* assets_path;
+    // ICU data file; the Qt engine uses the system's ICU and only records it.
+    const char* icu_data_path;
+    // The app library that the engine loads and starts.
+    const char* app_library_path;
+    // Name of the app library's entry point; NULL or "" means the default entry point,
+    // engine_app_main (see engine_app.h).
+    const char* entry_point;
+    // Arguments handed to the entry point; entry_point_argv is NULL when the count is 0.
+    int entry_point_argc;
+    const char** entry_point_argv;
+    // Reserved for the GPU to prefer and the UI-thread policy; 0 is the default for both.
+    int gpu_preference;
+    int ui_thread_policy;
 } EngineProject;
 
 typedef void (*EngineCallback)(void* user_data);
@@ -61,9 +61,9 @@ ENGINE_EXPORT EngineRef engine_create(const EngineProject* project);
 ENGINE_EXPORT bool engine_destroy(EngineRef engine);
 
 // Creates the view (width x height in physical pixels) for the engine and takes the engine
-// over: from now on destroying the view controller ends the engine. The app's entry point runs
-// from the event loop after this returns, so the host can register its plug-ins first.
-// NULL on failure; the engine is then still the caller's.
+// over, also when it fails: destroying the view controller ends the engine, and a failed creation
+// (NULL) has ended it already. The app's entry point runs from the event loop after this returns,
+// so the host can register its plug-ins first.
 ENGINE_EXPORT EngineViewControllerRef engine_view_controller_create(int width, int height,
                                                                     EngineRef engine);
 
@@ -89,7 +89,7 @@ ENGINE_EXPORT void* engine_view_get_native_window(EngineViewRef view);
 
 // The registrar for the plug-in registered under this name; the same registrar for the same name.
 ENGINE_EXPORT EnginePluginRegistrarRef engine_get_plugin_registrar(EngineRef engine,
-                                                                  const char* plugin_name);
+                                                                   const char* plugin_name);
 
 // Runs the callback once, on the UI thread, after the next frame that shows the app's content.
 ENGINE_EXPORT void engine_set_next_frame_callback(EngineRef engine, EngineCallback callback,

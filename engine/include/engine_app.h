@@ -19,17 +19,17 @@ namespace engine {
 class Plugin;
 
 class ENGINE_EXPORT AppHost {
- public:
-  virtual ~AppHost();
+  public:
+    virtual ~AppHost();
 
-  virtual QQmlEngine& qmlEngine() = 0;
-  virtual QQuickWindow& view() = 0;
-  // Makes `root` the view's content: it fills the view and is owned by the view from now on.
-  virtual void setContent(QQuickItem* root) = 0;
-  // The plug-in registered under `name`, or nullptr when the host registered none.
-  virtual Plugin* plugin(std::string_view name) = 0;
-  // The engine's assets folder, resolved.
-  virtual std::string assetsPath() const = 0;
+    virtual QQmlEngine& qmlEngine() = 0;
+    virtual QQuickWindow& view() = 0;
+    // Makes `root` the view's content: it fills the view and is owned by the view from now on.
+    virtual void setContent(QQuickItem* root) = 0;
+    // The plug-in registered under `name`, or nullptr when the host registered none.
+    virtual Plugin* plugin(std::string_view name) = 0;
+    // The engine's assets folder, resolved.
+    virtual std::string assetsPath() const = 0;
 };
 
 }  // namespace engine

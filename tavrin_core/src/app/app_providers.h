@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/app_spec.h"
+#include "app/providers.h"
+#include "services/settings_service.h"
+
+namespace tavrin {
+
+// Bound by TavrinBootstrap::run; read anywhere else they fail with these texts.
+inline const Provider<const AppSpec> appSpecProvider{
+    "appSpecProvider",
+    unimplemented<const AppSpec>("appSpecProvider must be overridden by TavrinBootstrap.run")};
+
+inline const Provider<SettingsService> settingsServiceProvider{
+    "settingsServiceProvider",
+    unimplemented<SettingsService>(
+        "settingsServiceProvider must be overridden by TavrinBootstrap.run")};
+
+}  // namespace tavrin
