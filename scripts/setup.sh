@@ -20,6 +20,8 @@ PM_TEST_PACKAGES=(
     clang libclang-rt-14-dev
     # The end-to-end test runs the program in a virtual X server and reads its window.
     xvfb xauth libx11-dev
+    # ImageMagick: the transforms' reference in tests and benchmarks.
+    imagemagick libmagick++-dev
 )
 
 pm_missing_packages() {

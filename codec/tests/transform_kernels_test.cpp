@@ -7,6 +7,7 @@
 #include "transform/_orient_bytes.h"
 #include "transform/_oriented_source.h"
 #include "transform/_resize_bytes.h"
+#include "transform/flip.h"
 
 namespace codec {
 namespace {

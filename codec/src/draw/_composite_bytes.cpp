@@ -23,16 +23,27 @@ struct Norm {
     }
 };
 
+struct Job {
+    const uint8_t* src;
+    ByteLayout srcLayout;
+    std::span<const int> xs;
+    std::span<const int> ys;
+    uint8_t* dst;
+    ByteLayout dstLayout;
+    int dstX, dstY, jBegin, jEnd, iBegin, iEnd;
+};
+
 template <int kSrc, int kDst>
-void compositeRows(const ByteImage& src, std::span<const int> xs, std::span<const int> ys,
-                   ByteImage& dst, int dstX, int dstY, int jBegin, int jEnd, int iBegin, int iEnd) {
+void compositeRows(const Job& job) {
+    const auto& [srcBytes, src, xs, ys, dstBytes, dst, dstX, dstY, jBegin, jEnd, iBegin, iEnd] =
+        job;
     static const Norm norm;
     const int sc = kSrc > 0 ? kSrc : src.channels;
     const int dc = kDst > 0 ? kDst : dst.channels;
     const bool srcAlpha = sc == 2 || sc >= 4;
     for (int i = iBegin; i < iEnd; ++i) {
-        const uint8_t* srow = src.bytes.data() + ys[i] * src.stride;
-        uint8_t* drow = dst.bytes.data() + (dstY + i) * dst.stride;
+        const uint8_t* srow = srcBytes + ys[i] * src.stride;
+        uint8_t* drow = dstBytes + (dstY + i) * dst.stride;
         for (int j = jBegin; j < jEnd; ++j) {
             const uint8_t* s = srow + static_cast<ptrdiff_t>(xs[j]) * sc;
             // Overlay: grey sources read as red, green and blue at once.
@@ -68,8 +79,7 @@ void compositeRows(const ByteImage& src, std::span<const int> xs, std::span<cons
     }
 }
 
-using RowsFn = void (*)(const ByteImage&, std::span<const int>, std::span<const int>, ByteImage&,
-                        int, int, int, int, int, int);
+using RowsFn = void (*)(const Job&);
 
 template <int kSrc>
 RowsFn pickDst(int dc) {
@@ -102,38 +112,48 @@ RowsFn pick(int sc, int dc) {
     }
 }
 
-bool layoutOk(const ByteImage& im) {
+bool layoutOk(size_t size, const ByteLayout& im) {
     if (im.width < 0 || im.height < 0 || im.channels <= 0) return false;
     if (im.width == 0 || im.height == 0) return true;
     const ptrdiff_t row = static_cast<ptrdiff_t>(im.width) * im.channels;
-    return im.stride >= row &&
-           static_cast<size_t>((im.height - 1) * im.stride + row) <= im.bytes.size();
+    return im.stride >= row && static_cast<size_t>((im.height - 1) * im.stride + row) <= size;
 }
 
 }  // namespace
 
-void alphaCompositeBytes(const ByteImage& src, std::span<const int> xs, std::span<const int> ys,
-                         ByteImage& dst, int dstX, int dstY) {
-    if (!layoutOk(src) || !layoutOk(dst)) {
+void alphaCompositeBytes(std::span<const uint8_t> srcBytes, const ByteLayout& src,
+                         std::span<const int> xs, std::span<const int> ys,
+                         std::span<uint8_t> dstBytes, const ByteLayout& dst, int dstX, int dstY) {
+    if (!layoutOk(srcBytes.size(), src) || !layoutOk(dstBytes.size(), dst)) {
         throw std::out_of_range("alphaCompositeBytes: pixels outside the bytes");
     }
-    const int dstW = static_cast<int>(xs.size());
-    const int dstH = static_cast<int>(ys.size());
+    const int64_t dstW = static_cast<int64_t>(xs.size());
+    const int64_t dstH = static_cast<int64_t>(ys.size());
     // The part of the destination rectangle inside the destination.
-    const int jBegin = std::clamp(-static_cast<int64_t>(dstX), int64_t{0}, int64_t{dstW});
-    const int jEnd =
-        static_cast<int>(std::clamp(int64_t{dst.width} - dstX, int64_t{jBegin}, int64_t{dstW}));
-    const int iBegin = std::clamp(-static_cast<int64_t>(dstY), int64_t{0}, int64_t{dstH});
-    const int iEnd =
-        static_cast<int>(std::clamp(int64_t{dst.height} - dstY, int64_t{iBegin}, int64_t{dstH}));
+    const int64_t jBegin = std::clamp<int64_t>(-int64_t{dstX}, 0, dstW);
+    const int64_t jEnd = std::clamp<int64_t>(int64_t{dst.width} - dstX, jBegin, dstW);
+    const int64_t iBegin = std::clamp<int64_t>(-int64_t{dstY}, 0, dstH);
+    const int64_t iEnd = std::clamp<int64_t>(int64_t{dst.height} - dstY, iBegin, dstH);
     if (jBegin >= jEnd || iBegin >= iEnd) return;
-    for (int j = jBegin; j < jEnd; ++j) {
+    for (int64_t j = jBegin; j < jEnd; ++j) {
         if (xs[j] < 0 || xs[j] >= src.width) throw std::out_of_range("alphaCompositeBytes: column");
     }
-    for (int i = iBegin; i < iEnd; ++i) {
+    for (int64_t i = iBegin; i < iEnd; ++i) {
         if (ys[i] < 0 || ys[i] >= src.height) throw std::out_of_range("alphaCompositeBytes: row");
     }
-    pick(src.channels, dst.channels)(src, xs, ys, dst, dstX, dstY, jBegin, jEnd, iBegin, iEnd);
+    const Job job{srcBytes.data(),
+                  src,
+                  xs,
+                  ys,
+                  dstBytes.data(),
+                  dst,
+                  dstX,
+                  dstY,
+                  static_cast<int>(jBegin),
+                  static_cast<int>(jEnd),
+                  static_cast<int>(iBegin),
+                  static_cast<int>(iEnd)};
+    pick(src.channels, dst.channels)(job);
 }
 
 }  // namespace codec

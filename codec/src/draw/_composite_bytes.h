@@ -6,10 +6,9 @@
 
 namespace codec {
 
-// One 8-bit image without palette as compositing sees it: rows of `stride` bytes of pixels of
+// The layout of an 8-bit image without palette: rows of `stride` bytes of `width` pixels of
 // `channels` bytes.
-struct ByteImage {
-    std::span<uint8_t> bytes;
+struct ByteLayout {
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -20,7 +19,8 @@ struct ByteImage {
 // through the pixel interface: destination pixel (dstX + j, dstY + i) takes source pixel
 // (xs[j], ys[i]) over itself. Destination pixels outside the destination are skipped; source
 // positions must lie inside the source (std::out_of_range otherwise). `src` is only read.
-void alphaCompositeBytes(const ByteImage& src, std::span<const int> xs, std::span<const int> ys,
-                         ByteImage& dst, int dstX, int dstY);
+void alphaCompositeBytes(std::span<const uint8_t> src, const ByteLayout& srcLayout,
+                         std::span<const int> xs, std::span<const int> ys, std::span<uint8_t> dst,
+                         const ByteLayout& dstLayout, int dstX, int dstY);
 
 }  // namespace codec

@@ -81,49 +81,6 @@ void copyOrientedBytes(const OrientedSource& src, std::span<uint8_t> dst, ptrdif
     }
 }
 
-namespace {
-
-template <int kBpp>
-void reverse(uint8_t* first, uint8_t* last, int bpp) {
-    const int n = kBpp > 0 ? kBpp : bpp;
-    uint8_t tmp[64];
-    while (first < last) {
-        if constexpr (kBpp == 1) {
-            std::swap(*first, *last);
-        } else if (n <= static_cast<int>(sizeof tmp)) {
-            std::memcpy(tmp, first, n);
-            std::memcpy(first, last, n);
-            std::memcpy(last, tmp, n);
-        } else {
-            std::swap_ranges(first, first + n, last);
-        }
-        first += n;
-        last -= n;
-    }
-}
-
-}  // namespace
-
-void reversePixels(std::span<uint8_t> bytes, size_t start, size_t count, int bpp) {
-    if (count < 2 || bpp <= 0) return;
-    const size_t length = count * static_cast<size_t>(bpp);
-    if (start > bytes.size() || length > bytes.size() - start) {
-        throw std::out_of_range("reversePixels: pixels outside the bytes");
-    }
-    uint8_t* first = bytes.data() + start;
-    uint8_t* last = first + length - bpp;
-    switch (bpp) {
-        case 1:
-            return reverse<1>(first, last, 1);
-        case 3:
-            return reverse<3>(first, last, 3);
-        case 4:
-            return reverse<4>(first, last, 4);
-        default:
-            return reverse<0>(first, last, bpp);
-    }
-}
-
 void swapRowsBytes(std::span<uint8_t> bytes, size_t stride, int height) {
     if (height < 2 || stride == 0) return;
     if (static_cast<size_t>(height) * stride > bytes.size()) {

@@ -14,9 +14,6 @@ namespace codec {
 // tiles so that neither side is walked across rows one pixel at a time.
 void copyOrientedBytes(const OrientedSource& src, std::span<uint8_t> dst, ptrdiff_t dstStride);
 
-// Reverses the order of `count` consecutive pixels of `bpp` bytes from byte `start`, in place.
-void reversePixels(std::span<uint8_t> bytes, size_t start, size_t count, int bpp);
-
 // Mirrors `height` rows of `stride` bytes top to bottom, in place.
 void swapRowsBytes(std::span<uint8_t> bytes, size_t stride, int height);
 
