@@ -19,7 +19,8 @@ Image white(int w, int h) {
     return image;
 }
 
-// The pixel-by-pixel composite that the byte path must reproduce exactly.
+// The pixel-by-pixel composite that the byte paths must reproduce exactly: drawPixel for the
+// blending modes, Image::setPixel for `direct`.
 Image& referenceComposite(Image& dst, const Image& src, int dstX, int dstY, int dstW, int dstH,
                           int srcX, int srcY, int srcW, int srcH, BlendMode blend) {
     Image& in = const_cast<Image&>(src);
@@ -30,7 +31,12 @@ Image& referenceComposite(Image& dst, const Image& src, int dstX, int dstY, int 
                 srcX + static_cast<int>(std::trunc(static_cast<double>(srcW) / dstW * j));
             const int sy =
                 srcY + static_cast<int>(std::trunc(static_cast<double>(srcH) / dstH * i));
-            drawPixel(dst, dstX + j, dstY + i, in.getPixel(sx, sy, p), blend);
+            in.getPixel(sx, sy, p);
+            if (blend != BlendMode::direct) {
+                drawPixel(dst, dstX + j, dstY + i, p, blend);
+            } else if (dst.isBoundsSafe(dstX + j, dstY + i)) {
+                dst.setPixel(dstX + j, dstY + i, p);
+            }
         }
     }
     return dst;

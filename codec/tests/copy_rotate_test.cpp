@@ -44,13 +44,13 @@ TEST(CopyRotate, QuarterAndHalfTurnsOfASmallImage) {
 TEST(CopyRotate, AnyAngleSamplesAndFillsCornersWithTheBackground) {
     Image image(100, 100);
     image.clear(ColorRgb8(10, 20, 30));
-    const Image plain = copyRotate(image, 45);
+    Image plain = copyRotate(image, 45);
     EXPECT_EQ(plain.width(), 141);
     EXPECT_EQ(plain.height(), 141);
     EXPECT_EQ(plain.getPixel(0, 0).r(), 0);
     EXPECT_EQ(plain.getPixel(70, 70).g(), 20);
     image.setBackgroundColor(ColorRgb8(200, 100, 50));
-    const Image filled = copyRotate(image, 45);
+    Image filled = copyRotate(image, 45);
     EXPECT_EQ(filled.getPixel(0, 0).r(), 200);
     EXPECT_EQ(filled.getPixel(140, 140).b(), 50);
     EXPECT_EQ(filled.getPixel(70, 70).r(), 10);

@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "exif/exif_data.h"
 #include "image/image.h"
 

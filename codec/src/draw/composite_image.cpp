@@ -105,10 +105,12 @@ Image& compositeImage(Image& dst, const Image& src, const CompositeOptions& opti
     const int dstY = options.dstY.value_or(0);
     const int srcX = options.srcX.value_or(0);
     const int srcY = options.srcY.value_or(0);
-    const int srcW = options.srcW.value_or(src.width());
-    const int srcH = options.srcH.value_or(src.height());
     const int dstW = options.dstW.value_or(std::min(dst.width(), src.width()));
     const int dstH = options.dstH.value_or(std::min(dst.height(), src.height()));
+    // With neither size given, a source larger than the destination is cut to it, one to one,
+    // rather than squeezed into it.
+    const int srcW = options.srcW.value_or(options.dstW ? src.width() : dstW);
+    const int srcH = options.srcH.value_or(options.dstH ? src.height() : dstH);
     const BlendMode blend = options.blend;
 
     if (blend != BlendMode::direct && dst.hasPalette()) dst = dst.convert(dst.numChannels());

@@ -9,11 +9,14 @@ namespace codec {
 class Image;
 
 // Where compositeImage draws: the source rectangle (srcX, srcY, srcW, srcH) scaled to the
-// destination rectangle (dstX, dstY, dstW, dstH). Positions default to 0, source sizes to the
-// source's size, destination sizes to the smaller of the destination's and the source's.
+// destination rectangle (dstX, dstY, dstW, dstH). Positions default to 0, destination sizes to
+// the smaller of the destination's and the source's, source sizes to the source's size, or,
+// when the destination size is not given either, to the destination size (one to one).
 struct CompositeOptions {
-    std::optional<int> dstX, dstY, dstW, dstH;
-    std::optional<int> srcX, srcY, srcW, srcH;
+    std::optional<int> dstX = std::nullopt, dstY = std::nullopt, dstW = std::nullopt,
+                       dstH = std::nullopt;
+    std::optional<int> srcX = std::nullopt, srcY = std::nullopt, srcW = std::nullopt,
+                       srcH = std::nullopt;
     BlendMode blend = BlendMode::alpha;
 };
 
