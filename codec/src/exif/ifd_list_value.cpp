@@ -43,13 +43,20 @@ IfdListValue<T, kType> IfdListValue<T, kType>::data(InputBuffer& input, int64_t 
     }
     input.check(input.offset, count * size);
     IfdListValue v;
-    v.value.reserve(static_cast<size_t>(count));
+    if constexpr (sizeof(T) == 1) {
+        // Bytes need no byte order: copy them at once (maker notes can be large). Signed bytes
+        // are two's complement patterns of the same width.
+        const auto bytes =
+            input.bytes().subspan(static_cast<size_t>(input.offset), static_cast<size_t>(count));
+        v.value.resize(bytes.size());
+        if (!bytes.empty()) std::memcpy(v.value.data(), bytes.data(), bytes.size());
+        input.skip(count);
+        return v;
+    } else {
+        v.value.reserve(static_cast<size_t>(count));
+    }
     for (int64_t i = 0; i < count; ++i) {
-        if constexpr (kType == IfdValueType::byte || kType == IfdValueType::undefined) {
-            v.value.push_back(input.readByte());
-        } else if constexpr (kType == IfdValueType::sByte) {
-            v.value.push_back(uint8ToInt8(input.readByte()));
-        } else if constexpr (kType == IfdValueType::short_) {
+        if constexpr (kType == IfdValueType::short_) {
             v.value.push_back(static_cast<uint16_t>(input.readUint16()));
         } else if constexpr (kType == IfdValueType::sShort) {
             v.value.push_back(uint16ToInt16(input.readUint16()));
