@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 namespace codec {
@@ -101,6 +102,34 @@ TEST(ExifData, DumpNamesTagsAndValues) {
     EXPECT_EQ(exif.toString(),
               "ifd0\n\tOrientation: 1\n\t<unknown>: 5\nexif\n\tDateTimeOriginal: 2024:01:01 "
               "10:00:00\n");
+}
+
+TEST(ExifTag, TablesOfNamesAndNumbers) {
+    const auto& tags = exifImageTags();
+    EXPECT_EQ(tags.size(), 161u);
+    std::map<IfdValueType, int> types;
+    for (const auto& [tag, row] : tags) ++types[row.type];
+    EXPECT_EQ(types, (std::map<IfdValueType, int>{{IfdValueType::none, 78},
+                                                  {IfdValueType::short_, 29},
+                                                  {IfdValueType::ascii, 25},
+                                                  {IfdValueType::long_, 14},
+                                                  {IfdValueType::rational, 11},
+                                                  {IfdValueType::undefined, 4}}));
+    EXPECT_EQ(tags.at(274).name, "Orientation");
+    EXPECT_EQ(tags.at(274).type, IfdValueType::short_);
+    EXPECT_EQ(tags.at(273).type, IfdValueType::long_);
+    EXPECT_EQ(tags.at(34867).name, "ISOSpeed");
+    EXPECT_EQ(tags.at(40965).type, IfdValueType::none);
+
+    const auto& numbers = exifTagNumbers();
+    EXPECT_EQ(numbers.size(), 161u);  // one ISOSpeed fewer, ImageHeight more
+    EXPECT_EQ(numbers.front(), (std::pair<std::string, uint16_t>{"ProcessingSoftware", 11}));
+    EXPECT_EQ(numbers[4], (std::pair<std::string, uint16_t>{"ImageLength", 257}));
+    EXPECT_EQ(numbers[5], (std::pair<std::string, uint16_t>{"ImageHeight", 257}));
+    EXPECT_EQ(exifTagNumber("ISOSpeed"), 34855);
+    EXPECT_EQ(exifTagNumber("StripOffsets"), 273);
+    EXPECT_EQ(exifTagNumber("SerialNumber"), 65001);
+    EXPECT_EQ(exifTagNumber("orientation"), std::nullopt);
 }
 
 }  // namespace
