@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "color/channel_store.h"
 #include "exif/exif_data.h"
@@ -135,7 +136,11 @@ Pixel& Image::getPixel(int64_t x, int64_t y, Pixel& reuse) {
     return data_->getPixel(x, y, reuse);
 }
 
-Pixel Image::getPixelSafe(int64_t x, int64_t y) {
+Pixel Image::getPixel(int64_t x, int64_t y) const {
+    return data_ ? std::as_const(*data_).getPixel(x, y) : Pixel();
+}
+
+Pixel Image::getPixelSafe(int64_t x, int64_t y) const {
     return isBoundsSafe(x, y) ? getPixel(x, y) : Pixel();
 }
 
@@ -173,8 +178,16 @@ Pixel Image::iterator() {
     return requireData(data_).iterator();
 }
 
+Pixel Image::iterator() const {
+    return std::as_const(requireData(data_)).iterator();
+}
+
 PixelIterator Image::begin() {
     return requireData(data_).begin();
+}
+
+PixelIterator Image::begin() const {
+    return std::as_const(requireData(data_)).begin();
 }
 
 void Image::clear(const std::optional<Color>& color) {
@@ -204,7 +217,7 @@ double catmullRom(double t, double a, double b, double c, double d) {
 
 }  // namespace
 
-Color Image::getPixelLinear(double fx, double fy) {
+Color Image::getPixelLinear(double fx, double fy) const {
     const int64_t x = sampleBase(fx);
     const int64_t y = sampleBase(fy);
     const double dx = fx - static_cast<double>(x);
@@ -223,7 +236,7 @@ Color Image::getPixelLinear(double fx, double fy) {
     return getColor(out[0], out[1], out[2], out[3]);
 }
 
-Color Image::getPixelCubic(double fx, double fy) {
+Color Image::getPixelCubic(double fx, double fy) const {
     const int64_t x = sampleBase(fx);
     const int64_t y = sampleBase(fy);
     const double dx = fx - static_cast<double>(x);

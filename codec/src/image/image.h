@@ -98,11 +98,13 @@ class Image {
     // "Image(640, 480, uint8, 3)"
     std::string toString() const;
 
-    // Pixels. Coordinates are not checked here (the storage checks its elements).
+    // Pixels. Coordinates are not checked here (the storage checks its elements). The const
+    // forms give cursors for reading only.
     Pixel getPixel(int64_t x, int64_t y);
+    Pixel getPixel(int64_t x, int64_t y) const;
     Pixel& getPixel(int64_t x, int64_t y, Pixel& reuse);
     // getPixel inside the image, else PixelUndefined (reads 0).
-    Pixel getPixelSafe(int64_t x, int64_t y);
+    Pixel getPixelSafe(int64_t x, int64_t y) const;
     bool isBoundsSafe(int64_t x, int64_t y) const {
         return x >= 0 && y >= 0 && x < width() && y < height();
     }
@@ -114,12 +116,14 @@ class Image {
     // The image must have storage.
     PixelRangeIterator getRange(int64_t x, int64_t y, int64_t width, int64_t height);
     Pixel iterator();
+    Pixel iterator() const;
     PixelIterator begin();
-    PixelSentinel end() { return {}; }
+    PixelIterator begin() const;
+    PixelSentinel end() const { return {}; }
     void clear(const std::optional<Color>& color = std::nullopt);
     // Bilinear and bicubic samples at a real position.
-    Color getPixelLinear(double fx, double fy);
-    Color getPixelCubic(double fx, double fy);
+    Color getPixelLinear(double fx, double fy) const;
+    Color getPixelCubic(double fx, double fy) const;
 
     // Frames: frame(0) is this image.
     int numFrames() const { return 1 + static_cast<int>(frames_.size()); }

@@ -126,6 +126,14 @@ Pixel ImageData::iterator() {
     return Pixel(*this);
 }
 
+Pixel ImageData::getPixel(int64_t x, int64_t y) const {
+    return const_cast<ImageData*>(this)->getPixel(x, y);
+}
+
+Pixel ImageData::iterator() const {
+    return Pixel(const_cast<ImageData&>(*this));
+}
+
 PixelRangeIterator ImageData::getRange(int64_t x, int64_t y, int64_t width, int64_t height) {
     return PixelRangeIterator(Pixel(*this), x, y, width, height);
 }

@@ -89,18 +89,22 @@ class ImageData {
     // channel 0 <- r; 2 channels: 1 <- a; 3 or more: 1 <- g, 2 <- b; 4 or more: 3 <- a
     void setPixelRgba(int64_t x, int64_t y, double r, double g, double b, double a);
 
-    // A cursor on (x, y); coordinates are not checked.
+    // A cursor on (x, y); coordinates are not checked. The const forms give cursors for
+    // reading: writing through them is not allowed.
     Pixel getPixel(int64_t x, int64_t y);
+    Pixel getPixel(int64_t x, int64_t y) const;
     // Moves `reuse` to (x, y), first binding it to this storage when it belongs to another;
     // returns it. Loops use this to make no cursor per pixel.
     Pixel& getPixel(int64_t x, int64_t y, Pixel& reuse);
     // A cursor before the first pixel; moveNext() visits every pixel in row order.
     Pixel iterator();
+    Pixel iterator() const;
     // The rectangle from (x, y) of the given size, row by row.
     PixelRangeIterator getRange(int64_t x, int64_t y, int64_t width, int64_t height);
     // Range-for over the pixels in row order.
     PixelIterator begin();
-    PixelSentinel end();
+    PixelIterator begin() const;
+    PixelSentinel end() const;
 
     // A new four-channel colour of this format: uint8 clamps each value to 0..255 then
     // truncates; the other formats store by their rule.

@@ -68,8 +68,8 @@ bool Pixel::moveNext() {
         index_ += numChannels_;
         return index_ >= 0 && index_ < size_;
     }
-    // A zero-width packed image has no pixels, although its storage holds one byte.
-    if (width_ <= 0) return false;
+    // An empty packed image has no pixels, although its storage holds one byte.
+    if (width_ <= 0 || height_ <= 0) return false;
     ++x_;
     if (x_ >= width_) {
         x_ = 0;
@@ -305,7 +305,9 @@ bool PixelRangeIterator::moveNext() {
     if (empty_) return false;
     if (pixel_.x() + 1 <= right_) return pixel_.moveNext();
     pixel_.setPosition(left_, pixel_.y() + 1);
-    return pixel_.y() <= bottom_;
+    // Once past the bottom it stays there.
+    if (pixel_.y() > bottom_) empty_ = true;
+    return !empty_;
 }
 
 }  // namespace codec

@@ -194,7 +194,10 @@ class PixelIterator {
 inline PixelIterator ImageData::begin() {
     return PixelIterator(iterator());
 }
-inline PixelSentinel ImageData::end() {
+inline PixelIterator ImageData::begin() const {
+    return PixelIterator(iterator());
+}
+inline PixelSentinel ImageData::end() const {
     return {};
 }
 
