@@ -11,6 +11,9 @@ pm_install_packages "${PM_BUILD_PACKAGES[@]}" "${PM_TEST_PACKAGES[@]}"
 JOBS=$(pm_jobs)
 FUZZ_SECONDS=${PM_FUZZ_SECONDS:-5}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pelmora-ccache}
+# Paths relative to the checkout, so that clones in other folders share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
 declare -A TOTALS=()
