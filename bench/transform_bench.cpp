@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "draw/composite_image.h"
+#include "exif/exif_data.h"
 #include "image/image.h"
 #include "transform/copy_resize.h"
 
@@ -103,6 +104,29 @@ int main(int /*argc*/, char** argv) {
                         result.height(), work.columns(), work.rows());
         }
         report("resize 4700x3128 RGB to 2048 (avg)", ours, magick, magick1);
+
+        // A photo that needs a quarter turn: ours reads through the orientation while
+        // averaging; ImageMagick turns the image upright first.
+        codec::Image turned = image;
+        turned.exif()["ifd0"].set(codec::IfdDirectory::kOrientationTag,
+                                  codec::IfdValueShort(uint16_t{6}));
+        const double oursTurned =
+            medianMs([] {}, [&] { result = codec::copyResize(turned, outH, 0); });
+        const Magick::Geometry turnedSize(outH, outW);
+        auto prepareTurned = [&] {
+            work = source;
+            work.modifyImage();
+            work.orientation(Magick::RightTopOrientation);
+        };
+        auto runTurned = [&] {
+            work.autoOrient();
+            work.scale(turnedSize);
+        };
+        const double magickTurned = medianMs(prepareTurned, runTurned);
+        Magick::ResourceLimits::thread(1);
+        const double magickTurned1 = medianMs(prepareTurned, runTurned);
+        Magick::ResourceLimits::thread(threads);
+        report("same, EXIF orientation 6", oursTurned, magickTurned, magickTurned1);
     }
     {
         const auto rgba = photo(4);
