@@ -134,6 +134,18 @@ TEST(CopyResize, FramesSmallerThanTheFirst) {
     }
 }
 
+// A first frame of the requested size does not leave later frames of other sizes unresized.
+TEST(CopyResize, EveryFrameGetsTheRequestedSize) {
+    Image image = randomImage(6, 4, {}, 1);
+    image.addFrame(randomImage(12, 8, {}, 2));
+    const Image r = copyResize(image, 6, 4);
+    ASSERT_EQ(r.numFrames(), 2);
+    EXPECT_TRUE(samePixels(r, image));
+    EXPECT_EQ(r.frame(1).width(), 6);
+    EXPECT_EQ(r.frame(1).height(), 4);
+    EXPECT_TRUE(samePixels(r.frame(1), copyResize(image.frame(1), 6, 4)));
+}
+
 TEST(CopyResize, ByteAndPixelPathsOfAverageAgreeOnWideFormats) {
     for (Format f : {Format::uint16, Format::int16, Format::uint32}) {
         Image image = randomImage(33, 21, {.numChannels = 3}, 4);

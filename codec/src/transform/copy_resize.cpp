@@ -141,7 +141,14 @@ Image copyResize(const Image& image, int width, int height, Interpolation /*inte
         throw std::invalid_argument("copyResize: the size " + std::to_string(width) + "x" +
                                     std::to_string(height) + " cannot be made");
     }
-    if (ow == width && oh == height) return o == 1 ? src.clone() : bakeOrientation(src);
+    // Already the requested size: a copy, provided every frame is (a later page or frame of
+    // another size still has to be resized).
+    bool sameSize = true;
+    for (int i = 0; sameSize && i < src.numFrames(); ++i) {
+        sameSize =
+            orientedWidth(src.frame(i), o) == width && orientedHeight(src.frame(i), o) == height;
+    }
+    if (sameSize) return o == 1 ? src.clone() : bakeOrientation(src);
 
     Image result;
     for (int i = 0; i < src.numFrames(); ++i) {
