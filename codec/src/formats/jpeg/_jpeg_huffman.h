@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace codec {
+
+// One JPEG Huffman code: the canonical code tree built from a DHT segment's counts and symbols,
+// stored as a flat node list, together with its 9-bit lookup table.
+//
+// A child is 0 when absent, a positive node index for an inner node, and -(symbol + 1) for a
+// leaf. The root is node 0 and is never anybody's child.
+struct JpegHuffmanTable {
+    struct Node {
+        std::array<int32_t, 2> child{0, 0};
+    };
+    std::vector<Node> nodes;
+    // Entry for the next 9 bits (most significant first): (code length << 8) | symbol for a code
+    // of at most 9 bits that those bits begin with, else 0.
+    std::array<uint16_t, 512> lookup{};
+
+    static bool isLeaf(int32_t child) { return child < 0; }
+    static uint8_t leafValue(int32_t child) { return static_cast<uint8_t>(-child - 1); }
+};
+
+// Builds the tree of the canonical code for `counts` (codes of length 1 to 16) and `values`
+// (symbols in code order), and its lookup table. Throws std::runtime_error for a table that
+// cannot be a prefix code: the code space overflows (a code would be all 1 bits, or the counts
+// ask for more codes than the lengths allow) or there are fewer symbols than codes.
+std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_t, 16> counts,
+                                                          std::span<const uint8_t> values);
+
+}  // namespace codec

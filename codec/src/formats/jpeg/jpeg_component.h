@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "formats/jpeg/_jpeg_huffman.h"
+
+namespace codec {
+
+using JpegQuantizationTable = std::array<int16_t, 64>;
+// The parser's four table slots; components refer to the slots, so a later DQT that overwrites a
+// slot also applies to blocks not yet reconstructed.
+using JpegQuantizationSlots = std::array<std::optional<JpegQuantizationTable>, 4>;
+
+// One component of a JPEG frame: its sampling, block geometry and coefficient store.
+struct JpegComponent {
+    int id = 0;
+    int hSamples = 1;
+    int vSamples = 1;
+    const JpegQuantizationSlots* quantizationTables = nullptr;
+    int quantizationTableIndex = 0;
+
+    int blocksPerLine = 0;        // blocks that cover the component
+    int blocksPerColumn = 0;
+    int blocksPerLineForMcu = 0;  // blocks that the MCU grid covers
+    int blocksPerColumnForMcu = 0;
+    // 64 coefficients per block, row by row of blocks; with streaming only one MCU row.
+    std::vector<int16_t> coefficients;
+    int bandBlockRows = 0;  // block rows held while streaming, else 0
+
+    std::shared_ptr<const JpegHuffmanTable> huffmanTableDC;
+    std::shared_ptr<const JpegHuffmanTable> huffmanTableAC;
+    int64_t pred = 0;  // DC predictor
+
+    // The table slot this component names, or nothing when the slot is empty or out of range.
+    const JpegQuantizationTable* quantizationTable() const {
+        if (quantizationTableIndex < 0 || quantizationTableIndex > 3) return nullptr;
+        const auto& slot = (*quantizationTables)[static_cast<size_t>(quantizationTableIndex)];
+        return slot ? &*slot : nullptr;
+    }
+};
+
+}  // namespace codec

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "formats/jpeg/_component_data.h"
+#include "formats/jpeg/jpeg_adobe.h"
+#include "formats/jpeg/jpeg_frame.h"
+#include "formats/jpeg/jpeg_jfif.h"
+#include "util/input_buffer.h"
+
+namespace codec {
+
+class JpegImageWriter;
+
+// Row-major index of the k-th coefficient in zig-zag order; entries 64 to 79 hold 63 so that a
+// zero run past the end of a block lands on the last coefficient.
+extern const std::array<uint8_t, 80> dctZigZag;
+
+// The state of one parse of a JPEG file: segments, tables, the frame, and the reconstructed
+// component planes (or, while streaming, the row writer that receives each MCU row).
+class JpegData {
+  public:
+    explicit JpegData(int64_t maxPixels);
+    ~JpegData();
+    JpegData(const JpegData&) = delete;
+    JpegData& operator=(const JpegData&) = delete;
+
+    // The content test's walk over the segment structure: true when the bytes hold a frame
+    // (SOF0, SOF1 or SOF2) and a scan. Never throws.
+    static bool validate(std::span<const uint8_t> bytes);
+    // The next marker code after the read position, leaving the position just after it.
+    static int nextMarker(InputBuffer& input);
+
+    // Parses the whole file and, unless rows were streamed, builds the component planes.
+    void read(std::span<const uint8_t> bytes);
+
+    // The ICC profile bytes: the APP2 chunks joined in sequence order, or nothing when there
+    // are none or they do not fit together (a gap, a repeat, or disagreeing counts).
+    std::optional<std::vector<uint8_t>> iccProfile() const;
+
+    int64_t maxPixels;
+    InputBuffer input;
+    std::optional<JpegJfif> jfif;
+    std::optional<JpegAdobe> adobe;
+    std::optional<JpegFrame> frame;
+    int resetInterval = 0;
+    std::vector<InputBuffer> exifBlocks;  // APP1 "Exif" payloads, in file order
+    JpegQuantizationSlots quantizationTables;
+    int frameCount = 0;
+    std::vector<std::shared_ptr<const JpegHuffmanTable>> acHuffmanTables;
+    std::vector<std::shared_ptr<const JpegHuffmanTable>> dcHuffmanTables;
+    std::vector<ComponentData> components;  // one per frame component, in frame order
+    bool framePrepared = false;
+    int scanCount = 0;
+    bool bandingAllowed = false;
+    bool lateMetadata = false;
+    std::unique_ptr<JpegImageWriter> bandWriter;
+
+  private:
+    struct IccChunk {
+        int sequence;
+        int count;
+        std::span<const uint8_t> bytes;
+    };
+
+    void readSegments();
+    void readFrame(int marker, InputBuffer& segment);
+    void validateFrame(const JpegFrame& f) const;
+    void readDQT(InputBuffer& segment);
+    void readDHT(InputBuffer& segment);
+    void readSOS(InputBuffer& segment);
+    void readAppData(int marker, InputBuffer& segment);
+
+    void buildComponentPlanes();
+    void buildBlockRow(JpegComponent& component, int blockRow, uint8_t* lines, int64_t stride);
+    void startBands();
+    void decodeBand(int mcuRow);
+
+    std::vector<IccChunk> iccChunks_;
+    std::vector<std::vector<uint8_t>> bandLines_;
+    std::array<int32_t, 64> blockWork_{};
+};
+
+// Thrown by the SOS reader when a second scan begins after streaming has begun: the file is
+// then decoded again in full. A signal, not an error.
+struct JpegRestartDecode {};
+
+}  // namespace codec

@@ -1,0 +1,335 @@
+#include "formats/jpeg/jpeg_scan.h"
+
+#include <stdexcept>
+
+#include "formats/jpeg/jpeg_data.h"
+#include "util/image_exception.h"
+
+namespace codec {
+
+JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegComponent*> components,
+                   int resetInterval, int spectralStart, int spectralEnd, int successiveHigh,
+                   int successiveLow)
+    : input_(input),
+      frame_(frame),
+      components_(std::move(components)),
+      resetInterval_(resetInterval),
+      spectralStart_(spectralStart),
+      spectralEnd_(spectralEnd),
+      successiveHigh_(successiveHigh),
+      successiveLow_(successiveLow),
+      data_(input.bytes().data()),
+      pos_(input.offset),
+      end_(input.listLength()) {}
+
+void JpegScan::fillBits() {
+    while (bitsCount_ <= 24 && !bitsStopped_) {
+        if (pos_ >= end_) {
+            bitsStopped_ = true;
+            return;
+        }
+        const uint8_t b = data_[pos_];
+        if (b == 0xFF) {
+            // A marker stops the refill with the position on its 0xFF; a stuffed 0 is dropped.
+            if (end_ - pos_ < 2 || data_[pos_ + 1] != 0) {
+                bitsStopped_ = true;
+                return;
+            }
+            pos_ += 2;
+        } else {
+            pos_ += 1;
+        }
+        bitsData_ = (bitsData_ << 8) | b;
+        bitsCount_ += 8;
+    }
+}
+
+int JpegScan::readBit() {
+    if (bitsCount_ == 0) {
+        fillBits();
+        if (bitsCount_ == 0) return -1;
+    }
+    --bitsCount_;
+    return static_cast<int>((bitsData_ >> bitsCount_) & 1);
+}
+
+int64_t JpegScan::receive(int n) {
+    if (bitsCount_ < n) {
+        fillBits();
+        if (bitsCount_ < n) {
+            bitsCount_ = 0;
+            return -1;
+        }
+    }
+    bitsCount_ -= n;
+    return static_cast<int64_t>((uint64_t{bitsData_} >> bitsCount_) & ((uint64_t{1} << n) - 1));
+}
+
+int64_t JpegScan::receiveAndExtend(int length) {
+    if (length == 1) return readBit() == 1 ? 1 : -1;
+    const int64_t v = receive(length);
+    if (v < 0) return 0;
+    if (v >= (int64_t{1} << (length - 1))) return v;
+    return v - (int64_t{1} << length) + 1;
+}
+
+int JpegScan::decodeHuffman(const JpegHuffmanTable& table) {
+    if (bitsCount_ < 9) fillBits();
+    if (bitsCount_ >= 9) {
+        const uint16_t e = table.lookup[(bitsData_ >> (bitsCount_ - 9)) & 511];
+        if (e != 0) {
+            bitsCount_ -= e >> 8;
+            return e & 255;
+        }
+    }
+    // A code longer than 9 bits (or none): walk the tree bit by bit.
+    int32_t node = 0;
+    for (;;) {
+        const int bit = readBit();
+        if (bit < 0) return -1;
+        const int32_t child = table.nodes[static_cast<size_t>(node)].child[bit];
+        if (child == 0) return -1;
+        if (JpegHuffmanTable::isLeaf(child)) return JpegHuffmanTable::leafValue(child);
+        node = child;
+    }
+}
+
+void JpegScan::decodeBaseline(JpegComponent& c, int16_t* coef) {
+    const int t = decodeHuffman(*c.huffmanTableDC);
+    const int64_t diff = t <= 0 ? 0 : receiveAndExtend(t);
+    c.pred += diff;
+    coef[0] = static_cast<int16_t>(c.pred);
+    const JpegHuffmanTable& ac = *c.huffmanTableAC;
+    int k = 1;
+    while (k < 64) {
+        const int rs = decodeHuffman(ac);
+        if (rs < 0) break;
+        const int s = rs & 15;
+        const int r = rs >> 4;
+        if (s == 0) {
+            if (r < 15) break;
+            k += 16;
+            continue;
+        }
+        coef[dctZigZag[k + r]] = static_cast<int16_t>(receiveAndExtend(s));
+        k += r + 1;
+    }
+}
+
+void JpegScan::decodeDCFirst(JpegComponent& c, int16_t* coef) {
+    const int t = decodeHuffman(*c.huffmanTableDC);
+    const int64_t diff = t <= 0 ? 0 : receiveAndExtend(t) * (int64_t{1} << successiveLow_);
+    c.pred += diff;
+    coef[0] = static_cast<int16_t>(c.pred);
+}
+
+void JpegScan::decodeDCSuccessive(int16_t* coef) {
+    const int b = readBit();
+    if (b < 0) throw std::runtime_error("JPEG data ended inside a DC refinement scan");
+    coef[0] = static_cast<int16_t>(coef[0] | (b << successiveLow_));
+}
+
+void JpegScan::decodeACFirst(JpegComponent& c, int16_t* coef) {
+    if (eobrun_ > 0) {
+        --eobrun_;
+        return;
+    }
+    const JpegHuffmanTable& ac = *c.huffmanTableAC;
+    int k = spectralStart_;
+    while (k <= spectralEnd_) {
+        const int rs = decodeHuffman(ac);
+        if (rs < 0) throw std::runtime_error("JPEG data ended inside an AC scan");
+        const int s = rs & 15;
+        const int r = rs >> 4;
+        if (s == 0) {
+            if (r < 15) {
+                const int64_t v = receive(r);
+                if (v < 0) throw std::runtime_error("JPEG data ended inside an AC scan");
+                eobrun_ = (int64_t{1} << r) + v - 1;
+                break;
+            }
+            k += 16;
+            continue;
+        }
+        const int64_t value = receiveAndExtend(s);
+        coef[dctZigZag[k + r]] = static_cast<int16_t>(value * (int64_t{1} << successiveLow_));
+        k += r + 1;
+    }
+}
+
+void JpegScan::refine(int16_t& c) {
+    const int bit = readBit();
+    if (bit < 0) throw std::runtime_error("JPEG data ended inside an AC refinement scan");
+    if (bit == 1) {
+        const int step = 1 << successiveLow_;
+        c = static_cast<int16_t>(c > 0 ? c + step : c - step);
+    }
+}
+
+void JpegScan::decodeACSuccessive(JpegComponent& c, int16_t* coef) {
+    const JpegHuffmanTable& ac = *c.huffmanTableAC;
+    int k = spectralStart_;
+    int r = 0;
+    while (k <= spectralEnd_) {
+        int16_t& value = coef[dctZigZag[k]];
+        switch (successiveACState_) {
+            case 0: {
+                const int rs = decodeHuffman(ac);
+                if (rs < 0) throw ImageException("Invalid progressive encoding");
+                const int s = rs & 15;
+                r = rs >> 4;
+                if (s == 0) {
+                    if (r < 15) {
+                        const int64_t v = receive(r);
+                        if (v < 0) {
+                            throw std::runtime_error("JPEG data ended inside an AC refinement scan");
+                        }
+                        eobrun_ = (int64_t{1} << r) + v;
+                        successiveACState_ = 4;
+                    } else {
+                        r = 16;
+                        successiveACState_ = 1;
+                    }
+                } else if (s == 1) {
+                    successiveACNextValue_ = readBit() == 1 ? 1 : -1;
+                    successiveACState_ = r > 0 ? 2 : 3;
+                } else {
+                    throw ImageException("invalid ACn encoding");
+                }
+                continue;  // the position does not advance
+            }
+            case 1:
+            case 2:
+                if (value != 0) {
+                    refine(value);
+                } else if (--r == 0) {
+                    successiveACState_ = successiveACState_ == 2 ? 3 : 0;
+                }
+                break;
+            case 3:
+                if (value != 0) {
+                    refine(value);
+                } else {
+                    value = static_cast<int16_t>(successiveACNextValue_ * (1 << successiveLow_));
+                    successiveACState_ = 0;
+                }
+                break;
+            default:  // 4: inside an end-of-band run, only refinements
+                if (value != 0) refine(value);
+                break;
+        }
+        ++k;
+    }
+    if (successiveACState_ == 4 && --eobrun_ == 0) successiveACState_ = 0;
+}
+
+template <JpegScan::Mode mode>
+void JpegScan::decodeBlock(JpegComponent& c, size_t offset) {
+    int16_t* coef = c.coefficients.data() + offset;
+    if constexpr (mode == Mode::baseline) {
+        decodeBaseline(c, coef);
+    } else if constexpr (mode == Mode::dcFirst) {
+        decodeDCFirst(c, coef);
+    } else if constexpr (mode == Mode::dcSuccessive) {
+        decodeDCSuccessive(coef);
+    } else if constexpr (mode == Mode::acFirst) {
+        decodeACFirst(c, coef);
+    } else {
+        decodeACSuccessive(c, coef);
+    }
+}
+
+void JpegScan::handOnRows(int below) {
+    while (rowsDone_ < below) onRowDone(rowsDone_++);
+}
+
+template <JpegScan::Mode mode>
+void JpegScan::decodeScan() {
+    const bool single = components_.size() == 1;
+    JpegComponent& first = *components_[0];
+    const int64_t mcuExpected = single
+                                    ? int64_t{first.blocksPerLine} * first.blocksPerColumn
+                                    : int64_t{frame_.mcusPerLine} * frame_.mcusPerColumn;
+    const int64_t interval = resetInterval_ > 0 ? resetInterval_ : mcuExpected;
+    const int mcusPerLine = frame_.mcusPerLine;
+    int64_t mcu = 0;
+    while (mcu < mcuExpected) {
+        for (JpegComponent* c : components_) c->pred = 0;
+        eobrun_ = 0;
+        for (int64_t n = 0; n < interval && mcu < mcuExpected; ++n) {
+            if (single) {
+                int64_t row = mcu / first.blocksPerLine;
+                const int64_t col = mcu % first.blocksPerLine;
+                if (first.bandBlockRows > 0) row %= first.bandBlockRows;
+                decodeBlock<mode>(first, static_cast<size_t>(col + row * first.blocksPerLineForMcu) * 64);
+                ++mcu;
+                if (onRowDone && mcu % first.blocksPerLine == 0) {
+                    handOnRows(static_cast<int>(mcu / first.blocksPerLine));
+                }
+            } else {
+                const int64_t mcuRow = mcu / mcusPerLine;
+                const int64_t mcuCol = mcu % mcusPerLine;
+                for (JpegComponent* c : components_) {
+                    for (int v = 0; v < c->vSamples; ++v) {
+                        int64_t row = mcuRow * c->vSamples + v;
+                        if (row >= c->blocksPerColumnForMcu) continue;
+                        if (c->bandBlockRows > 0) row %= c->bandBlockRows;
+                        for (int h = 0; h < c->hSamples; ++h) {
+                            const int64_t col = mcuCol * c->hSamples + h;
+                            if (col >= c->blocksPerLineForMcu) continue;
+                            decodeBlock<mode>(
+                                *c, static_cast<size_t>(col + row * c->blocksPerLineForMcu) * 64);
+                        }
+                    }
+                }
+                ++mcu;
+                if (onRowDone && mcu % mcusPerLine == 0) {
+                    handOnRows(static_cast<int>(mcu / mcusPerLine));
+                }
+            }
+        }
+        // Bits left over from the interval are dropped.
+        bitsData_ = 0;
+        bitsCount_ = 0;
+        bitsStopped_ = false;
+        if (mcu >= mcuExpected) break;
+        if (end_ - pos_ < 2) throw std::out_of_range("JPEG data ended before a restart marker");
+        if (data_[pos_] == 0xFF) {
+            if (data_[pos_ + 1] < 0xD0 || data_[pos_ + 1] > 0xD7) break;  // another marker
+            pos_ += 2;
+        }
+    }
+    if (onRowDone) handOnRows(single ? first.blocksPerColumn : frame_.mcusPerColumn);
+}
+
+void JpegScan::decode() {
+    // The tables that the block decoder needs must exist.
+    const bool needDC = !frame_.progressive || (spectralStart_ == 0 && successiveHigh_ == 0);
+    const bool needAC = !frame_.progressive || spectralStart_ != 0;
+    for (const JpegComponent* c : components_) {
+        if ((needDC && !c->huffmanTableDC) || (needAC && !c->huffmanTableAC)) {
+            throw ImageException("Undefined Huffman table in SOS block");
+        }
+    }
+    try {
+        if (!frame_.progressive) {
+            decodeScan<Mode::baseline>();
+        } else if (spectralStart_ == 0) {
+            if (successiveHigh_ == 0) {
+                decodeScan<Mode::dcFirst>();
+            } else {
+                decodeScan<Mode::dcSuccessive>();
+            }
+        } else if (successiveHigh_ == 0) {
+            decodeScan<Mode::acFirst>();
+        } else {
+            decodeScan<Mode::acSuccessive>();
+        }
+    } catch (...) {
+        input_.offset = pos_;
+        throw;
+    }
+    input_.offset = pos_;
+}
+
+}  // namespace codec
