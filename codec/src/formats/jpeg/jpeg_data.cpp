@@ -114,6 +114,38 @@ bool JpegData::validate(std::span<const uint8_t> bytes) {
     }
 }
 
+namespace {
+
+std::unique_ptr<JpegImageWriter> imageFromPlanes(JpegData& data) {
+    auto writer = std::make_unique<JpegImageWriter>(data);
+    writer->writeRows(0, data.frame->scanLines);
+    return writer;
+}
+
+std::unique_ptr<JpegImageWriter> decodeFully(std::span<const uint8_t> bytes, int64_t maxPixels) {
+    JpegData data(maxPixels);
+    data.read(bytes);
+    return imageFromPlanes(data);
+}
+
+}  // namespace
+
+std::unique_ptr<JpegImageWriter> JpegData::decodeImage(std::span<const uint8_t> bytes) {
+    bandingAllowed = true;
+    try {
+        read(bytes);
+    } catch (const JpegRestartDecode&) {
+        bandWriter.reset();  // the streamed rows are dropped before the second attempt
+        return decodeFully(bytes, maxPixels);
+    }
+    if (!bandWriter) return imageFromPlanes(*this);
+    if (lateMetadata) {
+        bandWriter.reset();
+        return decodeFully(bytes, maxPixels);
+    }
+    return std::move(bandWriter);
+}
+
 void JpegData::read(std::span<const uint8_t> bytes) {
     input = InputBuffer(bytes, true);
     readSegments();

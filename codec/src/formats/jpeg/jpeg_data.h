@@ -36,6 +36,10 @@ class JpegData {
     // The next marker code after the read position, leaving the position just after it.
     static int nextMarker(InputBuffer& input);
 
+    // The decode flow: streams the rows of a baseline file while its scan is read, and decodes
+    // the file again in full when a second scan or late EXIF or Adobe data turns up.
+    std::unique_ptr<JpegImageWriter> decodeImage(std::span<const uint8_t> bytes);
+
     // Parses the whole file and, unless rows were streamed, builds the component planes.
     void read(std::span<const uint8_t> bytes);
 

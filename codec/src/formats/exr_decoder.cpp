@@ -1,0 +1,15 @@
+#include "formats/exr_decoder.h"
+
+#include "formats/exr/exr_image.h"
+
+namespace codec {
+
+bool ExrDecoder::isValidFile(std::span<const uint8_t> bytes) {
+    return ExrImage::isValidFile(bytes);
+}
+
+std::optional<Image> ExrDecoder::decode(std::span<const uint8_t>, std::optional<int>) {
+    return std::nullopt;
+}
+
+}  // namespace codec

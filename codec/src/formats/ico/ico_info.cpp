@@ -1,0 +1,26 @@
+#include "formats/ico/ico_info.h"
+
+namespace codec {
+
+std::optional<IcoInfo> IcoInfo::read(InputBuffer& input) {
+    if (input.readUint16() != 0) return std::nullopt;
+    const uint32_t type = input.readUint16();
+    if (type >= static_cast<uint32_t>(IcoType::cur)) return std::nullopt;
+    IcoInfo info;
+    info.numImages = static_cast<int>(input.readUint16());
+    for (int i = 0; i < info.numImages; ++i) {
+        input.readByte();    // width
+        input.readByte();    // height
+        input.readByte();    // colour count
+        input.skip(1);       // reserved
+        input.readUint16();  // planes
+        input.readUint16();  // bits per pixel
+        IcoInfoImage image;
+        image.size = input.readUint32();
+        image.offset = input.readUint32();
+        info.images.push_back(image);
+    }
+    return info;
+}
+
+}  // namespace codec

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace codec {
+
+class JpegData;
+
+// Writes reconstructed rows of a JPEG frame into the output image as 8-bit RGB, turned upright
+// by the EXIF orientation as they are written: each source pixel goes to a precomputed start
+// plus steps for x + 1 and y + 1, so there is no second pass over the pixels.
+class JpegImageWriter {
+  public:
+    explicit JpegImageWriter(JpegData& data);
+
+    // Writes source rows firstRow to endRow - 1 from the parser's component planes.
+    void writeRows(int firstRow, int endRow);
+
+    int outputWidth = 0;
+    int outputHeight = 0;
+    std::vector<uint8_t> pixels;  // 3 bytes per pixel, row-major
+
+  private:
+    JpegData& data_;
+    int width_;
+    int height_;
+    uint8_t* out_;
+    int64_t start_ = 0;
+    int64_t xStep_ = 3;
+    int64_t yStep_ = 0;
+};
+
+// The orientation tag's value in the parser's EXIF data, 0 when absent.
+int jpegOrientation(const JpegData& data);
+
+}  // namespace codec

@@ -1,0 +1,20 @@
+#include "formats/jpeg_decoder.h"
+
+#include "formats/_guard_decode.h"
+#include "formats/jpeg/jpeg_data.h"
+
+namespace codec {
+
+bool JpegDecoder::isValidFile(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    return JpegData::validate(bytes);
+}
+
+std::optional<Image> JpegDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
+    return guardDecode([&]() -> std::optional<Image> {
+        JpegData data(maxPixels);
+        return data.decodeImage(bytes);
+    });
+}
+
+}  // namespace codec

@@ -1,0 +1,31 @@
+#include "formats/tga/tga_info.h"
+
+namespace codec {
+
+void TgaInfo::read(InputBuffer& input) {
+    if (input.length() < 18) return;
+    idLength = input.readByte();
+    colorMapType = input.readByte();
+    const int type = input.readByte();
+    imageType = type > 11 ? TgaImageType::none : static_cast<TgaImageType>(type);
+    input.readUint16();  // first colour-map entry
+    colorMapLength = static_cast<int>(input.readUint16());
+    colorMapDepth = input.readByte();
+    input.readUint16();  // x origin
+    input.readUint16();  // y origin
+    width = static_cast<int>(input.readUint16());
+    height = static_cast<int>(input.readUint16());
+    pixelDepth = input.readByte();
+    flags = input.readByte();
+}
+
+bool TgaInfo::isValid() const {
+    if (pixelDepth != 8 && pixelDepth != 16 && pixelDepth != 24 && pixelDepth != 32) return false;
+    if (hasColorMap()) {
+        return colorMapLength <= 256 && colorMapType == 1 &&
+               (colorMapDepth == 16 || colorMapDepth == 24 || colorMapDepth == 32);
+    }
+    return colorMapType != 1;
+}
+
+}  // namespace codec

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/tiff/tiff_entry.h"
+#include "util/input_buffer.h"
+
+namespace codec {
+
+enum class TiffFormat { invalid, uint, int_, float_ };
+
+enum class TiffPhotometricType {
+    whiteIsZero,
+    blackIsZero,
+    rgb,
+    palette,
+    transparencyMask,
+    cmyk,
+    yCbCr,
+    reserved7,
+    cieLab,
+    iccLab,
+    ituLab,
+    logL,
+    logLuv,
+    colorFilterArray,
+    linearRaw,
+    depth,
+    unknown,
+};
+
+enum class TiffImageType {
+    invalid,
+    bilevel,
+    gray4bit,
+    gray,
+    grayAlpha,
+    palette,
+    rgb,
+    rgba,
+    yCbCrSub,
+    generic,
+};
+
+// One image file directory and the image it describes. The constructor reads the directory at
+// the reader's position and leaves the reader just after the entries, where the offset of the
+// next directory stands; it throws when the directory cannot be read.
+class TiffImage {
+  public:
+    explicit TiffImage(InputBuffer& input);
+
+    std::map<int, TiffEntry> tags;
+    int64_t width = 0;
+    int64_t height = 0;
+    TiffPhotometricType photometricType = TiffPhotometricType::unknown;
+    int64_t compression = 1;
+    int64_t bitsPerSample = 1;
+    int64_t samplesPerPixel = 1;
+    int64_t outputChannels = 1;
+    TiffFormat sampleFormat = TiffFormat::uint;
+    TiffImageType imageType = TiffImageType::invalid;
+    bool isWhiteZero = false;
+    int64_t predictor = 1;
+    int64_t chromaSubH = 0;
+    int64_t chromaSubV = 0;
+    int64_t tileWidth = 0;
+    int64_t tileHeight = 0;
+    std::optional<std::vector<int64_t>> tileOffsets;
+    std::optional<std::vector<int64_t>> tileByteCounts;
+    int64_t tilesX = 0;
+    int64_t tilesY = 0;
+    int64_t fillOrder = 1;
+    int64_t t4Options = 0;
+    int64_t t6Options = 0;
+    std::optional<std::vector<uint16_t>> colorMap;
+    int64_t colorMapRed = 0;
+    int64_t colorMapGreen = 0;
+    int64_t colorMapBlue = 0;
+
+    bool hasTag(int tag) const { return tags.count(tag) != 0; }
+
+  private:
+    int64_t readTag(int tag, int64_t defaultValue = 0);
+    std::optional<std::vector<int64_t>> readTagList(int tag);
+    void applyTag(TiffEntry& entry);
+    void describe();
+};
+
+}  // namespace codec
