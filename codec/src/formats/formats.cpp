@@ -1,6 +1,5 @@
 #include "formats/formats.h"
 
-
 #include "formats/bmp_decoder.h"
 #include "formats/exr_decoder.h"
 #include "formats/gif_decoder.h"
@@ -30,10 +29,10 @@ std::unique_ptr<Decoder> tryDecoder(std::span<const uint8_t> bytes) {
 std::unique_ptr<Decoder> findDecoderForData(std::span<const uint8_t> bytes) {
     using Try = std::unique_ptr<Decoder> (*)(std::span<const uint8_t>);
     static constexpr Try order[] = {
-        tryDecoder<JpegDecoder>, tryDecoder<PngDecoder>, tryDecoder<GifDecoder>,
+        tryDecoder<JpegDecoder>, tryDecoder<PngDecoder>,  tryDecoder<GifDecoder>,
         tryDecoder<WebPDecoder>, tryDecoder<TiffDecoder>, tryDecoder<PsdDecoder>,
-        tryDecoder<ExrDecoder>,  tryDecoder<BmpDecoder>, tryDecoder<PnmDecoder>,
-        tryDecoder<TgaDecoder>,  tryDecoder<IcoDecoder>, tryDecoder<PvrDecoder>,
+        tryDecoder<ExrDecoder>,  tryDecoder<BmpDecoder>,  tryDecoder<PnmDecoder>,
+        tryDecoder<TgaDecoder>,  tryDecoder<IcoDecoder>,  tryDecoder<PvrDecoder>,
     };
     for (Try t : order) {
         if (auto decoder = t(bytes)) return decoder;

@@ -6,7 +6,8 @@ namespace codec {
 
 bool GifDecoder::isValidFile(std::span<const uint8_t> bytes) {
     if (bytes.size() < 6) return false;
-    if (std::memcmp(bytes.data(), "GIF87a", 6) != 0 && std::memcmp(bytes.data(), "GIF89a", 6) != 0) {
+    if (std::memcmp(bytes.data(), "GIF87a", 6) != 0 &&
+        std::memcmp(bytes.data(), "GIF89a", 6) != 0) {
         return false;
     }
     // Logical screen descriptor: width, height, flags, background index, aspect ratio.

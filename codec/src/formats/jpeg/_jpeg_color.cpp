@@ -15,7 +15,8 @@ struct Tables {
     std::array<int32_t, 256> crG;  // -183 (cr - 128)
 
     Tables() {
-        for (int i = 0; i < 768; ++i) clip[i] = static_cast<uint8_t>(i < 256 ? 0 : i >= 512 ? 255 : i - 256);
+        for (int i = 0; i < 768; ++i)
+            clip[i] = static_cast<uint8_t>(i < 256 ? 0 : i >= 512 ? 255 : i - 256);
         for (int v = 0; v < 256; ++v) {
             crR[v] = (359 * (v - 128)) >> 8;
             cbB[v] = (454 * (v - 128)) >> 8;
@@ -86,9 +87,12 @@ void jpegGreyRow(const JpegColorRow& row) {
 void jpegYCbCrRow(const JpegColorRow& row) {
     if (row.shifts[0] == 0 && row.shifts[1] == row.shifts[2]) {
         switch (row.shifts[1]) {
-            case 0: return yccShared<0>(row);
-            case 1: return yccShared<1>(row);
-            default: return yccShared<2>(row);
+            case 0:
+                return yccShared<0>(row);
+            case 1:
+                return yccShared<1>(row);
+            default:
+                return yccShared<2>(row);
         }
     }
     const Tables& t = tables();

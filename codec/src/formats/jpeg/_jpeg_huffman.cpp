@@ -50,7 +50,8 @@ std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_
     };
     for (int length = 1; length <= longest; ++length) {
         for (int j = 0; j < counts[length - 1]; ++j) {
-            if (next >= values.size()) throw std::runtime_error("Huffman table has too few symbols");
+            if (next >= values.size())
+                throw std::runtime_error("Huffman table has too few symbols");
             p = stack.back();
             stack.pop_back();
             table->nodes[p.node].child[p.freeIndex] = -static_cast<int32_t>(values[next]) - 1;

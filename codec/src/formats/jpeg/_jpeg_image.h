@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "image/image.h"
 
 namespace codec {
 
@@ -17,9 +18,8 @@ class JpegImageWriter {
     // Writes source rows firstRow to endRow - 1 from the parser's component planes.
     void writeRows(int firstRow, int endRow);
 
-    int outputWidth = 0;
-    int outputHeight = 0;
-    std::vector<uint8_t> pixels;  // 3 bytes per pixel, row-major
+    // 8-bit RGB, with the parser's EXIF data less the orientation tag and its ICC profile.
+    Image image;
 
   private:
     JpegData& data_;

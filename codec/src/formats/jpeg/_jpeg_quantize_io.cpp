@@ -31,7 +31,8 @@ inline void pass(int32_t* x, int step) {
     const int64_t x6 = x[6 * step];
     const int64_t x7 = x[7 * step];
     if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-        const auto v = static_cast<int32_t>((kSqrt2 * x0 + (int64_t{1} << (kDcShift - 1))) >> kDcShift);
+        const auto v =
+            static_cast<int32_t>((kSqrt2 * x0 + (int64_t{1} << (kDcShift - 1))) >> kDcShift);
         for (int i = 0; i < 8; ++i) x[i * step] = v;
         return;
     }

@@ -23,7 +23,7 @@ struct JpegComponent {
     const JpegQuantizationSlots* quantizationTables = nullptr;
     int quantizationTableIndex = 0;
 
-    int blocksPerLine = 0;        // blocks that cover the component
+    int blocksPerLine = 0;  // blocks that cover the component
     int blocksPerColumn = 0;
     int blocksPerLineForMcu = 0;  // blocks that the MCU grid covers
     int blocksPerColumnForMcu = 0;

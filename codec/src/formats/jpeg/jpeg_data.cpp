@@ -8,6 +8,7 @@
 #include "formats/jpeg/_jpeg_image.h"
 #include "formats/jpeg/_jpeg_quantize_io.h"
 #include "formats/jpeg/jpeg_scan.h"
+#include "image/icc_profile.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -116,13 +117,13 @@ bool JpegData::validate(std::span<const uint8_t> bytes) {
 
 namespace {
 
-std::unique_ptr<JpegImageWriter> imageFromPlanes(JpegData& data) {
-    auto writer = std::make_unique<JpegImageWriter>(data);
-    writer->writeRows(0, data.frame->scanLines);
-    return writer;
+Image imageFromPlanes(JpegData& data) {
+    JpegImageWriter writer(data);
+    writer.writeRows(0, data.frame->scanLines);
+    return std::move(writer.image);
 }
 
-std::unique_ptr<JpegImageWriter> decodeFully(std::span<const uint8_t> bytes, int64_t maxPixels) {
+Image decodeFully(std::span<const uint8_t> bytes, int64_t maxPixels) {
     JpegData data(maxPixels);
     data.read(bytes);
     return imageFromPlanes(data);
@@ -130,7 +131,7 @@ std::unique_ptr<JpegImageWriter> decodeFully(std::span<const uint8_t> bytes, int
 
 }  // namespace
 
-std::unique_ptr<JpegImageWriter> JpegData::decodeImage(std::span<const uint8_t> bytes) {
+Image JpegData::decodeImage(std::span<const uint8_t> bytes) {
     bandingAllowed = true;
     try {
         read(bytes);
@@ -143,7 +144,15 @@ std::unique_ptr<JpegImageWriter> JpegData::decodeImage(std::span<const uint8_t> 
         bandWriter.reset();
         return decodeFully(bytes, maxPixels);
     }
-    return std::move(bandWriter);
+    // A profile whose chunks came after streaming began is kept.
+    Image image = std::move(bandWriter->image);
+    bandWriter.reset();
+    if (auto profile = iccProfile()) {
+        image.setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, std::move(*profile)));
+    } else {
+        image.setIccp(nullptr);
+    }
+    return image;
 }
 
 void JpegData::read(std::span<const uint8_t> bytes) {
@@ -189,7 +198,8 @@ void JpegData::readSegments() {
             // skipped bytes when there is one.
             const int64_t pos = input.offset;
             const auto data = input.bytes();
-            if (pos >= 3 && data[pos - 3] == 0xFF && data[pos - 2] >= 0xC0 && data[pos - 2] <= 0xFE) {
+            if (pos >= 3 && data[pos - 3] == 0xFF && data[pos - 2] >= 0xC0 &&
+                data[pos - 2] <= 0xFE) {
                 input.offset -= 3;
             } else {
                 throw ImageException("Unknown JPEG marker " + hex(marker));
@@ -250,7 +260,8 @@ void JpegData::validateFrame(const JpegFrame& f) const {
         if (std::find(ids.begin(), ids.end(), c.id) == ids.end()) ids.push_back(c.id);
     }
     if (ids.empty() || ids.size() > 4) {
-        throw ImageException("Unsupported number of JPEG components: " + std::to_string(ids.size()));
+        throw ImageException("Unsupported number of JPEG components: " +
+                             std::to_string(ids.size()));
     }
     int maxH = 1;
     int maxV = 1;
@@ -365,7 +376,8 @@ void JpegData::readAppData(int marker, InputBuffer& segment) {
         }
     } else if (marker == kAPP1) {
         if (startsWith(segment, std::string_view("Exif\0\0", 6))) {
-            exifBlocks.push_back(InputBuffer::from(segment, 6));
+            InputBuffer block = InputBuffer::from(segment, 6);
+            exif.read(block);
         }
     } else if (marker == 0xE2) {
         if (startsWith(segment, std::string_view("ICC_PROFILE\0", 12))) {
@@ -389,7 +401,8 @@ std::optional<std::vector<uint8_t>> JpegData::iccProfile() const {
     if (count < 1 || iccChunks_.size() != static_cast<size_t>(count)) return std::nullopt;
     std::vector<const IccChunk*> ordered(static_cast<size_t>(count), nullptr);
     for (const auto& chunk : iccChunks_) {
-        if (chunk.count != count || chunk.sequence < 1 || chunk.sequence > count) return std::nullopt;
+        if (chunk.count != count || chunk.sequence < 1 || chunk.sequence > count)
+            return std::nullopt;
         auto& place = ordered[static_cast<size_t>(chunk.sequence - 1)];
         if (place) return std::nullopt;
         place = &chunk;
@@ -406,8 +419,8 @@ void JpegData::buildBlockRow(JpegComponent& component, int blockRow, uint8_t* li
     const JpegQuantizationTable* table = component.quantizationTable();
     if (!table) throw std::runtime_error("Quantization table not defined");
     const int16_t* coefficients =
-        component.coefficients.data() + static_cast<size_t>(blockRow) *
-                                            static_cast<size_t>(component.blocksPerLineForMcu) * 64;
+        component.coefficients.data() +
+        static_cast<size_t>(blockRow) * static_cast<size_t>(component.blocksPerLineForMcu) * 64;
     for (int c = 0; c < component.blocksPerLine; ++c) {
         quantizeAndInverse(table->data(), coefficients + static_cast<size_t>(c) * 64, lines + c * 8,
                            stride, blockWork_.data());

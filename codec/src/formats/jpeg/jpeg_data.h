@@ -7,10 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "exif/exif_data.h"
 #include "formats/jpeg/_component_data.h"
 #include "formats/jpeg/jpeg_adobe.h"
 #include "formats/jpeg/jpeg_frame.h"
 #include "formats/jpeg/jpeg_jfif.h"
+#include "image/image.h"
 #include "util/input_buffer.h"
 
 namespace codec {
@@ -38,7 +40,7 @@ class JpegData {
 
     // The decode flow: streams the rows of a baseline file while its scan is read, and decodes
     // the file again in full when a second scan or late EXIF or Adobe data turns up.
-    std::unique_ptr<JpegImageWriter> decodeImage(std::span<const uint8_t> bytes);
+    Image decodeImage(std::span<const uint8_t> bytes);
 
     // Parses the whole file and, unless rows were streamed, builds the component planes.
     void read(std::span<const uint8_t> bytes);
@@ -53,7 +55,7 @@ class JpegData {
     std::optional<JpegAdobe> adobe;
     std::optional<JpegFrame> frame;
     int resetInterval = 0;
-    std::vector<InputBuffer> exifBlocks;  // APP1 "Exif" payloads, in file order
+    ExifData exif;  // every APP1 "Exif" block, read into one
     JpegQuantizationSlots quantizationTables;
     int frameCount = 0;
     std::vector<std::shared_ptr<const JpegHuffmanTable>> acHuffmanTables;

@@ -182,7 +182,8 @@ void JpegScan::decodeACSuccessive(JpegComponent& c, int16_t* coef) {
                     if (r < 15) {
                         const int64_t v = receive(r);
                         if (v < 0) {
-                            throw std::runtime_error("JPEG data ended inside an AC refinement scan");
+                            throw std::runtime_error(
+                                "JPEG data ended inside an AC refinement scan");
                         }
                         eobrun_ = (int64_t{1} << r) + v;
                         successiveACState_ = 4;
@@ -247,9 +248,8 @@ template <JpegScan::Mode mode>
 void JpegScan::decodeScan() {
     const bool single = components_.size() == 1;
     JpegComponent& first = *components_[0];
-    const int64_t mcuExpected = single
-                                    ? int64_t{first.blocksPerLine} * first.blocksPerColumn
-                                    : int64_t{frame_.mcusPerLine} * frame_.mcusPerColumn;
+    const int64_t mcuExpected = single ? int64_t{first.blocksPerLine} * first.blocksPerColumn
+                                       : int64_t{frame_.mcusPerLine} * frame_.mcusPerColumn;
     const int64_t interval = resetInterval_ > 0 ? resetInterval_ : mcuExpected;
     const int mcusPerLine = frame_.mcusPerLine;
     int64_t mcu = 0;
@@ -261,7 +261,8 @@ void JpegScan::decodeScan() {
                 int64_t row = mcu / first.blocksPerLine;
                 const int64_t col = mcu % first.blocksPerLine;
                 if (first.bandBlockRows > 0) row %= first.bandBlockRows;
-                decodeBlock<mode>(first, static_cast<size_t>(col + row * first.blocksPerLineForMcu) * 64);
+                decodeBlock<mode>(first,
+                                  static_cast<size_t>(col + row * first.blocksPerLineForMcu) * 64);
                 ++mcu;
                 if (onRowDone && mcu % first.blocksPerLine == 0) {
                     handOnRows(static_cast<int>(mcu / first.blocksPerLine));

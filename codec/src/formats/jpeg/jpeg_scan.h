@@ -30,8 +30,8 @@ class JpegScan {
     // Bit reader: a 32-bit accumulator refilled a byte at a time up to more than 24 bits;
     // stuffed zeros are dropped and a marker stops the refill until the next interval.
     void fillBits();
-    int readBit();                 // 0, 1, or -1 when no bit is left
-    int64_t receive(int n);        // n bits, or -1 when fewer are left
+    int readBit();           // 0, 1, or -1 when no bit is left
+    int64_t receive(int n);  // n bits, or -1 when fewer are left
     int64_t receiveAndExtend(int length);
     int decodeHuffman(const JpegHuffmanTable& table);  // symbol, or -1
 

@@ -8,15 +8,24 @@ namespace {
 
 PsdColorMode colorModeOf(uint32_t value) {
     switch (value) {
-        case 0: return PsdColorMode::bitmap;
-        case 1: return PsdColorMode::grayscale;
-        case 2: return PsdColorMode::indexed;
-        case 3: return PsdColorMode::rgb;
-        case 4: return PsdColorMode::cmyk;
-        case 7: return PsdColorMode::multiChannel;
-        case 8: return PsdColorMode::duoTone;
-        case 9: return PsdColorMode::lab;
-        default: throw std::out_of_range("Unknown PSD colour mode " + std::to_string(value));
+        case 0:
+            return PsdColorMode::bitmap;
+        case 1:
+            return PsdColorMode::grayscale;
+        case 2:
+            return PsdColorMode::indexed;
+        case 3:
+            return PsdColorMode::rgb;
+        case 4:
+            return PsdColorMode::cmyk;
+        case 7:
+            return PsdColorMode::multiChannel;
+        case 8:
+            return PsdColorMode::duoTone;
+        case 9:
+            return PsdColorMode::lab;
+        default:
+            throw std::out_of_range("Unknown PSD colour mode " + std::to_string(value));
     }
 }
 

@@ -24,20 +24,45 @@ const IfdValue* TiffEntry::read() {
                              " count: " + std::to_string(count));
     }
     switch (type) {
-        case IfdValueType::byte: value_ = make<IfdByteValue>(input, count); break;
-        case IfdValueType::undefined: value_ = make<IfdByteValue>(input, count); break;
-        case IfdValueType::ascii: value_ = make<IfdValueAscii>(input, count); break;
-        case IfdValueType::short_: value_ = make<IfdValueShort>(input, count); break;
-        case IfdValueType::long_: value_ = make<IfdValueLong>(input, count); break;
-        case IfdValueType::rational: value_ = make<IfdValueRational>(input, count); break;
-        case IfdValueType::sByte: value_ = make<IfdValueSByte>(input, count); break;
-        case IfdValueType::sShort: value_ = make<IfdValueSShort>(input, count); break;
-        case IfdValueType::sLong: value_ = make<IfdValueSLong>(input, count); break;
-        case IfdValueType::sRational: value_ = make<IfdValueSRational>(input, count); break;
-        case IfdValueType::single: value_ = make<IfdValueSingle>(input, count); break;
-        case IfdValueType::double_: value_ = make<IfdValueDouble>(input, count); break;
+        case IfdValueType::byte:
+            value_ = make<IfdByteValue>(input, count);
+            break;
+        case IfdValueType::undefined:
+            value_ = make<IfdByteValue>(input, count);
+            break;
+        case IfdValueType::ascii:
+            value_ = make<IfdValueAscii>(input, count);
+            break;
+        case IfdValueType::short_:
+            value_ = make<IfdValueShort>(input, count);
+            break;
+        case IfdValueType::long_:
+            value_ = make<IfdValueLong>(input, count);
+            break;
+        case IfdValueType::rational:
+            value_ = make<IfdValueRational>(input, count);
+            break;
+        case IfdValueType::sByte:
+            value_ = make<IfdValueSByte>(input, count);
+            break;
+        case IfdValueType::sShort:
+            value_ = make<IfdValueSShort>(input, count);
+            break;
+        case IfdValueType::sLong:
+            value_ = make<IfdValueSLong>(input, count);
+            break;
+        case IfdValueType::sRational:
+            value_ = make<IfdValueSRational>(input, count);
+            break;
+        case IfdValueType::single:
+            value_ = make<IfdValueSingle>(input, count);
+            break;
+        case IfdValueType::double_:
+            value_ = make<IfdValueDouble>(input, count);
+            break;
         case IfdValueType::none:
-        case IfdValueType::ifd: return nullptr;
+        case IfdValueType::ifd:
+            return nullptr;
     }
     return value_.get();
 }
@@ -45,8 +70,7 @@ const IfdValue* TiffEntry::read() {
 std::string TiffEntry::toString() const {
     const auto& tags = exifImageTags();
     const auto it = tags.find(static_cast<uint16_t>(tag));
-    const std::string name =
-        it != tags.end() ? it->second.name : "<" + std::to_string(tag) + ">";
+    const std::string name = it != tags.end() ? it->second.name : "<" + std::to_string(tag) + ">";
     return name + ": " + codec::toString(type) + " " + std::to_string(count);
 }
 

@@ -58,8 +58,8 @@ TiffImage::TiffImage(InputBuffer& input) {
             valueOffset = input.readUint32();
         }
         tags.erase(tag);
-        auto& entry = tags.emplace(tag, TiffEntry(tag, type, valueCount, valueOffset, reader))
-                          .first->second;
+        auto& entry =
+            tags.emplace(tag, TiffEntry(tag, type, valueCount, valueOffset, reader)).first->second;
         applyTag(entry);
     }
     describe();
@@ -67,20 +67,32 @@ TiffImage::TiffImage(InputBuffer& input) {
 
 void TiffImage::applyTag(TiffEntry& entry) {
     switch (entry.tag) {
-        case kImageWidth: width = firstInt(entry); break;
-        case kImageLength: height = firstInt(entry); break;
+        case kImageWidth:
+            width = firstInt(entry);
+            break;
+        case kImageLength:
+            height = firstInt(entry);
+            break;
         case kPhotometric: {
             const IfdValue* v = entry.read();
             const int64_t p = v ? v->toInt() : 16;
             if (p < 0) throw std::out_of_range("Negative PhotometricInterpretation");
-            photometricType = p >= 17 ? TiffPhotometricType::unknown
-                                      : static_cast<TiffPhotometricType>(p);
+            photometricType =
+                p >= 17 ? TiffPhotometricType::unknown : static_cast<TiffPhotometricType>(p);
             break;
         }
-        case kCompression: compression = firstInt(entry); break;
-        case kBitsPerSample: bitsPerSample = firstInt(entry); break;
-        case kSamplesPerPixel: samplesPerPixel = firstInt(entry); break;
-        case kPredictor: predictor = firstInt(entry); break;
+        case kCompression:
+            compression = firstInt(entry);
+            break;
+        case kBitsPerSample:
+            bitsPerSample = firstInt(entry);
+            break;
+        case kSamplesPerPixel:
+            samplesPerPixel = firstInt(entry);
+            break;
+        case kPredictor:
+            predictor = firstInt(entry);
+            break;
         case kSampleFormat: {
             const IfdValue* v = entry.read();
             const int64_t f = v ? v->toInt() : 0;
@@ -101,7 +113,8 @@ void TiffImage::applyTag(TiffEntry& entry) {
             colorMapBlue = 2 * (n / 3);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
