@@ -6,6 +6,7 @@
 
 #include "color/channel_store.h"
 #include "exif/exif_data.h"
+#include "image/_convert_bytes.h"
 #include "util/color_util.h"
 
 namespace codec {
@@ -311,11 +312,13 @@ Image Image::convert(int numChannels) const {
         dst.loopCount_ = src.loopCount_;
         dst.frameDuration_ = src.frameDuration_;
         dst.textData_ = src.textData_;
-        // Source and target walk side by side; a palette source reads through its palette.
-        Pixel in = src.data_ ? src.data_->getPixel(0, 0) : Pixel();
-        for (Pixel& out : *dst.data_) {
-            convertColor(in, out, alpha);
-            in.moveNext();
+        if (!src.data_ || !convertBytes(*src.data_, *dst.data_, alpha)) {
+            // Source and target walk side by side; a palette source reads through its palette.
+            Pixel in = src.data_ ? src.data_->getPixel(0, 0) : Pixel();
+            for (Pixel& out : *dst.data_) {
+                convertColor(in, out, alpha);
+                in.moveNext();
+            }
         }
         if (i == 0) {
             result = std::move(dst);
