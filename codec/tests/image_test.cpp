@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "exif/exif_data.h"
@@ -263,6 +264,50 @@ TEST(Image, ConvertCases) {
         EXPECT_EQ(direct.frame(1).frameIndex(), 1);
         EXPECT_EQ(indexed.convert(4).getPixel(2, 0), ColorRgba8(10, 20, 30, 255));
     }
+}
+
+TEST(Image, ResizedCopyKeepsMetadataAndPalette) {
+    Image source = richImage();
+    auto extra = std::make_shared<ImageData>(Format::float32, 4, 3, 1);
+    source.setExtraChannel("Z", extra);
+    const Image resized = Image::fromResized(source, 10, 7);
+    EXPECT_EQ(resized.width(), 10);
+    EXPECT_EQ(resized.height(), 7);
+    EXPECT_EQ(resized.numFrames(), 1);
+    EXPECT_EQ(resized.palette(), source.palette());  // the same palette object
+    EXPECT_EQ(resized.numChannels(), 3);
+    EXPECT_EQ(resized.getPixel(1, 1).index(), 0);
+    EXPECT_EQ(resized.loopCount(), 2);
+    EXPECT_EQ(resized.exif().find("ifd0")->orientation(), 6);
+    EXPECT_NE(resized.iccp(), source.iccp());
+    ASSERT_NE(resized.extraChannels(), nullptr);
+    EXPECT_EQ(resized.extraChannels()->at("Z"), extra);  // extra channels are shared
+    const Image copy = source;
+    EXPECT_EQ(copy.extraChannels()->at("Z"), extra);
+    EXPECT_EQ(Image::fromResized(Image(), 2, 2).width(), 2);
+}
+
+TEST(Image, TextDataKeepsOrderAndTakesNewValues) {
+    Image image(1, 1);
+    EXPECT_EQ(image.textData(), nullptr);
+    image.addTextData({{"b", "1"}, {"a", "2"}});
+    image.addTextData({{"b", "3"}, {"c", "4"}});
+    EXPECT_EQ(*image.textData(), (TextData{{"b", "3"}, {"a", "2"}, {"c", "4"}}));
+}
+
+TEST(Image, ClearAndIterate) {
+    Image image(3, 2, {.numChannels = 4});
+    image.clear(ColorRgb8(255, 255, 255));
+    for (const Pixel& p : std::as_const(image)) EXPECT_EQ(p, ColorRgba8(255, 255, 255, 255));
+    image.clear();
+    for (uint8_t b : image.toUint8List()) EXPECT_EQ(b, 0);
+    auto range = image.getRange(1, 0, 2, 2);
+    int n = 0;
+    while (range.moveNext()) ++n;
+    EXPECT_EQ(n, 4);
+    Image none;
+    EXPECT_THROW(none.iterator(), std::logic_error);
+    EXPECT_THROW(none.getRange(0, 0, 1, 1), std::logic_error);
 }
 
 TEST(Image, ExifIsCreatedOnFirstRead) {
