@@ -8,7 +8,7 @@ namespace host {
 // What the engine is to run. The paths are relative and passed on unresolved: resolving them, and
 // the meaning of the two numbers, is the engine's business.
 class EngineProject {
-public:
+  public:
     // The project of the app whose files lie in `data_folder`: the engine's assets folder, its ICU
     // data file and the app library.
     explicit EngineProject(const std::wstring& data_folder);
@@ -27,7 +27,7 @@ public:
         entry_point_arguments_ = std::move(arguments);
     }
 
-private:
+  private:
     std::wstring assets_path_;
     std::wstring icu_data_path_;
     std::wstring app_library_path_;

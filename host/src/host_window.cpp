@@ -6,15 +6,17 @@ namespace host {
 
 HostWindow::HostWindow(const EngineProject& project) : project_(project) {}
 
-HostWindow::~HostWindow() { view_controller_.reset(); }
+HostWindow::~HostWindow() {
+    view_controller_.reset();
+}
 
 bool HostWindow::OnCreated() {
     if (!Win32Window::OnCreated()) return false;
 
     const RECT frame = ClientArea();
     // The engine and its view are sized to the client area.
-    view_controller_ = ViewController::Create(frame.right - frame.left, frame.bottom - frame.top,
-                                              project_);
+    view_controller_ =
+        ViewController::Create(frame.right - frame.left, frame.bottom - frame.top, project_);
     if (!view_controller_) return false;
     EngineRef engine = view_controller_->engine();
     EngineViewRef view = view_controller_->view();

@@ -1,7 +1,8 @@
 // The Windows host: prepares the process, opens the main window in which the engine runs the app
 // library, and pumps window messages until the window is closed.
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <memory>
 

@@ -5,8 +5,7 @@
 namespace host {
 
 void RegisterNativePlugins(EngineRef engine) {
-    file_selection_plugin_register(
-        engine_get_plugin_registrar(engine, kFileSelectionPluginName));
+    file_selection_plugin_register(engine_get_plugin_registrar(engine, kFileSelectionPluginName));
     screen_information_plugin_register(
         engine_get_plugin_registrar(engine, kScreenInformationPluginName));
     window_management_plugin_register(

@@ -1,6 +1,7 @@
 #include "text_conversion.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cwchar>
@@ -10,8 +11,8 @@ namespace host {
 std::string Utf16ToUtf8(const wchar_t* utf16) {
     if (utf16 == nullptr) return {};
     // Strict conversion: invalid UTF-16 fails instead of turning into replacement characters.
-    const int length_with_terminator = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1,
-                                                           nullptr, 0, nullptr, nullptr);
+    const int length_with_terminator =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16, -1, nullptr, 0, nullptr, nullptr);
     const int target_length = length_with_terminator - 1;
     if (target_length <= 0) return {};
     std::string utf8(static_cast<size_t>(target_length), '\0');

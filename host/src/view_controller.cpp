@@ -43,13 +43,21 @@ std::unique_ptr<ViewController> ViewController::Create(int width, int height,
     return std::unique_ptr<ViewController>(new ViewController(controller));
 }
 
-ViewController::~ViewController() { engine_view_controller_destroy(controller_); }
+ViewController::~ViewController() {
+    engine_view_controller_destroy(controller_);
+}
 
-EngineRef ViewController::engine() const { return engine_view_controller_get_engine(controller_); }
+EngineRef ViewController::engine() const {
+    return engine_view_controller_get_engine(controller_);
+}
 
-EngineViewRef ViewController::view() const { return engine_view_controller_get_view(controller_); }
+EngineViewRef ViewController::view() const {
+    return engine_view_controller_get_view(controller_);
+}
 
-void ViewController::ForceRedraw() { engine_view_controller_force_redraw(controller_); }
+void ViewController::ForceRedraw() {
+    engine_view_controller_force_redraw(controller_);
+}
 
 bool ViewController::HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam, LRESULT* result) {

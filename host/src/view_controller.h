@@ -11,7 +11,7 @@ namespace host {
 
 // The engine's view controller, which owns the engine; destroying it ends the engine.
 class ViewController {
-public:
+  public:
     // Creates the engine from `project`, then the view controller for it at width x height.
     // Null when either cannot be created; "Failed to create view controller." is then written to
     // standard error.
@@ -32,7 +32,7 @@ public:
     bool HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                   LRESULT* result);
 
-private:
+  private:
     explicit ViewController(EngineViewControllerRef controller) : controller_(controller) {}
 
     EngineViewControllerRef controller_;

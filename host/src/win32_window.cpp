@@ -12,7 +12,8 @@ namespace {
 constexpr wchar_t kWindowClassName[] = L"HOST_WIN32_WINDOW";
 constexpr int kIconResource = 101;
 
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kThemeKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kLightThemeValue[] = L"AppsUseLightTheme";
 // DWMWA_USE_IMMERSIVE_DARK_MODE, newer than some SDK headers.
 constexpr DWORD kImmersiveDarkModeAttribute = 20;
@@ -37,7 +38,7 @@ void EnableFullDpiSupportIfAvailable(HWND window) {
 
 // Registers the window class once and unregisters it when the last window object is gone.
 class WindowClassRegistry {
-public:
+  public:
     static WindowClassRegistry& Instance() {
         static WindowClassRegistry registry;
         return registry;
@@ -66,13 +67,15 @@ public:
         class_registered_ = false;
     }
 
-private:
+  private:
     WindowClassRegistry() = default;
 
     bool class_registered_ = false;
 };
 
-Win32Window::Win32Window() { ++live_window_count; }
+Win32Window::Win32Window() {
+    ++live_window_count;
+}
 
 Win32Window::~Win32Window() {
     --live_window_count;
@@ -107,9 +110,13 @@ void Win32Window::Destroy() {
     if (live_window_count == 0) WindowClassRegistry::Instance().UnregisterWindowClass();
 }
 
-bool Win32Window::Show() { return ShowWindow(window_handle_, SW_SHOWNORMAL) != 0; }
+bool Win32Window::Show() {
+    return ShowWindow(window_handle_, SW_SHOWNORMAL) != 0;
+}
 
-void Win32Window::SetQuitWhenClosed(bool quit_when_closed) { quit_when_closed_ = quit_when_closed; }
+void Win32Window::SetQuitWhenClosed(bool quit_when_closed) {
+    quit_when_closed_ = quit_when_closed;
+}
 
 RECT Win32Window::ClientArea() const {
     RECT client{};
@@ -166,7 +173,9 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam,
     return DefWindowProcW(window_handle_, message, wparam, lparam);
 }
 
-bool Win32Window::OnCreated() { return true; }
+bool Win32Window::OnCreated() {
+    return true;
+}
 
 void Win32Window::OnDestroying() {}
 

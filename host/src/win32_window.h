@@ -10,7 +10,7 @@ namespace host {
 // the system's light or dark app theme, and that keeps one content window filling its client
 // area. Derived classes hook into creation, destruction and the message handling.
 class Win32Window {
-public:
+  public:
     struct Point {
         int x;
         int y;
@@ -47,7 +47,7 @@ public:
     // draws it when the setting cannot be read.
     static void ApplyTitleBarTheme(HWND window);
 
-protected:
+  protected:
     // Handles the messages of this window; the base handles destruction, size, activation, DPI
     // and theme changes and passes the rest to the default window procedure.
     virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
@@ -61,7 +61,7 @@ protected:
     // Makes `content` the child window that fills the client area, and focuses it.
     void SetContent(HWND content);
 
-private:
+  private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) noexcept;
     static Win32Window* FromHandle(HWND window);

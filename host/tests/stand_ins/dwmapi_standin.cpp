@@ -4,8 +4,8 @@
 
 #include "event_log.h"
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND window, DWORD attribute,
-                                                                      LPCVOID value, DWORD size) {
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
     wchar_t class_name[64] = L"";
     GetClassNameW(window, class_name, 64);
     const long long number = size == sizeof(DWORD) ? *static_cast<const DWORD*>(value) : -1;

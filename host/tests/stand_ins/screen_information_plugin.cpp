@@ -2,6 +2,8 @@
 #include "engine_plugins.h"
 #include "event_log.h"
 
-extern "C" __declspec(dllexport) void screen_information_plugin_register(EnginePluginRegistrarRef registrar) {
-    test_support::LogEvent("screen_information_plugin_register registrar=%p", static_cast<void*>(registrar));
+extern "C" __declspec(dllexport) void screen_information_plugin_register(
+    EnginePluginRegistrarRef registrar) {
+    test_support::LogEvent("screen_information_plugin_register registrar=%p",
+                           static_cast<void*>(registrar));
 }

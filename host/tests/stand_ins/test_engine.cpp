@@ -5,8 +5,9 @@
 //   TEST_ENGINE_FAIL       "engine" or "view": that creation fails.
 //   TEST_ENGINE_SCENARIO   comma-separated steps run after the first frame (see RunStep).
 //   TEST_ENGINE_CLOSE      "1": close the window after the first frame and the steps.
-#include <shellscalingapi.h>
 #include <windows.h>
+
+#include <shellscalingapi.h>
 
 #include <cstdlib>
 #include <map>
@@ -72,7 +73,9 @@ std::vector<std::string> SplitSteps(const std::string& text) {
     return steps;
 }
 
-const char* Text(const char* text) { return text == nullptr ? "(null)" : text; }
+const char* Text(const char* text) {
+    return text == nullptr ? "(null)" : text;
+}
 
 // Where the focus is, as seen from the view.
 const char* FocusName(HWND view) {
@@ -187,13 +190,20 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wparam, LPARAM lparam) {
 
 const char* MessageName(UINT message) {
     switch (message) {
-        case WM_SIZE: return "size";
-        case WM_ACTIVATE: return "activate";
-        case WM_DPICHANGED: return "dpi_changed";
-        case WM_FONTCHANGE: return "font_change";
-        case WM_DWMCOLORIZATIONCOLORCHANGED: return "colorization_change";
-        case kCustomMessage: return "custom";
-        default: return nullptr;
+        case WM_SIZE:
+            return "size";
+        case WM_ACTIVATE:
+            return "activate";
+        case WM_DPICHANGED:
+            return "dpi_changed";
+        case WM_FONTCHANGE:
+            return "font_change";
+        case WM_DWMCOLORIZATIONCOLORCHANGED:
+            return "colorization_change";
+        case kCustomMessage:
+            return "custom";
+        default:
+            return nullptr;
     }
 }
 
@@ -321,17 +331,22 @@ void engine_set_next_frame_callback(EngineRef engine, EngineCallback callback, v
     engine->next_frame_data = user_data;
 }
 
-void engine_reload_system_fonts(EngineRef /*engine*/) { LogEvent("engine_reload_system_fonts"); }
+void engine_reload_system_fonts(EngineRef /*engine*/) {
+    LogEvent("engine_reload_system_fonts");
+}
 
 uint32_t engine_get_monitor_dpi(void* monitor) {
     UINT dpi_x = 96;
     UINT dpi_y = 96;
-    if (FAILED(GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpi_x,
-                                &dpi_y))) {
+    if (FAILED(
+            GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) {
         dpi_x = 96;
     }
-    LogEvent("engine_get_monitor_dpi monitor=%s dpi=%u", monitor == nullptr ? "null" : "set", dpi_x);
+    LogEvent("engine_get_monitor_dpi monitor=%s dpi=%u", monitor == nullptr ? "null" : "set",
+             dpi_x);
     return dpi_x;
 }
 
-void engine_resync_output_streams(void) { LogEvent("engine_resync_output_streams"); }
+void engine_resync_output_streams(void) {
+    LogEvent("engine_resync_output_streams");
+}

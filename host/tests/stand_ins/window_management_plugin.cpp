@@ -2,6 +2,8 @@
 #include "engine_plugins.h"
 #include "event_log.h"
 
-extern "C" __declspec(dllexport) void window_management_plugin_register(EnginePluginRegistrarRef registrar) {
-    test_support::LogEvent("window_management_plugin_register registrar=%p", static_cast<void*>(registrar));
+extern "C" __declspec(dllexport) void window_management_plugin_register(
+    EnginePluginRegistrarRef registrar) {
+    test_support::LogEvent("window_management_plugin_register registrar=%p",
+                           static_cast<void*>(registrar));
 }
