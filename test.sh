@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the codec again under ASan+UBSan, and the fuzz
-# targets (seed replay plus a short run each). Exits non-zero on any failure.
+# Builds and runs every test: the normal build, the codec again under ASan+UBSan, the fuzz
+# targets (seed replay plus a short run each), and the Windows host cross-built with mingw-w64 and
+# tested under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -70,9 +71,16 @@ for fuzzer in build-fuzz/codec/*_fuzz; do
 done
 TOTALS[fuzz]="$fuzz_ok fuzz targets passed, $fuzz_bad failed"
 
+echo "== Windows host (mingw-w64, tests under Wine)"
+pm_install_packages "${PM_HOST_PACKAGES[@]}"
+cmake -S host -B build-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/host/cmake/mingw-w64-x86_64.cmake"
+cmake --build build-host -j "$JOBS"
+run_ctest host build-host
+
 echo
 echo "== totals"
-for key in normal sanitizers fuzz; do
+for key in normal sanitizers fuzz host; do
     echo "$key: ${TOTALS[$key]:-not run}"
 done
 if [ "$FAILED" -ne 0 ]; then

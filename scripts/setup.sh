@@ -25,6 +25,13 @@ PM_TEST_PACKAGES=(
     imagemagick libmagick++-dev
 )
 
+# The Windows host's step only: the mingw-w64 cross compiler, and Wine with an X server to run the
+# host and its tests (64-bit Wine alone; the host is a 64-bit program).
+PM_HOST_PACKAGES=(
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    wine wine64 xvfb python3
+)
+
 pm_missing_packages() {
     local missing=()
     local pkg

@@ -248,7 +248,6 @@ void TestCallOrder(TestReport& report) {
                 "gpu=0 policy=0"),
         "the project: relative paths under data, default entry point, zeros" + Describe(run));
 
-
     // Each plug-in gets the registrar that the engine gave out under its name.
     for (const char* plugin : {"file_selection", "screen_information", "window_management"}) {
         const int asked = run.Index(std::string("engine_get_plugin_registrar name=") + plugin);
@@ -389,10 +388,10 @@ void TestMessages(TestReport& report) {
         return client_width > 0 && client_width == view_width && client_height == view_height;
     };
     const std::vector<std::string> resized = run.Named({"resized", "dpi_changed"});
-    report.Expect(
-        resized.size() == 3 && view_fills_client(resized[0]) && view_fills_client(resized[1]) &&
-            !view_fills_client(resized[2]),
-        "resizing moves the view unless the engine handled the size message", Describe(run));
+    report.Expect(resized.size() == 3 && view_fills_client(resized[0]) &&
+                      view_fills_client(resized[1]) && !view_fills_client(resized[2]),
+                  "resizing moves the view unless the engine handled the size message",
+                  Describe(run));
 }
 
 }  // namespace
@@ -400,8 +399,8 @@ void TestMessages(TestReport& report) {
 // One group of tests per ctest test, named on the command line; all of them without one.
 int wmain(int argc, wchar_t** argv) {
     const std::vector<std::pair<std::wstring, void (*)(TestReport&)>> groups = {
-        {L"arguments", TestArguments},     {L"exit_codes", TestExitCodes},
-        {L"call_order", TestCallOrder},    {L"dpi", TestDpi},
+        {L"arguments", TestArguments},           {L"exit_codes", TestExitCodes},
+        {L"call_order", TestCallOrder},          {L"dpi", TestDpi},
         {L"title_bar_theme", TestTitleBarTheme}, {L"messages", TestMessages},
     };
     TestReport report;
