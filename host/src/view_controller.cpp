@@ -31,10 +31,9 @@ std::unique_ptr<ViewController> ViewController::Create(int width, int height,
     properties.ui_thread_policy = project.ui_thread_policy();
 
     EngineViewControllerRef controller = nullptr;
+    // The view controller takes the engine over, also when its creation fails.
     if (EngineRef engine = engine_create(&properties)) {
         controller = engine_view_controller_create(width, height, engine);
-        // Without a view controller that took it over, the engine is still ours to end.
-        if (controller == nullptr) engine_destroy(engine);
     }
     if (controller == nullptr) {
         std::cerr << "Failed to create view controller." << std::endl;

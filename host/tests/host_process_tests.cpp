@@ -203,8 +203,9 @@ void TestExitCodes(TestReport& report) {
         report.Expect(!run.Has("frame") && !run.Has("engine_get_plugin_registrar"),
                       "a failing " + what + " registers nothing and shows nothing", Describe(run));
         if (what == "view") {
-            report.Expect(run.Has("engine_destroy"), "an engine that no view took over is ended",
-                          Describe(run));
+            // The failed creation ended the engine: the host must not end it again.
+            report.Expect(!run.Has("engine_destroy"),
+                          "the host leaves the engine to the failed view", Describe(run));
         }
     }
 }

@@ -21,14 +21,14 @@
 
 using test_support::LogEvent;
 
-struct EnginePluginRegistrarInstance {
+struct EnginePluginRegistrarOpaque {
     std::string name;
 };
 
-struct EngineInstance {
+struct EngineOpaque {
     EngineCallback next_frame_callback = nullptr;
     void* next_frame_data = nullptr;
-    std::map<std::string, std::unique_ptr<EnginePluginRegistrarInstance>> registrars;
+    std::map<std::string, std::unique_ptr<EnginePluginRegistrarOpaque>> registrars;
     // Steps still to run after the first frame, and whether to close the window then.
     std::vector<std::string> steps;
     bool close_after_first_frame = false;
@@ -37,13 +37,13 @@ struct EngineInstance {
     bool claim_messages = false;
 };
 
-struct EngineViewInstance {
+struct EngineViewOpaque {
     HWND window = nullptr;
 };
 
-struct EngineViewControllerInstance {
-    EngineInstance* engine = nullptr;
-    EngineViewInstance view;
+struct EngineViewControllerOpaque {
+    EngineOpaque* engine = nullptr;
+    EngineViewOpaque view;
 };
 
 namespace {
@@ -108,7 +108,7 @@ void LogGeometry(const char* event, HWND view) {
 
 // One step of TEST_ENGINE_SCENARIO, sending the host window a message of the kind the system
 // would send, and recording what became of it.
-void RunStep(EngineInstance& engine, HWND view, const std::string& step) {
+void RunStep(EngineOpaque& engine, HWND view, const std::string& step) {
     HWND window = GetParent(view);
     if (step == "resize") {
         SetWindowPos(window, nullptr, 0, 0, 900, 650, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -140,8 +140,8 @@ void RunStep(EngineInstance& engine, HWND view, const std::string& step) {
     }
 }
 
-void FinishFrame(EngineViewControllerInstance& controller) {
-    EngineInstance& engine = *controller.engine;
+void FinishFrame(EngineViewControllerOpaque& controller) {
+    EngineOpaque& engine = *controller.engine;
     HWND view = controller.view.window;
     LogEvent("frame");
     if (engine.next_frame_callback != nullptr) {
@@ -170,8 +170,8 @@ void FinishFrame(EngineViewControllerInstance& controller) {
 
 LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == kFrameMessage) {
-        auto* controller = reinterpret_cast<EngineViewControllerInstance*>(
-            GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* controller =
+            reinterpret_cast<EngineViewControllerOpaque*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (controller != nullptr) FinishFrame(*controller);
         return 0;
     }
@@ -229,7 +229,7 @@ EngineRef engine_create(const EngineProject* project) {
         LogEvent("engine_create failed");
         return nullptr;
     }
-    auto* engine = new EngineInstance;
+    auto* engine = new EngineOpaque;
     engine->steps = SplitSteps(Environment("TEST_ENGINE_SCENARIO"));
     engine->close_after_first_frame = Environment("TEST_ENGINE_CLOSE") == "1";
     if (message_hook == nullptr) {
@@ -248,8 +248,11 @@ bool engine_destroy(EngineRef engine) {
 EngineViewControllerRef engine_view_controller_create(int width, int height, EngineRef engine) {
     LogEvent("engine_view_controller_create width=%d height=%d engine=%s", width, height,
              engine == nullptr ? "null" : "set");
-    if (engine == nullptr || Environment("TEST_ENGINE_FAIL") == "view") {
-        LogEvent("engine_view_controller_create failed");
+    if (engine == nullptr) return nullptr;
+    // A failed creation ends the engine that it was to take over.
+    if (Environment("TEST_ENGINE_FAIL") == "view") {
+        LogEvent("engine_view_controller_create failed, engine ended");
+        delete engine;
         return nullptr;
     }
     WNDCLASSW view_class{};
@@ -262,10 +265,11 @@ EngineViewControllerRef engine_view_controller_create(int width, int height, Eng
     HWND window = CreateWindowExW(0, kViewClassName, L"view", WS_CHILD | WS_VISIBLE, 0, 0, width,
                                   height, HWND_MESSAGE, nullptr, this_module, nullptr);
     if (window == nullptr) {
-        LogEvent("engine_view_controller_create no_window error=%lu", GetLastError());
+        LogEvent("engine_view_controller_create no_window error=%lu, engine ended", GetLastError());
+        delete engine;
         return nullptr;
     }
-    auto* controller = new EngineViewControllerInstance;
+    auto* controller = new EngineViewControllerOpaque;
     controller->engine = engine;
     controller->view.window = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
@@ -317,9 +321,8 @@ void* engine_view_get_native_window(EngineViewRef view) {
 }
 
 EnginePluginRegistrarRef engine_get_plugin_registrar(EngineRef engine, const char* plugin_name) {
-    std::unique_ptr<EnginePluginRegistrarInstance>& registrar =
-        engine->registrars[Text(plugin_name)];
-    if (!registrar) registrar.reset(new EnginePluginRegistrarInstance{Text(plugin_name)});
+    std::unique_ptr<EnginePluginRegistrarOpaque>& registrar = engine->registrars[Text(plugin_name)];
+    if (!registrar) registrar.reset(new EnginePluginRegistrarOpaque{Text(plugin_name)});
     LogEvent("engine_get_plugin_registrar name=%s registrar=%p", Text(plugin_name),
              static_cast<void*>(registrar.get()));
     return registrar.get();
