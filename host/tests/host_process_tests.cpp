@@ -84,7 +84,39 @@ using Environment = std::map<std::wstring, std::wstring>;
 
 // Starts wendmark.exe from this program's folder with `arguments` and the test engine steered by
 // `environment`, waits for it to end and collects its exit code, standard error and event log.
-HostRun RunHost(const std::wstring& arguments, const Environment& environment) {
+// Waits for a process started under this program's debugger, letting it run on.
+void RunDebugLoop(HANDLE process) {
+    bool initial_breakpoint_seen = false;
+    DEBUG_EVENT event{};
+    while (WaitForDebugEvent(&event, 60000)) {
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+            case CREATE_PROCESS_DEBUG_EVENT:
+                if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+                break;
+            case LOAD_DLL_DEBUG_EVENT:
+                if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+                break;
+            case EXCEPTION_DEBUG_EVENT:
+                // The system's breakpoint at start-up is the debugger's; anything else is the
+                // program's own to handle.
+                if (!initial_breakpoint_seen &&
+                    event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) {
+                    initial_breakpoint_seen = true;
+                } else {
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                }
+                break;
+        }
+        const bool exited = event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT &&
+                            event.dwProcessId == GetProcessId(process);
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        if (exited) return;
+    }
+}
+
+HostRun RunHost(const std::wstring& arguments, const Environment& environment,
+                bool debugged = false) {
     static int run_number = 0;
     ++run_number;
     const std::wstring folder = ProgramFolder();
@@ -118,11 +150,14 @@ HostRun RunHost(const std::wstring& arguments, const Environment& environment) {
 
     HostRun run;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        folder.c_str(), &startup, &process)) {
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                        debugged ? DEBUG_ONLY_THIS_PROCESS : 0, nullptr, folder.c_str(), &startup,
+                        &process)) {
         run.exit_code = 1000;
     } else {
-        if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        if (debugged) RunDebugLoop(process.hProcess);
+        // Generous: a loaded machine starts Wine processes slowly.
+        if (WaitForSingleObject(process.hProcess, 90000) != WAIT_OBJECT_0) {
             TerminateProcess(process.hProcess, 1001);
             WaitForSingleObject(process.hProcess, 5000);
         }
@@ -397,12 +432,37 @@ void TestMessages(TestReport& report) {
 
 }  // namespace
 
+// The console: the host allocates one of its own only when it cannot attach to its parent's and
+// a debugger is attached. This program gives up its own console first, so that there is nothing
+// to attach to.
+void TestConsole(TestReport& report) {
+    FreeConsole();
+    const HostRun plain = RunHost(L"", {{L"TEST_ENGINE_FAIL", L"view"}});
+    report.Expect(!plain.Has("engine_resync_output_streams") &&
+                      plain.error_output.find("Failed to create view controller.") == 0,
+                  "without a console to attach to and without a debugger: no console of its own, "
+                  "the message goes to standard error as it was",
+                  Describe(plain));
+    const HostRun debugged = RunHost(L"", {{L"TEST_ENGINE_FAIL", L"view"}}, true);
+    report.Expect(debugged.Has("engine_resync_output_streams") && debugged.exit_code == 1,
+                  "under a debugger: a console of its own, the engine's streams resynchronised",
+                  Describe(debugged));
+    report.Expect(debugged.error_output.empty(),
+                  "under a debugger: the message goes to the new console, not to the old "
+                  "standard error: \"" +
+                      debugged.error_output + "\"");
+}
+
 // One group of tests per ctest test, named on the command line; all of them without one.
 int wmain(int argc, wchar_t** argv) {
     const std::vector<std::pair<std::wstring, void (*)(TestReport&)>> groups = {
-        {L"arguments", TestArguments},           {L"exit_codes", TestExitCodes},
-        {L"call_order", TestCallOrder},          {L"dpi", TestDpi},
-        {L"title_bar_theme", TestTitleBarTheme}, {L"messages", TestMessages},
+        {L"arguments", TestArguments},
+        {L"exit_codes", TestExitCodes},
+        {L"call_order", TestCallOrder},
+        {L"dpi", TestDpi},
+        {L"title_bar_theme", TestTitleBarTheme},
+        {L"messages", TestMessages},
+        {L"console", TestConsole},
     };
     TestReport report;
     for (const auto& [name, run] : groups) {
