@@ -50,9 +50,8 @@ void directComposite(Image& dst, const Image& src, const std::vector<int>& xs,
         }
         return;
     }
-    Image& source = const_cast<Image&>(src);  // read only: cursors need a mutable storage
-    const Color none{};                       // what a source without pixel data draws
-    Pixel p;
+    const Color none{};            // what a source without pixel data draws
+    Pixel p = src.getPixel(0, 0);  // one reading cursor, moved per pixel
     for (size_t i = 0; i < ys.size(); ++i) {
         const int64_t y = dstY + static_cast<int64_t>(i);
         if (y < 0 || y >= dst.height()) continue;
@@ -62,7 +61,8 @@ void directComposite(Image& dst, const Image& src, const std::vector<int>& xs,
             if (src.data() == nullptr) {
                 dst.setPixel(x, y, none);
             } else if (inside(xs[j], src.width()) && inside(ys[i], src.height())) {
-                dst.setPixel(x, y, source.getPixel(xs[j], ys[i], p));
+                p.setPosition(xs[j], ys[i]);
+                dst.setPixel(x, y, p);
             }
         }
     }
@@ -123,9 +123,8 @@ Image& compositeImage(Image& dst, const Image& src, const CompositeOptions& opti
     }
     if (blend == BlendMode::alpha && alphaBytes(dst, src, xs, ys, dstX, dstY)) return dst;
 
-    Image& source = const_cast<Image&>(src);  // read only
-    const Color none{};                       // what a source without pixel data draws
-    Pixel p;
+    const Color none{};            // what a source without pixel data draws
+    Pixel p = src.getPixel(0, 0);  // one reading cursor, moved per pixel
     for (size_t i = 0; i < ys.size(); ++i) {
         const int64_t y = dstY + static_cast<int64_t>(i);
         if (y < 0 || y >= dst.height()) continue;
@@ -135,7 +134,8 @@ Image& compositeImage(Image& dst, const Image& src, const CompositeOptions& opti
             if (src.data() == nullptr) {
                 drawPixel(dst, x, y, none, blend);
             } else if (inside(xs[j], src.width()) && inside(ys[i], src.height())) {
-                drawPixel(dst, x, y, source.getPixel(xs[j], ys[i], p), blend);
+                p.setPosition(xs[j], ys[i]);
+                drawPixel(dst, x, y, p, blend);
             }
         }
     }

@@ -61,15 +61,14 @@ void averagePixels(const Image& frame, Image& dst, int width, int height, double
     const AverageSpans xs = averageSpans(width, xScale, frame.width());
     const AverageSpans ys = averageSpans(height, yScale, frame.height());
     if (frame.width() == 0 || frame.height() == 0) return;
-    Image& source = const_cast<Image&>(frame);  // read only: cursors need a mutable storage
     ImageData& out = *dst.data();
-    Pixel p;
+    Pixel p = frame.getPixel(0, 0);  // one reading cursor, moved per pixel
     for (int j = 0; j < height; ++j) {
         for (int k = 0; k < width; ++k) {
             double r = 0, g = 0, b = 0, a = 0;
             for (int y = ys.start[j]; y < ys.end[j]; ++y) {
                 for (int x = xs.start[k]; x < xs.end[k]; ++x) {
-                    source.getPixel(x, y, p);
+                    p.setPosition(x, y);
                     r += p.r();
                     g += p.g();
                     b += p.b();
@@ -88,13 +87,12 @@ void averagePixels(const Image& frame, Image& dst, int width, int height, double
 void nearestPixels(const Image& frame, Image& dst, std::span<const int> xs,
                    std::span<const int> ys) {
     if (frame.data() == nullptr || dst.data() == nullptr) return;
-    Image& source = const_cast<Image&>(frame);  // read only
     ImageData& out = *dst.data();
     const bool palette = frame.hasPalette();
-    Pixel p;
+    Pixel p = frame.getPixel(0, 0);  // one reading cursor, moved per pixel
     for (size_t j = 0; j < ys.size(); ++j) {
         for (size_t k = 0; k < xs.size(); ++k) {
-            source.getPixel(xs[k], ys[j], p);
+            p.setPosition(xs[k], ys[j]);
             if (palette) {
                 out.setPixelR(k, j, p.index());
             } else {

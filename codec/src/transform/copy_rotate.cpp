@@ -29,21 +29,20 @@ Image turnFrame(const Image& frame, Turn turn) {
         copyOrientedBytes(view, result.toUint8List(), result.rowStride());
         return result;
     }
-    Image& source = const_cast<Image&>(frame);  // read only: cursors need a mutable storage
-    Pixel p;
+    Pixel p = frame.getPixel(0, 0);  // one reading cursor, moved per pixel
     const int rw = result.width();
     const int rh = result.height();
     for (int j = 0; j < rh; ++j) {
         for (int k = 0; k < rw; ++k) {
             switch (turn) {
                 case Turn::cw90:
-                    source.getPixel(j, h - 1 - k, p);
+                    p.setPosition(j, h - 1 - k);
                     break;
                 case Turn::ccw90:
-                    source.getPixel(w - 1 - j, k, p);
+                    p.setPosition(w - 1 - j, k);
                     break;
                 case Turn::half:
-                    source.getPixel(w - 1 - k, h - 1 - j, p);
+                    p.setPosition(w - 1 - k, h - 1 - j);
                     break;
             }
             result.setPixel(k, j, p);
@@ -67,8 +66,7 @@ Image rotateFrame(const Image& frame, const Image& image, double n) {
         result.clear(image.backgroundColor());
     }
     if (frame.data() == nullptr) return result;
-    Image& source = const_cast<Image&>(frame);  // read only
-    Pixel p;
+    Pixel p = frame.getPixel(0, 0);  // one reading cursor, moved per pixel
     for (int y = 0; y < result.height(); ++y) {
         for (int x = 0; x < result.width(); ++x) {
             const double dx = x - spanX / 2;
@@ -76,7 +74,7 @@ Image rotateFrame(const Image& frame, const Image& image, double n) {
             const double sx = dx * c + w / 2 + dy * s;
             const double sy = h / 2 - dx * s + dy * c;
             if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
-                source.getPixel(static_cast<int64_t>(sx), static_cast<int64_t>(sy), p);
+                p.setPosition(static_cast<int64_t>(sx), static_cast<int64_t>(sy));
                 result.setPixel(x, y, p);
             }
         }
