@@ -1,0 +1,156 @@
+#include "logic/compress/unique_out_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "logic/compress/path_names.h"
+
+namespace pelmora {
+
+namespace {
+
+std::string osError(const std::string& what, const std::string& path, int err) {
+    return what + ", path = '" + path + "' (OS Error: " + std::strerror(err) +
+           ", errno = " + std::to_string(err) + ")";
+}
+
+// True when something exists at path (a dangling link counts as taken too).
+bool exists(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw std::runtime_error(osError("Cannot check existence of file", path, errno));
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread).
+mode_t currentUmask() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    mode_t mask = 022;
+    if (f == nullptr) return mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value);
+            break;
+        }
+    }
+    std::fclose(f);
+    return mask;
+}
+
+// Closes the descriptor and removes the temporary file unless released.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& folder) {
+        std::string pattern = joinPath(folder, ".pelmora-XXXXXX.tmp");
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        fd_ = mkstemps(buf.data(), 4);
+        if (fd_ < 0) throw std::runtime_error(osError("Cannot create file", pattern, errno));
+        path_ = buf.data();
+        // mkstemps makes the file owner-only; the output gets the usual rights of a new file.
+        fchmod(fd_, 0666 & ~currentUmask());
+    }
+    ~TempFile() {
+        if (fd_ >= 0) close(fd_);
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+void writeAll(int fd, std::span<const uint8_t> data, const std::string& path) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error(osError("Cannot write to file", path, errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0) throw std::runtime_error(osError("Cannot flush file", path, errno));
+}
+
+// Fallback for file systems without hard links: create the name exclusively and write into it;
+// a failure removes the partly written file, which is ours.
+bool writeExclusive(const std::string& path, std::span<const uint8_t> data) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw std::runtime_error(osError("Cannot create file", path, errno));
+    }
+    try {
+        writeAll(fd, data, path);
+    } catch (...) {
+        close(fd);
+        unlink(path.c_str());
+        throw;
+    }
+    if (close(fd) != 0) {
+        const int err = errno;
+        unlink(path.c_str());
+        throw std::runtime_error(osError("Cannot close file", path, err));
+    }
+    return true;
+}
+
+[[noreturn]] void noFreeName(const std::string& folder, const std::string& fileName) {
+    throw std::runtime_error("No free file name for " + fileName + " in " + folder +
+                             ": every name up to -" + std::to_string(kMaxNameNumber) + " is taken");
+}
+
+}  // namespace
+
+std::string candidatePath(const std::string& folder, const std::string& fileName, int n) {
+    if (n == 0) return joinPath(folder, fileName);
+    const std::string ext = extensionOf(fileName);
+    const std::string base = fileName.substr(0, fileName.size() - ext.size());
+    return joinPath(folder, base + "-" + std::to_string(n) + ext);
+}
+
+std::string uniqueOutPath(const std::string& folder, const std::string& fileName) {
+    for (int n = 0; n <= kMaxNameNumber; ++n) {
+        const std::string candidate = candidatePath(folder, fileName, n);
+        if (!exists(candidate)) return candidate;
+    }
+    noFreeName(folder, fileName);
+}
+
+std::string writeUniqueFile(const std::string& folder, const std::string& fileName,
+                            std::span<const uint8_t> data) {
+    TempFile temp(folder);
+    writeAll(temp.fd(), data, temp.path());
+    bool linksWork = true;
+    for (int n = 0; n <= kMaxNameNumber; ++n) {
+        const std::string candidate = candidatePath(folder, fileName, n);
+        if (linksWork) {
+            if (link(temp.path().c_str(), candidate.c_str()) == 0) return candidate;
+            if (errno == EEXIST) continue;
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
+                throw std::runtime_error(osError("Cannot create file", candidate, errno));
+            }
+            linksWork = false;
+        }
+        if (exists(candidate)) continue;
+        if (writeExclusive(candidate, data)) return candidate;
+    }
+    noFreeName(folder, fileName);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pelmora {
+
+enum class CompressionMode { quality, targetSize };
+enum class SizeUnit { kb, mb };
+
+std::string toString(CompressionMode mode);
+std::string toString(SizeUnit unit);
+
+// Bytes per unit: 1024 for kb, 1048576 for mb.
+int64_t unitBytes(SizeUnit unit);
+
+// The settings of one run, copied into every background worker. The job controller keeps the
+// ranges (quality 10..95, targetValue 10..100000, maxDimension >= 0); the record checks nothing.
+struct CompressionSettings {
+    CompressionMode mode = CompressionMode::quality;
+    int quality = 80;
+    int targetValue = 300;
+    SizeUnit unit = SizeUnit::kb;
+    int maxDimension = 0;
+
+    // The target size in bytes, in 64 bits (at most 100000 * 1048576).
+    int64_t targetBytes() const { return static_cast<int64_t>(targetValue) * unitBytes(unit); }
+
+    CompressionSettings copyWith(std::optional<CompressionMode> mode = {},
+                                 std::optional<int> quality = {},
+                                 std::optional<int> targetValue = {},
+                                 std::optional<SizeUnit> unit = {},
+                                 std::optional<int> maxDimension = {}) const {
+        CompressionSettings s = *this;
+        if (mode) s.mode = *mode;
+        if (quality) s.quality = *quality;
+        if (targetValue) s.targetValue = *targetValue;
+        if (unit) s.unit = *unit;
+        if (maxDimension) s.maxDimension = *maxDimension;
+        return s;
+    }
+
+    friend bool operator==(const CompressionSettings&, const CompressionSettings&) = default;
+};
+
+}  // namespace pelmora
