@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/app_providers.h"
+#include "pmr_controller.h"
+
+namespace pelmora {
+
+// The job controller, made on first use and kept for the whole run.
+inline const tavrin::Provider<PmrController> pmrProvider{
+    "pmrProvider", [](tavrin::ProviderScope& scope) {
+        return std::make_shared<PmrController>(scope.read(tavrin::settingsServiceProvider));
+    }};
+
+}  // namespace pelmora
