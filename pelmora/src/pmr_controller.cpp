@@ -6,7 +6,6 @@
 #include <exception>
 #include <set>
 
-#include "logic/compress/compressor_ops.h"
 #include "logic/compress/path_names.h"
 #include "services/settings_service.h"
 
@@ -31,7 +30,6 @@ constexpr int64_t kMaxDimensionLimit = 2147483647;
 
 PmrController::PmrController(tavrin::SettingsService& settings, CompressFunction compress)
     : settings_(settings), compress_(std::move(compress)) {
-    if (!compress_) compress_ = &CompressorOps::compress;
     state_.settings = readSettings(settings_);
 }
 
@@ -42,8 +40,8 @@ CompressionSettings PmrController::readSettings(const tavrin::SettingsService& s
                  : CompressionMode::quality;
     s.quality = clampInt(store.getInt(kQualityKey), 80, 10, 95);
     s.targetValue = clampInt(store.getInt(kTargetKey), 300, 10, 100000);
-    s.unit = store.getString(kUnitKey) == std::optional<std::string>("mb") ? SizeUnit::mb
-                                                                           : SizeUnit::kb;
+    s.unit =
+        store.getString(kUnitKey) == std::optional<std::string>("mb") ? SizeUnit::mb : SizeUnit::kb;
     s.maxDimension = clampInt(store.getInt(kMaxDimKey), 0, 0, kMaxDimensionLimit);
     return s;
 }
@@ -92,7 +90,8 @@ void PmrController::setMode(CompressionMode mode) {
 }
 
 void PmrController::setQuality(int quality) {
-    publish(state_.copyWith({.settings = state_.settings.copyWith({}, std::clamp(quality, 10, 95))}));
+    publish(
+        state_.copyWith({.settings = state_.settings.copyWith({}, std::clamp(quality, 10, 95))}));
     _persistSettings();
 }
 
@@ -141,7 +140,8 @@ QFuture<void> PmrController::compressAll() {
 OutcomeMap PmrController::listedResults() const {
     OutcomeMap listed;
     for (const auto& entry : batch_->results) {
-        if (std::find(state_.files.begin(), state_.files.end(), entry.first) != state_.files.end()) {
+        if (std::find(state_.files.begin(), state_.files.end(), entry.first) !=
+            state_.files.end()) {
             listed.push_back(entry);
         }
     }

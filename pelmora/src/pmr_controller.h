@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,8 +33,8 @@ using CompressFunction = std::function<QFuture<CompressionOutcome>(
 class PmrController : public QObject {
     Q_OBJECT
 
-public:
-    explicit PmrController(tavrin::SettingsService& settings, CompressFunction compress = {});
+  public:
+    PmrController(tavrin::SettingsService& settings, CompressFunction compress);
 
     const PmrState& state() const { return state_; }
 
@@ -54,10 +55,10 @@ public:
     // without a change, when the list is empty or a run is going on).
     QFuture<void> compressAll();
 
-signals:
+  signals:
     void stateChanged();
 
-private:
+  private:
     void publish(PmrState next);
     void _persistSettings();
     void startNext();

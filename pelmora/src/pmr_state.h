@@ -26,14 +26,14 @@ struct PmrState {
     int totalCount = 0;
 
     struct Changes {
-        std::optional<std::vector<std::string>> files;
-        std::optional<OutcomeMap> outcomes;
-        std::optional<CompressionSettings> settings;
-        std::optional<std::string> outDir;
+        std::optional<std::vector<std::string>> files = std::nullopt;
+        std::optional<OutcomeMap> outcomes = std::nullopt;
+        std::optional<CompressionSettings> settings = std::nullopt;
+        std::optional<std::string> outDir = std::nullopt;
         bool clearOutDir = false;
-        std::optional<bool> busy;
-        std::optional<int> doneCount;
-        std::optional<int> totalCount;
+        std::optional<bool> busy = std::nullopt;
+        std::optional<int> doneCount = std::nullopt;
+        std::optional<int> totalCount = std::nullopt;
     };
     PmrState copyWith(Changes c) const;
 
