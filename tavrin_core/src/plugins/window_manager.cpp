@@ -1,5 +1,6 @@
 #include "plugins/window_manager.h"
 
+#include <QQuickWindow>
 #include <QTimer>
 #include <algorithm>
 
@@ -78,7 +79,8 @@ void WindowManager::waitUntilReadyToShow(const WindowOptions& options,
     if (options.backgroundColor) window.setBackgroundColor(*options.backgroundColor);
     if (options.skipTaskbar) window.setSkipTaskbar(*options.skipTaskbar);
     if (options.title) window.setTitle(*options.title);
-    if (completion) QTimer::singleShot(0, std::move(completion));
+    // Tied to the view: an action still queued when the view ends is dropped.
+    if (completion) QTimer::singleShot(0, &host_.view(), std::move(completion));
 }
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <cctype>
@@ -233,7 +234,14 @@ QFuture<void> JsonSettingsService::set(const std::string& key, Json value) {
     }
     // One writer thread: each rewrite starts when the one before has ended, whatever its outcome,
     // and takes the values as they are when it starts.
-    pendingWrite_ = QtConcurrent::run(writer_, [store = store_] { store->rewrite(); });
+    // A failure reaches the future's waiters as the error itself.
+    pendingWrite_ = QtConcurrent::run(writer_, [store = store_](QPromise<void>& promise) {
+        try {
+            store->rewrite();
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
     return pendingWrite_;
 }
 
