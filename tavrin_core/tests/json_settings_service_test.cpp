@@ -177,6 +177,26 @@ TEST(JsonSettingsService, ChainsRewritesAndEachTakesTheValuesWhenItStarts) {
     EXPECT_EQ(readFile(store.file()), gate.written[1]);
 }
 
+TEST(JsonSettingsService, TwoStoresOnOneFileNeverMixTheirWrites) {
+    // As two processes of the same tool would: both rewrite the one file through one temporary.
+    TempFolder temp;
+    JsonSettingsService first(temp.path().string());
+    JsonSettingsService second(temp.path().string());
+    const std::string padding(4096, 'x');
+    QFuture<void> last[2];
+    for (int i = 0; i < 30; ++i) {
+        last[0] = first.setString("first" + std::to_string(i), padding);
+        last[1] = second.setString("second" + std::to_string(i), padding);
+    }
+    last[0].waitForFinished();
+    last[1].waitForFinished();
+    const auto text = readFile(first.file());
+    const auto parsed = nlohmann::ordered_json::parse(text);
+    ASSERT_TRUE(parsed.is_object());
+    EXPECT_EQ(parsed.size(), 30u);
+    EXPECT_FALSE(fs::exists(temp / "settings.json.tmp"));
+}
+
 TEST(JsonSettingsService, CopiesWhenTheRenameFails) {
     TempFolder temp;
     writeFile(temp / "settings.json", R"({"old": 1})");

@@ -6,7 +6,6 @@
 
 #include <QPromise>
 #include <QThreadPool>
-#include <QtConcurrent>
 #include <cctype>
 #include <fstream>
 #include <iostream>
@@ -233,14 +232,19 @@ QFuture<void> JsonSettingsService::set(const std::string& key, Json value) {
         store_->values[key] = std::move(value);
     }
     // One writer thread: each rewrite starts when the one before has ended, whatever its outcome,
-    // and takes the values as they are when it starts.
-    // A failure reaches the future's waiters as the error itself.
-    pendingWrite_ = QtConcurrent::run(writer_, [store = store_](QPromise<void>& promise) {
+    // and takes the values as they are when it starts. The future is the promise's, not the pool
+    // task's, so that waiting for it never runs the rewrite on the waiting thread out of turn.
+    auto promise = std::make_shared<QPromise<void>>();
+    pendingWrite_ = promise->future();
+    promise->start();
+    writer_->start([store = store_, promise] {
         try {
             store->rewrite();
         } catch (...) {
-            promise.setException(std::current_exception());
+            // A failure reaches the future's waiters as the error itself.
+            promise->setException(std::current_exception());
         }
+        promise->finish();
     });
     return pendingWrite_;
 }
