@@ -11,6 +11,9 @@ PM_BUILD_PACKAGES=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
     qml6-module-qtquick-templates
+    # The frame's screens: diagonal gradients, fonts for all sixteen languages, the icon font.
+    qml6-module-qtquick-shapes fonts-roboto-unhinted fonts-noto-cjk
+    fonts-material-design-icons-iconfont
     nlohmann-json3-dev
 )
 

@@ -1,0 +1,299 @@
+#include "app/tavrin_frame.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDebug>
+#include <QLocale>
+#include <exception>
+#include <stdexcept>
+
+#include "app/tavrin_control_strings.h"
+#include "app/tavrin_licences.h"
+#include "app/tavrin_providers.h"
+#include "app/tavrin_shell.h"
+#include "app/tavrin_shell_strings.h"
+#include "platform/open_url.h"
+#include "ui/tavrin_fonts.h"
+#include "ui/tavrin_icons.h"
+#include "ui/tavrin_section_header.h"
+#include "ui/tavrin_theme.h"
+
+namespace tavrin {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor qc(uint32_t argb) {
+    return QColor::fromRgba(argb);
+}
+
+QVariantMap style(const TavrinTextStyle& s) {
+    return {{"size", s.size},
+            {"weight", s.weight},
+            {"letterSpacing", s.letterSpacing},
+            {"lineHeight", s.lineHeight}};
+}
+
+// Opening a link is started and forgotten: a failure only reaches the log.
+void openAndForget(const std::string& url) {
+    try {
+        openUrl(url);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+}  // namespace
+
+TavrinFrame::TavrinFrame(std::shared_ptr<const AppSpec> spec,
+                         std::shared_ptr<TavrinLocaleController> locale,
+                         std::shared_ptr<ThemeModeController> themeMode,
+                         std::shared_ptr<SystemColorScheme> systemColorScheme, QObject* parent)
+    : QObject(parent),
+      _spec(std::move(spec)),
+      _locale(std::move(locale)),
+      _themeMode(std::move(themeMode)),
+      _systemColorScheme(std::move(systemColorScheme)) {
+    connect(_locale.get(), &TavrinLocaleController::changed, this, [this] {
+        _applyLocale();
+        emit localeChanged();
+        // The theme button's tooltip is a text of the language too.
+        emit themeChanged();
+    });
+    connect(_themeMode.get(), &ThemeModeController::changed, this, &TavrinFrame::themeChanged);
+    connect(_systemColorScheme.get(), &SystemColorScheme::changed, this, [this] {
+        if (_themeMode->state() == ThemeMode::system) emit themeChanged();
+    });
+    _applyLocale();
+}
+
+TavrinFrame* TavrinFrame::create(QQmlEngine* engine, QJSEngine*) {
+    ProviderScope* scope = ProviderScope::of(*engine);
+    if (!scope) throw std::logic_error("Tavrin needs a provider scope attached to the engine");
+    if (const QStringList missing = ensureTavrinFonts(); !missing.isEmpty()) {
+        qWarning("Fonts missing: %s", qPrintable(missing.join(", ")));
+    }
+    // The language is resolved before the theme mode, as the root view watches them.
+    auto spec = scope->get(appSpecProvider);
+    auto locale = scope->get(tavrinLocaleProvider);
+    auto themeMode = scope->get(themeModeProvider);
+    return new TavrinFrame(std::move(spec), std::move(locale), std::move(themeMode),
+                           scope->get(systemColorSchemeProvider));
+}
+
+void TavrinFrame::_applyLocale() {
+    // Qt's own locale-aware formatting follows the interface language (language only).
+    QLocale::setDefault(QLocale(qs(tavrin::localeCode(_locale->state()))));
+}
+
+QString TavrinFrame::appName() const {
+    return QString::fromStdString(_spec->name);
+}
+QString TavrinFrame::appVersion() const {
+    return QString::fromStdString(_spec->version);
+}
+QString TavrinFrame::versionLabel() const {
+    return QString::fromStdString(tavrin::versionLabel(*_spec));
+}
+QString TavrinFrame::homepage() const {
+    return QString::fromStdString(_spec->homepage);
+}
+
+QString TavrinFrame::localeCode() const {
+    return qs(tavrin::localeCode(_locale->state()));
+}
+
+int TavrinFrame::localeIndex() const {
+    return static_cast<int>(_locale->state());
+}
+
+QStringList TavrinFrame::languageNames() const {
+    QStringList names;
+    for (TavrinLocale locale : kTavrinLocales) names.append(qs(nativeName(locale)));
+    return names;
+}
+
+QString TavrinFrame::fontFamily() const {
+    // Han characters are drawn in the style of the language that reads them; other scripts in
+    // the Latin and Cyrillic family, with the system's fallback for the menu's CJK names.
+    switch (_locale->state()) {
+        case TavrinLocale::zh:
+            return "Noto Sans CJK SC";
+        case TavrinLocale::ja:
+            return "Noto Sans CJK JP";
+        case TavrinLocale::ko:
+            return "Noto Sans CJK KR";
+        default:
+            return "Roboto";
+    }
+}
+
+QVariantMap TavrinFrame::strings() const {
+    const TavrinShellStrings& s = tavrinShellStringsFor(_locale->state());
+    const TavrinControlStrings& c = tavrinControlStringsFor(_locale->state());
+    return {
+        {"switchToDark", qs(s.switchToDark)},
+        {"switchToSystem", qs(s.switchToSystem)},
+        {"switchToLight", qs(s.switchToLight)},
+        {"interfaceLanguage", qs(s.interfaceLanguage)},
+        {"about", qs(s.about)},
+        {"freeNotice", qs(s.freeNotice)},
+        {"tagline", qs(s.tagline)},
+        {"feedback", qs(s.feedback)},
+        {"viewLicenses", qs(c.viewLicenses)},
+        {"close", qs(c.close)},
+        {"showMenu", qs(c.showMenu)},
+        {"licenses", qs(c.licenses)},
+        {"back", qs(c.back)},
+    };
+}
+
+QString TavrinFrame::footerText() const {
+    return qs(tavrin::footerText(*_spec, tavrinShellStringsFor(_locale->state())));
+}
+
+QString TavrinFrame::footerUrl() const {
+    return qs(tavrin::footerUrl(*_spec, _locale->state()));
+}
+
+QString TavrinFrame::themeMode() const {
+    return qs(themeModeName(_themeMode->state()));
+}
+
+bool TavrinFrame::dark() const {
+    switch (_themeMode->state()) {
+        case ThemeMode::light:
+            return false;
+        case ThemeMode::dark:
+            return true;
+        case ThemeMode::system:
+            break;
+    }
+    return _systemColorScheme->prefersDark();
+}
+
+QString TavrinFrame::themeButtonIcon() const {
+    return qs(themeButtonFor(_themeMode->state(), {}).icon);
+}
+
+QString TavrinFrame::themeButtonTooltip() const {
+    return qs(themeButtonFor(_themeMode->state(), tavrinShellStringsFor(_locale->state())).tooltip);
+}
+
+QVariantMap TavrinFrame::colors() const {
+    const TavrinTheme& theme = dark() ? TavrinTheme::dark() : TavrinTheme::light();
+    const TavrinColorScheme& s = theme.colorScheme;
+    return {
+        {"primary", qc(s.primary)},
+        {"onPrimary", qc(s.onPrimary)},
+        {"primaryContainer", qc(s.primaryContainer)},
+        {"onPrimaryContainer", qc(s.onPrimaryContainer)},
+        {"secondary", qc(s.secondary)},
+        {"onSecondary", qc(s.onSecondary)},
+        {"secondaryContainer", qc(s.secondaryContainer)},
+        {"onSecondaryContainer", qc(s.onSecondaryContainer)},
+        {"tertiary", qc(s.tertiary)},
+        {"onTertiary", qc(s.onTertiary)},
+        {"tertiaryContainer", qc(s.tertiaryContainer)},
+        {"onTertiaryContainer", qc(s.onTertiaryContainer)},
+        {"error", qc(s.error)},
+        {"onError", qc(s.onError)},
+        {"errorContainer", qc(s.errorContainer)},
+        {"onErrorContainer", qc(s.onErrorContainer)},
+        {"surface", qc(s.surface)},
+        {"onSurface", qc(s.onSurface)},
+        {"surfaceVariant", qc(s.surfaceVariant)},
+        {"onSurfaceVariant", qc(s.onSurfaceVariant)},
+        {"surfaceContainerLowest", qc(s.surfaceContainerLowest)},
+        {"surfaceContainerLow", qc(s.surfaceContainerLow)},
+        {"surfaceContainer", qc(s.surfaceContainer)},
+        {"surfaceContainerHigh", qc(s.surfaceContainerHigh)},
+        {"surfaceContainerHighest", qc(s.surfaceContainerHighest)},
+        {"outline", qc(s.outline)},
+        {"outlineVariant", qc(s.outlineVariant)},
+        {"inverseSurface", qc(s.inverseSurface)},
+        {"onInverseSurface", qc(s.onInverseSurface)},
+        {"inversePrimary", qc(s.inversePrimary)},
+        {"shadow", qc(s.shadow)},
+        {"scrim", qc(s.scrim)},
+        {"pageBackground", qc(theme.pageBackground)},
+        {"appBarBackground", qc(theme.appBarBackground)},
+        {"card", qc(theme.cardColor)},
+        {"cardBorder", qc(theme.cardBorderColor)},
+    };
+}
+
+QVariantMap TavrinFrame::textStyles() const {
+    const TavrinTextTheme& t = TavrinTheme::light().textTheme;
+    return {
+        {"titleLarge", style(t.titleLarge)},   {"titleMedium", style(t.titleMedium)},
+        {"bodyLarge", style(t.bodyLarge)},     {"bodyMedium", style(t.bodyMedium)},
+        {"bodySmall", style(t.bodySmall)},     {"labelLarge", style(t.labelLarge)},
+        {"labelMedium", style(t.labelMedium)}, {"labelSmall", style(t.labelSmall)},
+    };
+}
+
+QVariantMap TavrinFrame::shapes() const {
+    const TavrinTheme& t = TavrinTheme::light();
+    return {
+        {"cardRadius", t.cardRadius},
+        {"cardElevation", t.cardElevation},
+        {"buttonRadius", t.buttonRadius},
+        {"fieldRadius", t.textFieldRadius},
+        {"fieldDense", t.denseTextFields},
+        {"dividerSpace", t.dividerSpace},
+        {"appBarScrolledUnderElevation", t.appBarScrolledUnderElevation},
+    };
+}
+
+QString TavrinFrame::iconFontFamily() const {
+    return qs(kTavrinIconFontFamily);
+}
+
+QString TavrinFrame::icon(const QString& name) const {
+    const char32_t codePoint = tavrinIconCodePoint(name.toStdString());
+    if (codePoint == 0) return {};
+    return QString::fromUcs4(&codePoint, 1);
+}
+
+QString TavrinFrame::sectionTitle(const QString& title) const {
+    return tavrinSectionTitle(title);
+}
+
+QString TavrinFrame::aboutLegalese() const {
+    return qs(tavrin::aboutLegalese(*_spec, tavrinShellStringsFor(_locale->state()),
+                                    QDate::currentDate().year()));
+}
+
+QVariantList TavrinFrame::licences() const {
+    QVariantList list;
+    for (const TavrinComponentLicence& l : tavrinComponentLicences()) {
+        list.append(QVariantMap{{"name", l.name},
+                                {"copyright", l.copyright},
+                                {"licence", l.licenceName},
+                                {"text", l.text}});
+    }
+    return list;
+}
+
+void TavrinFrame::toggleTheme() {
+    _themeMode->toggle();
+}
+
+void TavrinFrame::setLocale(int index) {
+    if (index < 0 || index >= static_cast<int>(kTavrinLocales.size())) return;
+    _locale->set(kTavrinLocales[static_cast<size_t>(index)]);
+}
+
+void TavrinFrame::openFooterLink() {
+    openAndForget(tavrin::footerUrl(*_spec, _locale->state()));
+}
+
+void TavrinFrame::openHomepage() {
+    openAndForget(aboutUrl(*_spec));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,57 @@
+#include "app/tavrin_locale_controller.h"
+
+#include <cstdlib>
+
+#include "platform/installer_language.h"
+#include "platform/system_locale.h"
+
+namespace tavrin {
+
+namespace {
+
+constexpr char kLocaleKey[] = "locale";
+
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
+
+}  // namespace
+
+TavrinLocaleSources TavrinLocaleSources::platform() {
+    return {
+        []() -> std::optional<std::string> {
+            const char* value = std::getenv("TAVRIN_LOCALE");
+            if (!value) return std::nullopt;
+            return std::string(value);
+        },
+        [](const std::string& id) { return readInstallerLanguage(id); },
+        [] { return systemLocaleName(); },
+    };
+}
+
+TavrinLocaleController::TavrinLocaleController(std::shared_ptr<SettingsService> settings,
+                                               std::string appId, TavrinLocaleSources sources)
+    : _settings(std::move(settings)), _state(_build(appId, sources)) {}
+
+TavrinLocale TavrinLocaleController::_build(const std::string& appId,
+                                            const TavrinLocaleSources& sources) {
+    const std::optional<std::string> stored = _settings->getString(kLocaleKey);
+    // The registry is consulted only while nothing is saved.
+    const std::optional<std::string> installer = stored ? std::nullopt : sources.installer(appId);
+    const std::optional<std::string> environment = sources.environment();
+    const std::optional<std::string> system = sources.system();
+    const TavrinLocale result =
+        resolveLocale(view(environment), view(installer), view(stored), view(system));
+    // The first start's decision is kept whatever its source; nobody waits for the write.
+    if (!stored) _settings->setString(kLocaleKey, std::string(localeCode(result)));
+    return result;
+}
+
+QFuture<void> TavrinLocaleController::set(TavrinLocale locale) {
+    _state = locale;
+    emit changed();
+    return _settings->setString(kLocaleKey, std::string(localeCode(locale)));
+}
+
+}  // namespace tavrin
