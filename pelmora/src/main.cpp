@@ -8,6 +8,7 @@
 
 #include "app/tavrin_bootstrap.h"
 #include "engine_app.h"
+#include "tavrin_links.h"
 
 Q_IMPORT_QML_PLUGIN(TavrinPlugin)
 Q_IMPORT_QML_PLUGIN(PelmoraPlugin)
@@ -20,7 +21,7 @@ tavrin::AppSpec pelmoraSpec() {
         .name = "Pelmora",
         .version = "0.1.0",
         .vendor = "Tavrin",
-        .homepage = "https://tavrin.app",
+        .homepage = std::string(tavrin::kTavrinSiteUrl),
         .windowSize = {1100, 760},
         .minWindowSize = {680, 480},
     };
