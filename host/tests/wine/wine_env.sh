@@ -4,11 +4,13 @@
 # command starts quickly. Everything is started detached from this script's output, so that
 # ctest does not wait for it.
 #
-# Usage: wine_env.sh setup STATE_DIR      (writes STATE_DIR/env.sh for run_in_wine.sh)
+# Usage: wine_env.sh setup STATE_DIR KEEPER_EXE   (writes STATE_DIR/env.sh for run_in_wine.sh;
+#                                                  KEEPER_EXE is desktop_keeper.exe)
 #        wine_env.sh teardown STATE_DIR
 set -euo pipefail
 action=$1
 state=$2
+keeper=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 stop() {
@@ -60,6 +62,11 @@ ENV
     wineboot -i </dev/null >"$state/wineboot.log" 2>&1
     settings="$here/test_prefix.reg"
     wine reg import "Z:${settings//\//\\}" </dev/null >>"$state/wineboot.log" 2>&1
+    # Wine's desktop ends soon after its last program; keep it up between the tests.
+    if [ -n "$keeper" ]; then
+        setsid wine "$keeper" </dev/null >/dev/null 2>&1 &
+        wine "$keeper" --once </dev/null >>"$state/wineboot.log" 2>&1
+    fi
     echo "Wine prefix ready on display :$display"
     ;;
 teardown)
