@@ -433,9 +433,17 @@ void TestMessages(TestReport& report) {
 }  // namespace
 
 // The console: the host allocates one of its own only when it cannot attach to its parent's and
-// a debugger is attached. This program gives up its own console first, so that there is nothing
-// to attach to.
+// a debugger is attached. This program first runs it from a console of its own, then gives that
+// up, so that there is nothing to attach to.
 void TestConsole(TestReport& report) {
+    // Started from a console, the host attaches to it, even under a debugger.
+    FreeConsole();
+    AllocConsole();
+    const HostRun attached = RunHost(L"", {{L"TEST_ENGINE_FAIL", L"view"}}, true);
+    report.Expect(!attached.Has("engine_resync_output_streams") &&
+                      attached.error_output.find("Failed to create view controller.") == 0,
+                  "with a console to attach to, even under a debugger: no console of its own",
+                  Describe(attached));
     FreeConsole();
     const HostRun plain = RunHost(L"", {{L"TEST_ENGINE_FAIL", L"view"}});
     report.Expect(!plain.Has("engine_resync_output_streams") &&
