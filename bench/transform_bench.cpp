@@ -131,13 +131,22 @@ int main(int /*argc*/, char** argv) {
     {
         const auto rgba = photo(4);
         const codec::Image image = toImage(rgba, 4);
-        // Ours includes making and clearing the white image, as the workflow does.
-        const double ours = medianMs([] {},
-                                     [&] {
-                                         codec::Image white(kWidth, kHeight);
-                                         white.clear(codec::ColorRgb8(255, 255, 255));
-                                         codec::compositeImage(white, image);
-                                     });
+        // Ours draws onto a white image made and cleared outside the timing, as ImageMagick
+        // works on a copy made outside it; the second figure includes making the white image,
+        // as the workflow does.
+        codec::Image white;
+        const double ours = medianMs(
+            [&] {
+                white = codec::Image(kWidth, kHeight);
+                white.clear(codec::ColorRgb8(255, 255, 255));
+            },
+            [&] { codec::compositeImage(white, image); });
+        const double oursWhole = medianMs([] {},
+                                          [&] {
+                                              codec::Image fresh(kWidth, kHeight);
+                                              fresh.clear(codec::ColorRgb8(255, 255, 255));
+                                              codec::compositeImage(fresh, image);
+                                          });
         const Magick::Image source(kWidth, kHeight, "RGBA", Magick::CharPixel, rgba.data());
         Magick::Image work;
         auto prepare = [&] {
@@ -153,6 +162,7 @@ int main(int /*argc*/, char** argv) {
         const double magick1 = medianMs(prepare, run);
         Magick::ResourceLimits::thread(threads);
         report("flatten 4700x3128 RGBA onto white", ours, magick, magick1);
+        report("same, making the white image too", oursWhole, magick, magick1);
     }
     return 0;
 }

@@ -45,31 +45,54 @@ void checkDestination(std::span<uint8_t> dst, ptrdiff_t dstStride, int width, in
     }
 }
 
-// One pass over the stored rows. The outer axis is the one whose step is a stored row, the inner
-// one steps by pixels along a stored row; `acc` holds the sums of one outer block.
-template <int kChannels, typename Acc>
+// column[i] += row[i]. The two never overlap, and the blocks of 16 have a fixed trip count,
+// which lets the compiler vectorise the loop at -O2.
+template <typename ColAcc>
+void addRow(ColAcc* __restrict column, const uint8_t* __restrict row, size_t count) {
+    constexpr size_t kBlock = 16;
+    size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        for (size_t k = 0; k < kBlock; ++k) {
+            column[i + k] = static_cast<ColAcc>(column[i + k] + row[i + k]);
+        }
+    }
+    for (; i < count; ++i) column[i] = static_cast<ColAcc>(column[i] + row[i]);
+}
+
+// Two passes per outer block: the stored rows of the block are summed byte by byte into
+// `column` (a straight loop over whole rows), then each inner block is summed from `column`.
+// The outer axis is the one whose step is a stored row; the inner one steps by pixels along a
+// stored row, forwards or (mirrored) backwards. ColAcc holds the sum over one block's rows, Acc
+// the sum over a whole block.
+template <int kChannels, typename ColAcc, typename Acc>
 void averageWalk(const OrientedSource& src, int channelsArg, uint8_t* dst, ptrdiff_t dstStride,
                  const AverageSpans& outer, ptrdiff_t outerStep, const AverageSpans& inner,
-                 ptrdiff_t innerStep, bool outerIsY) {
+                 int innerSourceCount, bool reversed, bool outerIsY) {
     const int ch = kChannels > 0 ? kChannels : channelsArg;
     const size_t innerCount = inner.start.size();
-    std::vector<Acc> acc(innerCount * ch);
+    const size_t rowBytes = static_cast<size_t>(innerSourceCount) * ch;
+    std::vector<ColAcc> column(rowBytes);
     const uint8_t* data = src.bytes.data() + src.base;
+    // The byte offset of the stored row's first pixel from upright inner index 0.
+    const ptrdiff_t rowStart = reversed ? -static_cast<ptrdiff_t>(innerSourceCount - 1) * ch : 0;
     for (size_t p = 0; p < outer.start.size(); ++p) {
-        std::fill(acc.begin(), acc.end(), Acc{0});
+        std::fill(column.begin(), column.end(), ColAcc{0});
         for (int u = outer.start[p]; u < outer.end[p]; ++u) {
-            const uint8_t* line = data + u * outerStep;
-            Acc* a = acc.data();
-            for (size_t q = 0; q < innerCount; ++q, a += ch) {
-                const uint8_t* px = line + inner.start[q] * innerStep;
-                for (int v = inner.start[q]; v < inner.end[q]; ++v, px += innerStep) {
-                    for (int c = 0; c < ch; ++c) a[c] += px[c];
-                }
-            }
+            addRow(column.data(), data + u * outerStep + rowStart, rowBytes);
         }
         const int64_t outerLen = outer.end[p] - outer.start[p];
-        const Acc* a = acc.data();
-        for (size_t q = 0; q < innerCount; ++q, a += ch) {
+        for (size_t q = 0; q < innerCount; ++q) {
+            Acc sums[kChannels > 0 ? kChannels : 8] = {};
+            std::vector<Acc> wide;
+            Acc* a = sums;
+            if (kChannels == 0 && ch > 8) {
+                wide.assign(ch, Acc{0});
+                a = wide.data();
+            }
+            for (int v = inner.start[q]; v < inner.end[q]; ++v) {
+                const ColAcc* col = column.data() + (reversed ? innerSourceCount - 1 - v : v) * ch;
+                for (int c = 0; c < ch; ++c) a[c] += col[c];
+            }
             const int64_t n = outerLen * (inner.end[q] - inner.start[q]);
             const double recip = 1.0 / static_cast<double>(n);
             uint8_t* out = outerIsY ? dst + p * dstStride + q * ch : dst + q * dstStride + p * ch;
@@ -81,26 +104,26 @@ void averageWalk(const OrientedSource& src, int channelsArg, uint8_t* dst, ptrdi
     }
 }
 
-template <typename Acc>
+template <typename ColAcc, typename Acc>
 void averageDispatch(int channels, const OrientedSource& src, uint8_t* dst, ptrdiff_t dstStride,
                      const AverageSpans& outer, ptrdiff_t outerStep, const AverageSpans& inner,
-                     ptrdiff_t innerStep, bool outerIsY) {
+                     int innerSourceCount, bool reversed, bool outerIsY) {
     switch (channels) {
         case 1:
-            return averageWalk<1, Acc>(src, 1, dst, dstStride, outer, outerStep, inner, innerStep,
-                                       outerIsY);
+            return averageWalk<1, ColAcc, Acc>(src, 1, dst, dstStride, outer, outerStep, inner,
+                                               innerSourceCount, reversed, outerIsY);
         case 2:
-            return averageWalk<2, Acc>(src, 2, dst, dstStride, outer, outerStep, inner, innerStep,
-                                       outerIsY);
+            return averageWalk<2, ColAcc, Acc>(src, 2, dst, dstStride, outer, outerStep, inner,
+                                               innerSourceCount, reversed, outerIsY);
         case 3:
-            return averageWalk<3, Acc>(src, 3, dst, dstStride, outer, outerStep, inner, innerStep,
-                                       outerIsY);
+            return averageWalk<3, ColAcc, Acc>(src, 3, dst, dstStride, outer, outerStep, inner,
+                                               innerSourceCount, reversed, outerIsY);
         case 4:
-            return averageWalk<4, Acc>(src, 4, dst, dstStride, outer, outerStep, inner, innerStep,
-                                       outerIsY);
+            return averageWalk<4, ColAcc, Acc>(src, 4, dst, dstStride, outer, outerStep, inner,
+                                               innerSourceCount, reversed, outerIsY);
         default:
-            return averageWalk<0, Acc>(src, channels, dst, dstStride, outer, outerStep, inner,
-                                       innerStep, outerIsY);
+            return averageWalk<0, ColAcc, Acc>(src, channels, dst, dstStride, outer, outerStep,
+                                               inner, innerSourceCount, reversed, outerIsY);
     }
 }
 
@@ -126,14 +149,28 @@ void averageBytes(const OrientedSource& src, int channels, std::span<uint8_t> ds
     const AverageSpans& inner = outerIsY ? xs : ys;
     const ptrdiff_t outerStep = outerIsY ? src.rowStep : src.colStep;
     const ptrdiff_t innerStep = outerIsY ? src.colStep : src.rowStep;
-    // 32-bit sums suffice while no block can reach 2^32 / 255 pixels.
-    const int64_t maxBlock = static_cast<int64_t>(maxSpan(xs)) * maxSpan(ys);
-    if (maxBlock * 255 <= std::numeric_limits<uint32_t>::max()) {
-        averageDispatch<uint32_t>(channels, src, dst.data(), dstStride, outer, outerStep, inner,
-                                  innerStep, outerIsY);
+    const int innerSourceCount = outerIsY ? src.width : src.height;
+    const bool reversed = innerStep < 0;
+    // Sums exact in the narrowest integers that cannot overflow: 16 bits for the rows of a
+    // block while they are at most 257, 32 bits for a block below 2^32 / 255 pixels.
+    const int64_t maxOuter = maxSpan(outer);
+    const int64_t maxBlock = maxOuter * maxSpan(inner);
+    const bool narrowColumns = maxOuter * 255 <= std::numeric_limits<uint16_t>::max();
+    const bool narrowBlocks = maxBlock * 255 <= std::numeric_limits<uint32_t>::max();
+    auto run = [&](auto colTag, auto accTag) {
+        using ColAcc = decltype(colTag);
+        using Acc = decltype(accTag);
+        averageDispatch<ColAcc, Acc>(channels, src, dst.data(), dstStride, outer, outerStep, inner,
+                                     innerSourceCount, reversed, outerIsY);
+    };
+    if (narrowColumns && narrowBlocks) {
+        run(uint16_t{}, uint32_t{});
+    } else if (narrowColumns) {
+        run(uint16_t{}, uint64_t{});
+    } else if (narrowBlocks) {
+        run(uint32_t{}, uint32_t{});
     } else {
-        averageDispatch<uint64_t>(channels, src, dst.data(), dstStride, outer, outerStep, inner,
-                                  innerStep, outerIsY);
+        run(uint64_t{}, uint64_t{});
     }
 }
 
