@@ -26,6 +26,9 @@ PM_TEST_PACKAGES=(
     xvfb xauth libx11-dev
     # ImageMagick: the transforms' reference in tests and benchmarks.
     imagemagick libmagick++-dev
+    # JPEG: cjpeg/djpeg make and decode the conformance files, the wallpapers are real
+    # 5120 x 2880 photographs, libjpeg-turbo is the benchmark's reference.
+    libjpeg-turbo-progs plasma-workspace-wallpapers libjpeg62-turbo-dev
 )
 
 # The Windows host's step only: the mingw-w64 cross compiler, and Wine with an X server to run the

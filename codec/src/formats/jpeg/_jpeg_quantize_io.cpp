@@ -82,6 +82,22 @@ inline uint8_t clampSample(int32_t w) {
 
 void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                         int64_t outStride, int32_t* work) {
+    // A block with only its DC term gives one value everywhere: the row pass leaves
+    // (5793 x0 + 512) >> 10 across row 0 and zeros below, and every column then gives
+    // (5793 v + 8192) >> 14. Same arithmetic, without the passes.
+    bool acZero = true;
+    for (int i = 1; i < 64 && acZero; ++i) acZero = coefficients[i] == 0;
+    if (acZero) {
+        const int64_t x0 = int64_t{coefficients[0]} * table[0];
+        const auto row = static_cast<int32_t>((kSqrt2 * static_cast<int32_t>(x0) + 512) >> 10);
+        const auto v = static_cast<int32_t>((kSqrt2 * row + 8192) >> 14);
+        const uint8_t sample = clampSample(v);
+        for (int y = 0; y < 8; ++y) {
+            uint8_t* line = out + y * outStride;
+            for (int x = 0; x < 8; ++x) line[x] = sample;
+        }
+        return;
+    }
     for (int i = 0; i < 64; ++i) {
         work[i] = static_cast<int32_t>(int64_t{coefficients[i]} * table[i]);
     }

@@ -22,7 +22,7 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
       pos_(input.offset),
       end_(input.listLength()) {}
 
-void JpegScan::fillBits() {
+[[gnu::always_inline]] inline void JpegScan::fillBits() {
     while (bitsCount_ <= 24 && !bitsStopped_) {
         if (pos_ >= end_) {
             bitsStopped_ = true;
@@ -44,7 +44,7 @@ void JpegScan::fillBits() {
     }
 }
 
-int JpegScan::readBit() {
+[[gnu::always_inline]] inline int JpegScan::readBit() {
     if (bitsCount_ == 0) {
         fillBits();
         if (bitsCount_ == 0) return -1;
@@ -53,7 +53,7 @@ int JpegScan::readBit() {
     return static_cast<int>((bitsData_ >> bitsCount_) & 1);
 }
 
-int64_t JpegScan::receive(int n) {
+[[gnu::always_inline]] inline int64_t JpegScan::receive(int n) {
     if (bitsCount_ < n) {
         fillBits();
         if (bitsCount_ < n) {
@@ -65,7 +65,7 @@ int64_t JpegScan::receive(int n) {
     return static_cast<int64_t>((uint64_t{bitsData_} >> bitsCount_) & ((uint64_t{1} << n) - 1));
 }
 
-int64_t JpegScan::receiveAndExtend(int length) {
+[[gnu::always_inline]] inline int64_t JpegScan::receiveAndExtend(int length) {
     if (length == 1) return readBit() == 1 ? 1 : -1;
     const int64_t v = receive(length);
     if (v < 0) return 0;
@@ -73,7 +73,7 @@ int64_t JpegScan::receiveAndExtend(int length) {
     return v - (int64_t{1} << length) + 1;
 }
 
-int JpegScan::decodeHuffman(const JpegHuffmanTable& table) {
+[[gnu::always_inline]] inline int JpegScan::decodeHuffman(const JpegHuffmanTable& table) {
     if (bitsCount_ < 9) fillBits();
     if (bitsCount_ >= 9) {
         const uint16_t e = table.lookup[(bitsData_ >> (bitsCount_ - 9)) & 511];
@@ -94,7 +94,7 @@ int JpegScan::decodeHuffman(const JpegHuffmanTable& table) {
     }
 }
 
-void JpegScan::decodeBaseline(JpegComponent& c, int16_t* coef) {
+[[gnu::always_inline]] inline void JpegScan::decodeBaseline(JpegComponent& c, int16_t* coef) {
     const int t = decodeHuffman(*c.huffmanTableDC);
     const int64_t diff = t <= 0 ? 0 : receiveAndExtend(t);
     c.pred += diff;

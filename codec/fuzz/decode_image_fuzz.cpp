@@ -1,0 +1,24 @@
+// Format detection and decoding of arbitrary bytes: every malformed input must end in an
+// ImageException or no image.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "formats/formats.h"
+#include "formats/jpeg_decoder.h"
+#include "util/image_exception.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace codec;
+    const std::span<const uint8_t> bytes(data, size);
+    try {
+        auto decoder = findDecoderForData(bytes);
+        if (!decoder) return 0;
+        // A lower pixel limit keeps each run within the fuzzer's time and memory: the
+        // default allows images of 768 MB.
+        if (auto* jpeg = dynamic_cast<JpegDecoder*>(decoder.get())) jpeg->maxPixels = 1 << 20;
+        (void)decoder->decode(bytes);
+    } catch (const ImageException&) {
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The JPEG decoder alone on arbitrary bytes (its content test first, as detection runs it).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "formats/jpeg_decoder.h"
+#include "util/image_exception.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace codec;
+    const std::span<const uint8_t> bytes(data, size);
+    // A lower pixel limit keeps each run within the fuzzer's time and memory.
+    JpegDecoder decoder(1 << 20);
+    (void)decoder.isValidFile(bytes);
+    try {
+        (void)decoder.decode(bytes);
+    } catch (const ImageException&) {
+    }
+    return 0;
+}
