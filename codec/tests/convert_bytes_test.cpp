@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -69,6 +70,32 @@ TEST(ConvertBytes, IndexedMatchesThePixelPath) {
                         << toString(index) << " " << toString(paletteFormat) << " " << channels
                         << " -> " << n;
                 }
+            }
+        }
+    }
+}
+
+// Image::convert of every format runs on typed cursors; it must match the generic cursors.
+TEST(ConvertPixels, TypedCursorsMatchTheGenericPath) {
+    std::mt19937 random(11);
+    for (int f = 0; f < kFormatCount; ++f) {
+        const auto format = static_cast<Format>(f);
+        for (int cn = 1; cn <= 4; ++cn) {
+            Image image(5, 3, {.format = format, .numChannels = cn});
+            const double lo = static_cast<double>(formatMinValue(format));
+            const double hi = static_cast<double>(formatMaxValue(format));
+            for (Pixel& p : image) {
+                for (int c = 0; c < cn; ++c) {
+                    const double u = (random() % 10001) / 10000.0;
+                    p.set(c, isFloatFormat(format) ? u : std::floor(lo + u * (hi - lo)));
+                }
+            }
+            for (int n = 1; n <= 5; ++n) {
+                const Image converted = image.convert(n);
+                const auto bytes = converted.toUint8List();
+                EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                          reference(*image.data(), format, n, hi))
+                    << toString(format) << " " << cn << " -> " << n;
             }
         }
     }

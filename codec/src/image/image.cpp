@@ -297,6 +297,32 @@ Image& Image::addFrame(const Image& image) {
     return addFrame(from(image));
 }
 
+namespace {
+
+// Source and target walk side by side, one convertColor per pixel; a palette source reads
+// through its palette. Storage of one format runs on the typed cursors of that format.
+void convertPixels(ImageData& src, ImageData& dst, double alpha) {
+    if (src.format() == dst.format() && !src.hasPalette()) {
+        dispatchFormat(src.format(), [&](auto tag) {
+            constexpr Format F = decltype(tag)::value;
+            PixelOf<F> in(src), out(dst);
+            in.setPosition(0, 0);
+            while (out.moveNext()) {
+                convertColor(in, out, alpha);
+                in.moveNext();
+            }
+        });
+        return;
+    }
+    Pixel in = src.getPixel(0, 0);
+    for (Pixel& out : dst) {
+        convertColor(in, out, alpha);
+        in.moveNext();
+    }
+}
+
+}  // namespace
+
 Image Image::convert(int numChannels) const {
     const Format target = hasPalette() ? palette()->format() : format();
     const double alpha = static_cast<double>(formatMaxValue(target));
@@ -312,13 +338,8 @@ Image Image::convert(int numChannels) const {
         dst.loopCount_ = src.loopCount_;
         dst.frameDuration_ = src.frameDuration_;
         dst.textData_ = src.textData_;
-        if (!src.data_ || !convertBytes(*src.data_, *dst.data_, alpha)) {
-            // Source and target walk side by side; a palette source reads through its palette.
-            Pixel in = src.data_ ? src.data_->getPixel(0, 0) : Pixel();
-            for (Pixel& out : *dst.data_) {
-                convertColor(in, out, alpha);
-                in.moveNext();
-            }
+        if (src.data_ && !convertBytes(*src.data_, *dst.data_, alpha)) {
+            convertPixels(*src.data_, *dst.data_, alpha);
         }
         if (i == 0) {
             result = std::move(dst);

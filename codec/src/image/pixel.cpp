@@ -42,6 +42,14 @@ int64_t addWrap(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
+// Runs body.template operator()<F>() for the format: the one switch of an access.
+template <typename Body>
+decltype(auto) onFormat(Format f, Body&& body) {
+    return dispatchFormat(f, [&](auto tag) -> decltype(auto) {
+        return body.template operator()<decltype(tag)::value>();
+    });
+}
+
 }  // namespace
 
 void Pixel::setPosition(int64_t x, int64_t y) {
@@ -57,31 +65,12 @@ void Pixel::setPosition(int64_t x, int64_t y) {
     }
 }
 
+void Pixel::rawSet(int c, double v, bool clampUint8) {
+    onFormat(format_, [&]<Format F>() { rawSetT<F>(c, v, clampUint8); });
+}
+
 bool Pixel::moveNext() {
-    if (fieldBits_ == 0) {
-        ++x_;
-        if (x_ >= width_) {
-            x_ = 0;
-            ++y_;
-            if (y_ >= height_) return false;
-        }
-        index_ += numChannels_;
-        return index_ >= 0 && index_ < size_;
-    }
-    // An empty packed image has no pixels, although its storage holds one byte.
-    if (width_ <= 0 || height_ <= 0) return false;
-    ++x_;
-    if (x_ >= width_) {
-        x_ = 0;
-        ++y_;
-        bitIndex_ = 0;
-        index_ = y_ * rowStride_;
-        return y_ < height_;
-    }
-    const int64_t offset = bitIndex_ + static_cast<int64_t>(numChannels_) * fieldBits_;
-    index_ += offset >> 3;
-    bitIndex_ = static_cast<int>(offset & 7);
-    return index_ < size_;
+    return onFormat(format_, [&]<Format F>() { return moveNextT<F>(); });
 }
 
 int Pixel::length() const {
@@ -97,144 +86,69 @@ void Pixel::checkElement(int64_t e) const {
     if (e < 0 || e >= size_) throw std::out_of_range("pixel channel outside the image data");
 }
 
-double Pixel::rawGet(int c) const {
-    if (c >= numChannels_) return 0;
-    if (fieldBits_ != 0) {
-        // Channel c starts c fields after the pixel's first bit; fields never straddle bytes.
-        const int64_t offset = bitIndex_ + static_cast<int64_t>(c) * fieldBits_;
-        const int64_t p = index_ + (offset >> 3);
-        if (p < 0 || p >= size_) {
-            if (format_ == Format::uint1) return 0;
-            checkElement(p);
-        }
-        const int shift = 8 - fieldBits_ - static_cast<int>(offset & 7);
-        return (bytes_[p] >> shift) & ((1 << fieldBits_) - 1);
-    }
-    const int64_t e = index_ + c;
-    checkElement(e);
-    return dispatchFormat(format_, [&](auto tag) -> double {
-        constexpr Format F = decltype(tag)::value;
-        if constexpr (isSubByteFormat(F)) {
-            return 0;
-        } else {
-            return elementValue<F>(loadElement<FormatElement<F>>(bytes_, e));
-        }
-    });
-}
-
-void Pixel::rawSet(int c, double v, bool clampUint8) {
-    if (c >= numChannels_) return;
-    if (fieldBits_ != 0) {
-        const int m = (1 << fieldBits_) - 1;
-        const int64_t offset = bitIndex_ + static_cast<int64_t>(c) * fieldBits_;
-        const int64_t p = index_ + (offset >> 3);
-        const int value = static_cast<int>(truncClamp(v, 0, m));
-        checkElement(p);
-        const int shift = 8 - fieldBits_ - static_cast<int>(offset & 7);
-        bytes_[p] = static_cast<uint8_t>((bytes_[p] & ~(m << shift)) | (value << shift));
-        return;
-    }
-    const int64_t e = index_ + c;
-    if (format_ == Format::uint8 && clampUint8) {
-        const auto value = static_cast<uint8_t>(truncClamp(v, 0, 255));
-        checkElement(e);
-        bytes_[e] = value;
-        return;
-    }
-    dispatchFormat(format_, [&](auto tag) {
-        constexpr Format F = decltype(tag)::value;
-        if constexpr (!isSubByteFormat(F)) {
-            const auto value = wrapElement<F>(v);
-            checkElement(e);
-            storeElement(bytes_, e, value);
-        }
-    });
-}
-
 double Pixel::get(int c) const {
     if (c < 0) throw std::out_of_range("negative channel index");
     if (undefined_) return 0;
-    if (palette_ != nullptr) return palette_->get(static_cast<int64_t>(rawGet(0)), c);
-    return rawGet(c);
+    return onFormat(format_, [&]<Format F>() { return getT<F>(c); });
 }
 
 void Pixel::set(int c, double v) {
     if (c < 0) throw std::out_of_range("negative channel index");
-    rawSet(c, v, true);
+    onFormat(format_, [&]<Format F>() { rawSetT<F>(c, v, true); });
 }
 
 double Pixel::r() const {
     if (undefined_) return 0;
-    if (palette_ != nullptr) return palette_->getRed(static_cast<int64_t>(rawGet(0)));
-    return rawGet(0);
+    return onFormat(format_, [&]<Format F>() { return rT<F>(); });
 }
 
 double Pixel::g() const {
     if (undefined_) return 0;
-    if (palette_ != nullptr) return palette_->getGreen(static_cast<int64_t>(rawGet(0)));
-    return rawGet(numChannels_ <= 2 ? 0 : 1);
+    return onFormat(format_, [&]<Format F>() { return gT<F>(); });
 }
 
 double Pixel::b() const {
     if (undefined_) return 0;
-    if (palette_ != nullptr) return palette_->getBlue(static_cast<int64_t>(rawGet(0)));
-    return rawGet(numChannels_ <= 2 ? 0 : 2);
+    return onFormat(format_, [&]<Format F>() { return bT<F>(); });
 }
 
 double Pixel::a() const {
     if (undefined_) return 0;
-    if (palette_ != nullptr) return palette_->getAlpha(static_cast<int64_t>(rawGet(0)));
-    if (numChannels_ == 2) return rawGet(1);
-    if (numChannels_ >= 4) return rawGet(3);
-    return maxChannelValue();
+    return onFormat(format_, [&]<Format F>() { return aT<F>(); });
 }
 
 double Pixel::index() const {
-    return undefined_ ? 0 : rawGet(0);
+    if (undefined_) return 0;
+    return onFormat(format_, [&]<Format F>() { return rawGetT<F>(0); });
 }
 
 void Pixel::setR(double v) {
-    rawSet(0, v, true);
+    onFormat(format_, [&]<Format F>() { rawSetT<F>(0, v, true); });
 }
 void Pixel::setG(double v) {
-    if (numChannels_ == 2) rawSet(0, v, true);
-    if (numChannels_ >= 3) rawSet(1, v, true);
+    onFormat(format_, [&]<Format F>() { setGT<F>(v); });
 }
 void Pixel::setB(double v) {
-    if (numChannels_ == 2) rawSet(0, v, true);
-    if (numChannels_ >= 3) rawSet(2, v, true);
+    onFormat(format_, [&]<Format F>() { setBT<F>(v); });
 }
 void Pixel::setA(double v) {
-    if (numChannels_ == 2) rawSet(1, v, true);
-    if (numChannels_ >= 4) rawSet(3, v, true);
+    onFormat(format_, [&]<Format F>() { setAT<F>(v); });
 }
 void Pixel::setIndex(double v) {
-    rawSet(0, v, true);
+    onFormat(format_, [&]<Format F>() { rawSetT<F>(0, v, true); });
 }
 
 void Pixel::setRgb(double r, double g, double b) {
-    if (numChannels_ <= 0) return;
-    rawSet(0, r, false);
-    if (numChannels_ >= 3) {
-        rawSet(1, g, false);
-        rawSet(2, b, false);
-    }
+    onFormat(format_, [&]<Format F>() { setRgbT<F>(r, g, b); });
 }
 
 void Pixel::setRgba(double r, double g, double b, double a) {
-    if (numChannels_ <= 0) return;
-    rawSet(0, r, false);
-    if (numChannels_ == 2) {
-        rawSet(1, a, false);
-    } else if (numChannels_ >= 3) {
-        rawSet(1, g, false);
-        rawSet(2, b, false);
-        if (numChannels_ >= 4) rawSet(3, a, false);
-    }
+    onFormat(format_, [&]<Format F>() { setRgbaT<F>(r, g, b, a); });
 }
 
 double Pixel::luminance() const {
-    return length() == 2 ? r() : getLuminance(r(), g(), b());
+    if (undefined_) return 0;
+    return onFormat(format_, [&]<Format F>() { return luminanceT<F>(); });
 }
 
 void Pixel::set(const Color& color) {

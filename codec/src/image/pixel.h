@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 
 #include "color/channel_iterator.h"
+#include "color/channel_store.h"
 #include "color/color.h"
 #include "color/format.h"
 #include "image/image_data.h"
 #include "image/palette.h"
+#include "util/color_util.h"
 
 namespace codec {
 
@@ -112,12 +115,46 @@ class Pixel {
         return equalsList(std::span<const double>(values.begin(), values.size()));
     }
 
-  private:
+  protected:
     friend class ImageData;
     void bind(ImageData& data);
-    double rawGet(int c) const;                     // stored channel c (no palette lookup)
-    void rawSet(int c, double v, bool clampUint8);  // stored channel c
     void checkElement(int64_t e) const;
+    void rawSet(int c, double v, bool clampUint8);  // stored channel c, one dispatch
+
+    // The typed bodies of the accessors: each generic accessor dispatches once on the format
+    // to one of these; PixelOf<F> calls them directly.
+    template <Format F>
+    double rawGetT(int c) const;  // stored channel c (no palette lookup)
+    template <Format F>
+    void rawSetT(int c, double v, bool clampUint8);  // stored channel c
+    template <Format F>
+    double getT(int c) const;
+    template <Format F>
+    double rT() const;
+    template <Format F>
+    double gT() const;
+    template <Format F>
+    double bT() const;
+    template <Format F>
+    double aT() const;
+    template <Format F>
+    void setGT(double v);
+    template <Format F>
+    void setBT(double v);
+    template <Format F>
+    void setAT(double v);
+    template <Format F>
+    void setRgbT(double r, double g, double b);
+    template <Format F>
+    void setRgbaT(double r, double g, double b, double a);
+    template <Format F>
+    bool moveNextT();
+    template <Format F>
+    double maxChannelValueT() const;
+    template <Format F>
+    double luminanceT() const {
+        return length() == 2 ? rT<F>() : getLuminance(rT<F>(), gT<F>(), bT<F>());
+    }
 
     ImageData* data_;
     uint8_t* bytes_ = nullptr;
@@ -138,11 +175,40 @@ class Pixel {
 
 using PixelUndefined = Pixel;
 
-// The typed members name the cursor of each format; they are the same cursor.
+// The cursor of one format known at compile time: the same cursor as Pixel, whose accessors
+// here run the typed code without a switch. Algorithms that dispatch on the format once use
+// these in their loops. Made on storage of format F only (std::invalid_argument otherwise).
 template <Format F>
 class PixelOf : public Pixel {
   public:
-    explicit PixelOf(ImageData& data) : Pixel(data) {}
+    explicit PixelOf(ImageData& data) : Pixel(data) {
+        if (data.format() != F) throw std::invalid_argument("cursor of another format");
+    }
+
+    Format format() const { return F; }
+    double maxChannelValue() const { return maxChannelValueT<F>(); }
+    bool moveNext() { return moveNextT<F>(); }
+    PixelOf& current() { return *this; }
+
+    double operator[](int c) const { return getT<F>(c); }
+    double get(int c) const { return getT<F>(c); }
+    void set(int c, double v) {
+        if (c < 0) throw std::out_of_range("negative channel index");
+        rawSetT<F>(c, v, true);
+    }
+    double r() const { return rT<F>(); }
+    double g() const { return gT<F>(); }
+    double b() const { return bT<F>(); }
+    double a() const { return aT<F>(); }
+    double index() const { return rawGetT<F>(0); }
+    void setR(double v) { rawSetT<F>(0, v, true); }
+    void setG(double v) { setGT<F>(v); }
+    void setB(double v) { setBT<F>(v); }
+    void setA(double v) { setAT<F>(v); }
+    void setIndex(double v) { rawSetT<F>(0, v, true); }
+    void setRgb(double r, double g, double b) { setRgbT<F>(r, g, b); }
+    void setRgba(double r, double g, double b, double a) { setRgbaT<F>(r, g, b, a); }
+    double luminance() const { return luminanceT<F>(); }
 };
 using PixelUint1 = PixelOf<Format::uint1>;
 using PixelUint2 = PixelOf<Format::uint2>;
@@ -199,6 +265,163 @@ inline PixelIterator ImageData::begin() const {
 }
 inline PixelSentinel ImageData::end() const {
     return {};
+}
+
+// ---- Typed bodies ----------------------------------------------------------------------------
+
+template <Format F>
+double Pixel::rawGetT(int c) const {
+    if (c >= numChannels_) return 0;
+    if constexpr (isSubByteFormat(F)) {
+        constexpr int w = formatSize(F);
+        // Channel c starts c fields after the pixel's first bit; fields never straddle bytes.
+        const int64_t offset = bitIndex_ + static_cast<int64_t>(c) * w;
+        const int64_t p = index_ + (offset >> 3);
+        if (p < 0 || p >= size_) {
+            if constexpr (F == Format::uint1) return 0;
+            checkElement(p);
+        }
+        const int shift = 8 - w - static_cast<int>(offset & 7);
+        return (bytes_[p] >> shift) & ((1 << w) - 1);
+    } else {
+        const int64_t e = index_ + c;
+        checkElement(e);
+        return elementValue<F>(loadElement<FormatElement<F>>(bytes_, static_cast<size_t>(e)));
+    }
+}
+
+template <Format F>
+void Pixel::rawSetT(int c, double v, bool clampUint8) {
+    if (c >= numChannels_) return;
+    if constexpr (isSubByteFormat(F)) {
+        constexpr int w = formatSize(F);
+        constexpr int m = (1 << w) - 1;
+        const int64_t offset = bitIndex_ + static_cast<int64_t>(c) * w;
+        const int64_t p = index_ + (offset >> 3);
+        const int value = static_cast<int>(truncClamp(v, 0, m));
+        checkElement(p);
+        const int shift = 8 - w - static_cast<int>(offset & 7);
+        bytes_[p] = static_cast<uint8_t>((bytes_[p] & ~(m << shift)) | (value << shift));
+    } else {
+        const int64_t e = index_ + c;
+        FormatElement<F> value;
+        if constexpr (F == Format::uint8) {
+            value = clampUint8 ? static_cast<uint8_t>(truncClamp(v, 0, 255)) : wrapElement<F>(v);
+        } else {
+            value = wrapElement<F>(v);
+        }
+        checkElement(e);
+        storeElement(bytes_, static_cast<size_t>(e), value);
+    }
+}
+
+template <Format F>
+double Pixel::getT(int c) const {
+    if (c < 0) throw std::out_of_range("negative channel index");
+    if (palette_ != nullptr) return palette_->get(static_cast<int64_t>(rawGetT<F>(0)), c);
+    return rawGetT<F>(c);
+}
+
+template <Format F>
+double Pixel::rT() const {
+    if (palette_ != nullptr) return palette_->getRed(static_cast<int64_t>(rawGetT<F>(0)));
+    return rawGetT<F>(0);
+}
+
+template <Format F>
+double Pixel::gT() const {
+    if (palette_ != nullptr) return palette_->getGreen(static_cast<int64_t>(rawGetT<F>(0)));
+    return rawGetT<F>(numChannels_ <= 2 ? 0 : 1);
+}
+
+template <Format F>
+double Pixel::bT() const {
+    if (palette_ != nullptr) return palette_->getBlue(static_cast<int64_t>(rawGetT<F>(0)));
+    return rawGetT<F>(numChannels_ <= 2 ? 0 : 2);
+}
+
+template <Format F>
+double Pixel::aT() const {
+    if (palette_ != nullptr) return palette_->getAlpha(static_cast<int64_t>(rawGetT<F>(0)));
+    if (numChannels_ == 2) return rawGetT<F>(1);
+    if (numChannels_ >= 4) return rawGetT<F>(3);
+    return maxChannelValueT<F>();
+}
+
+template <Format F>
+void Pixel::setGT(double v) {
+    if (numChannels_ == 2) rawSetT<F>(0, v, true);
+    if (numChannels_ >= 3) rawSetT<F>(1, v, true);
+}
+
+template <Format F>
+void Pixel::setBT(double v) {
+    if (numChannels_ == 2) rawSetT<F>(0, v, true);
+    if (numChannels_ >= 3) rawSetT<F>(2, v, true);
+}
+
+template <Format F>
+void Pixel::setAT(double v) {
+    if (numChannels_ == 2) rawSetT<F>(1, v, true);
+    if (numChannels_ >= 4) rawSetT<F>(3, v, true);
+}
+
+template <Format F>
+void Pixel::setRgbT(double r, double g, double b) {
+    if (numChannels_ <= 0) return;
+    rawSetT<F>(0, r, false);
+    if (numChannels_ >= 3) {
+        rawSetT<F>(1, g, false);
+        rawSetT<F>(2, b, false);
+    }
+}
+
+template <Format F>
+void Pixel::setRgbaT(double r, double g, double b, double a) {
+    if (numChannels_ <= 0) return;
+    rawSetT<F>(0, r, false);
+    if (numChannels_ == 2) {
+        rawSetT<F>(1, a, false);
+    } else if (numChannels_ >= 3) {
+        rawSetT<F>(1, g, false);
+        rawSetT<F>(2, b, false);
+        if (numChannels_ >= 4) rawSetT<F>(3, a, false);
+    }
+}
+
+template <Format F>
+bool Pixel::moveNextT() {
+    if constexpr (!isSubByteFormat(F)) {
+        ++x_;
+        if (x_ >= width_) {
+            x_ = 0;
+            ++y_;
+            if (y_ >= height_) return false;
+        }
+        index_ += numChannels_;
+        return index_ >= 0 && index_ < size_;
+    } else {
+        // An empty packed image has no pixels, although its storage holds one byte.
+        if (width_ <= 0 || height_ <= 0) return false;
+        ++x_;
+        if (x_ >= width_) {
+            x_ = 0;
+            ++y_;
+            bitIndex_ = 0;
+            index_ = y_ * rowStride_;
+            return y_ < height_;
+        }
+        const int64_t offset = bitIndex_ + static_cast<int64_t>(numChannels_) * formatSize(F);
+        index_ += offset >> 3;
+        bitIndex_ = static_cast<int>(offset & 7);
+        return index_ < size_;
+    }
+}
+
+template <Format F>
+double Pixel::maxChannelValueT() const {
+    if (palette_ != nullptr) return palette_->maxChannelValue();
+    return static_cast<double>(formatMaxValue(F));
 }
 
 }  // namespace codec
