@@ -4,6 +4,8 @@
 
 #include "app/tavrin_locale_controller.h"
 #include "fake_settings_service.h"
+#include "services/json_settings_service.h"
+#include "temp_folder.h"
 #include "ui/theme_mode_controller.h"
 
 namespace tavrin {
@@ -116,6 +118,29 @@ TEST(ThemeModeControllerTest, ThreeTogglesCycleAndPersist) {
     EXPECT_EQ(seen, (std::vector<ThemeMode>{ThemeMode::light, ThemeMode::dark, ThemeMode::system}));
     EXPECT_EQ(settings->getString("themeMode"), "system");
     EXPECT_EQ(settings->writes.size(), 3u);
+}
+
+// Through the real store: the choices are in "settings.json" for the next run.
+TEST(FrameChoicesTest, LanguageAndThemePersistAcrossRestarts) {
+    testing::TempFolder folder;
+    Sources sources{{}, {}, {}, "sv-SE"};
+    {
+        auto store = std::make_shared<JsonSettingsService>(folder.path().string());
+        TavrinLocaleController locale(store, "pelmora", sources.make());
+        ThemeModeController theme(store);
+        EXPECT_EQ(locale.state(), TavrinLocale::sv);
+        EXPECT_EQ(theme.state(), ThemeMode::system);
+        locale.set(TavrinLocale::tr);
+        theme.toggle();
+        theme.toggle();
+        ASSERT_TRUE(store->waitForWrites(std::chrono::seconds(5)));
+    }
+    auto store = std::make_shared<JsonSettingsService>(folder.path().string());
+    EXPECT_EQ(store->getString("locale"), "tr");
+    EXPECT_EQ(store->getString("themeMode"), "dark");
+    sources.system = "de-DE";  // the saved choice outranks the system's
+    EXPECT_EQ(TavrinLocaleController(store, "pelmora", sources.make()).state(), TavrinLocale::tr);
+    EXPECT_EQ(ThemeModeController(store).state(), ThemeMode::dark);
 }
 
 }  // namespace
