@@ -52,7 +52,7 @@ AppSpec pelmoraSpec(std::string name = "Pelmora") {
 class Shell {
   public:
     explicit Shell(AppSpec spec, std::string themeMode = "light", int width = 1100,
-                   int height = 760)
+                   int height = 760, const char* qml = kShellQml)
         : settings(std::make_shared<FakeSettingsService>()) {
         settings->strings["themeMode"] = themeMode;
         settings->strings["locale"] = "en";
@@ -67,7 +67,7 @@ class Shell {
         scope->attachTo(engine);
         window.resize(width, height);
         QQmlComponent component(&engine);
-        component.setData(kShellQml, QUrl("qrc:/test/Shell.qml"));
+        component.setData(qml, QUrl("qrc:/test/Shell.qml"));
         root.reset(qobject_cast<QQuickItem*>(component.create()));
         if (!root) ADD_FAILURE() << component.errorString().toStdString();
         if (root) root->setParentItem(window.contentItem());
@@ -268,6 +268,90 @@ TEST(TavrinShellRenderTest, AboutDialogShowsTheLegalLineAndLicences) {
     for (const QVariant& licence : licences) {
         EXPECT_GT(licence.toMap()["text"].toString().size(), 500)
             << licence.toMap()["name"].toString().toStdString();
+    }
+}
+
+constexpr char kElementsQml[] = R"(
+import QtQuick
+import Tavrin
+
+Rectangle {
+    width: 400
+    height: 400
+    color: Tavrin.colors.pageBackground
+
+    Column {
+        x: 20
+        y: 20
+        width: 300
+        spacing: 12
+
+        TavrinSectionHeader {
+            objectName: "header"
+            width: parent.width
+            title: "Bildliste mit einem sehr langen Titel, größer als die Zeile"
+            trailing: TavrinButton { objectName: "trailing"; kind: "outlined"; text: "Add" }
+        }
+        Row {
+            spacing: 12
+            TavrinLogo { objectName: "logo"; size: 26 }
+            TavrinSegmentedButton { labels: ["Quality", "Size"]; currentIndex: 1 }
+        }
+        TavrinTextField { width: parent.width; text: "80" }
+        TavrinCard {
+            width: parent.width
+            height: 120
+            TavrinEmptyState {
+                anchors.fill: parent
+                icon: "image"
+                title: "No images"
+                message: "Add files to compress them."
+            }
+        }
+        Row {
+            spacing: 8
+            TavrinButton { kind: "filled"; text: "Compress"; iconName: "play_arrow" }
+            TavrinButton { kind: "tonal"; text: "Folder" }
+            TavrinButton { kind: "text"; text: "Clear" }
+        }
+    }
+}
+)";
+
+TEST(TavrinShellRenderTest, SharedElementsKeepTheirRulesInBothThemes) {
+    for (const char* mode : {"light", "dark"}) {
+        Shell shell(pelmoraSpec(), mode, 400, 400, kElementsQml);
+        ASSERT_TRUE(shell.root && shell.frame);
+        const QImage image = shell.render();
+        shell.save(image, QString("elements-") + mode);
+        // The long title is cut and the trailing element keeps its place inside the row.
+        QQuickItem* title = shell.find("sectionTitle");
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->property("truncated").toBool());
+        EXPECT_EQ(title->property("text").toString(),
+                  "BILDLISTE MIT EINEM SEHR LANGEN TITEL, GRÖSSER ALS DIE ZEILE");
+        const QRectF trailing = shell.rectOf("trailing");
+        const QRectF header = shell.rectOf("header");
+        EXPECT_GT(trailing.width(), 0);
+        EXPECT_LE(trailing.right(), header.right() + 0.5);
+        EXPECT_LE(shell.rectOf("sectionTitle").right(), trailing.left());
+        EXPECT_TRUE(hasInk(image, trailing));
+        // The logo's corners take the theme's primary (top left) and tertiary (bottom right).
+        const TavrinColorScheme& scheme = std::string(mode) == "dark"
+                                              ? TavrinTheme::dark().colorScheme
+                                              : TavrinTheme::light().colorScheme;
+        const QRectF logo = shell.rectOf("logo");
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        const QColor primary = QColor::fromRgba(scheme.primary);
+        const QColor tertiary = QColor::fromRgba(scheme.tertiary);
+        const QColor topLeft = image.pixelColor(QPointF(logo.left() + 4, logo.top() + 4).toPoint());
+        const QColor bottomRight =
+            image.pixelColor(QPointF(logo.right() - 4, logo.bottom() - 4).toPoint());
+        EXPECT_LT(distance(topLeft, primary), distance(topLeft, tertiary)) << mode;
+        EXPECT_LT(distance(bottomRight, tertiary), distance(bottomRight, primary)) << mode;
     }
 }
 
