@@ -80,11 +80,13 @@ void EngineInstance::setContent(QQuickItem* root) {
     QQuickItem* host = view_->contentItem();
     root->setParent(host);
     root->setParentItem(host);
-    root->setSize(host->size());
-    QObject::connect(host, &QQuickItem::widthChanged, root,
-                     [root, host] { root->setWidth(host->width()); });
-    QObject::connect(host, &QQuickItem::heightChanged, root,
-                     [root, host] { root->setHeight(host->height()); });
+    // Sized from the window itself: a hidden window's content item has no size yet.
+    QQuickWindow* view = view_;
+    root->setSize(view->size());
+    QObject::connect(view, &QWindow::widthChanged, root,
+                     [root](int width) { root->setWidth(width); });
+    QObject::connect(view, &QWindow::heightChanged, root,
+                     [root](int height) { root->setHeight(height); });
     content_ = root;
     // A hidden window draws nothing; its first frame is the content being in place.
     if (!view_->isExposed()) {
