@@ -186,6 +186,14 @@ TEST(ImageData, ClearWithAndWithoutColour) {
     five.clear(ColorRgba8(1, 2, 3, 4));
     EXPECT_EQ(std::vector<uint8_t>(five.data(), five.data() + 10),
               (std::vector<uint8_t>{1, 2, 3, 7, 7, 1, 2, 3, 7, 7}));
+    for (Format f : {F::float32, F::uint2, F::int16}) {
+        ImageData wide(f, 3, 2, 6);
+        wide.clear(ColorRgba8(255, 0, 255, 0));
+        const double max = static_cast<double>(f == F::int16 ? 32640 : formatMaxValue(f));
+        for (Pixel& p : wide) {
+            EXPECT_EQ(channelValues(p), (std::vector<double>{max, 0, max, 0, 0, 0})) << toString(f);
+        }
+    }
     // A 16-bit colour converted to 8 bits.
     ImageDataUint8 two(2, 2, 2);
     two.clear(ColorUint16::rgba(65535, 0, 0, 32896));

@@ -178,21 +178,25 @@ void ImageData::clear(const std::optional<Color>& color) {
     }
     if (numChannels_ > 4) {
         // Channels beyond the fourth keep their values: write r, g, b per pixel.
-        Pixel p(*this);
-        while (p.moveNext()) {
-            p.setR(r);
-            p.setG(g);
-            p.setB(b);
-        }
+        dispatchFormat(format_, [&](auto tag) {
+            PixelOf<decltype(tag)::value> p(*this);
+            while (p.moveNext()) {
+                p.setR(r);
+                p.setG(g);
+                p.setB(b);
+            }
+        });
         return;
     }
     if (isSubByteFormat(format_)) {
         // Fill the first row pixel by pixel, then copy it down.
-        Pixel p(*this);
-        for (int x = 0; x < width_; ++x) {
-            p.setPosition(x, 0);
-            p.setRgba(r, g, b, a);
-        }
+        dispatchFormat(format_, [&](auto tag) {
+            PixelOf<decltype(tag)::value> p(*this);
+            for (int x = 0; x < width_; ++x) {
+                p.setPosition(x, 0);
+                p.setRgba(r, g, b, a);
+            }
+        });
         for (int y = 1; y < height_; ++y) std::memcpy(row(y), row(0), rowStride_);
         return;
     }
