@@ -46,6 +46,8 @@ std::vector<uint8_t> photo(int channels) {
 
 double medianMs(const std::function<void()>& prepare, const std::function<void()>& run) {
     std::vector<double> times;
+    prepare();
+    run();  // one untimed run first, so that neither side pays for first use of memory
     for (int i = 0; i < kRuns; ++i) {
         prepare();
         const auto start = std::chrono::steady_clock::now();
@@ -62,6 +64,14 @@ void report(const char* what, double ours, double magick, double magick1) {
         "%-34s ours %8.1f ms | ImageMagick %8.1f ms (ratio %.2f) | ImageMagick 1 thread "
         "%8.1f ms (ratio %.2f)\n",
         what, ours, magick, magick / ours, magick1, magick1 / ours);
+}
+
+// Makes `work` own its pixels now: ImageMagick shares a copied image's pixel cache until the
+// first write, and that deep copy must not be timed as part of the operation.
+void ownCopy(Magick::Image& work) {
+    work.modifyImage();
+    work.getPixels(0, 0, 1, 1);
+    work.syncPixels();
 }
 
 codec::Image toImage(const std::vector<uint8_t>& bytes, int channels) {
@@ -92,7 +102,7 @@ int main(int /*argc*/, char** argv) {
         const Magick::Geometry size(outW, outH);
         auto prepare = [&] {
             work = source;
-            work.modifyImage();  // the copy is made here, outside the timing
+            ownCopy(work);
         };
         const double magick = medianMs(prepare, [&] { work.scale(size); });
         Magick::ResourceLimits::thread(1);
@@ -115,7 +125,7 @@ int main(int /*argc*/, char** argv) {
         const Magick::Geometry turnedSize(outH, outW);
         auto prepareTurned = [&] {
             work = source;
-            work.modifyImage();
+            ownCopy(work);
             work.orientation(Magick::RightTopOrientation);
         };
         auto runTurned = [&] {
@@ -151,7 +161,7 @@ int main(int /*argc*/, char** argv) {
         Magick::Image work;
         auto prepare = [&] {
             work = source;
-            work.modifyImage();
+            ownCopy(work);
         };
         auto run = [&] {
             work.backgroundColor(Magick::Color("white"));
