@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QLocale>
 #include <exception>
-#include <stdexcept>
 
 #include "app/tavrin_control_strings.h"
 #include "app/tavrin_licences.h"
@@ -72,7 +71,12 @@ TavrinFrame::TavrinFrame(std::shared_ptr<const AppSpec> spec,
 
 TavrinFrame* TavrinFrame::create(QQmlEngine* engine, QJSEngine*) {
     ProviderScope* scope = ProviderScope::of(*engine);
-    if (!scope) throw std::logic_error("Tavrin needs a provider scope attached to the engine");
+    if (!scope) {
+        // No exception through the QML engine: the screens then fail to load with this message.
+        qCritical(
+            "Tavrin needs the provider scope that TavrinBootstrap::run attaches to the engine");
+        return nullptr;
+    }
     if (const QStringList missing = ensureTavrinFonts(); !missing.isEmpty()) {
         qWarning("Fonts missing: %s", qPrintable(missing.join(", ")));
     }
