@@ -69,6 +69,12 @@ class VirtualDisplay {
     std::string name_;
 };
 
+// Windows come and go while the test walks the tree (the toolkit makes and drops helper
+// windows); Xlib's default handler would end the test process on the resulting BadWindow.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 std::string windowName(Display* x, Window window) {
     char* name = nullptr;
     std::string text;
@@ -131,6 +137,7 @@ TEST(RunnerEndToEnd, OpensTheCentredWindowWithTheHomeAndEndsWithZeroWhenClosed) 
                          "TAVRIN_DATA_DIR=" + data.path.string()},
                         log.string());
 
+    XSetErrorHandler(ignoreXError);
     Display* x = nullptr;
     for (int i = 0; i < 100 && x == nullptr; ++i) {
         x = XOpenDisplay(display.name().c_str());
