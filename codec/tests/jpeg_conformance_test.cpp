@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "exif/exif_data.h"
+#include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg_decoder.h"
 #include "util/image_exception.h"
 
@@ -110,6 +111,19 @@ Pixels decodeOurs(const fs::path& p) {
     return image ? fromImage(*image) : Pixels{};
 }
 
+// The decode without the combined AC value lookup gives the very same bytes.
+void expectPlainPathEqual(const fs::path& p) {
+    const Bytes bytes = readFile(p);
+    const auto fast = JpegDecoder().decode(bytes);
+    JpegData plain(Decoder::defaultMaxPixels);
+    plain.acValueLookup = false;
+    const Image slow = plain.decodeImage(bytes);
+    ASSERT_TRUE(fast.has_value()) << p;
+    EXPECT_TRUE(fast->buffer().size() == slow.buffer().size() &&
+                std::equal(fast->buffer().begin(), fast->buffer().end(), slow.buffer().begin()))
+        << p;
+}
+
 // Source pixels turned the way orientation o turns them (the decoder's output for an upright
 // source with that tag).
 Pixels turned(const Pixels& s, int o) {
@@ -188,6 +202,7 @@ class JpegConformance : public ::testing::Test {
         const fs::path ref = dir_ / (name + ".pnm");
         run("cjpeg " + options + " " + src.string() + " > " + jpg.string());
         run("djpeg -dct int -nosmooth " + jpg.string() + " > " + ref.string());
+        expectPlainPathEqual(jpg);
         return compare(readPnm(ref), decodeOurs(jpg));
     }
 
@@ -302,6 +317,7 @@ TEST_F(JpegConformance, WallpaperPhotographs) {
         run("djpeg -dct int -nosmooth " + std::string(photo) + " > " + ref.string());
         const Difference d = compare(readPnm(ref), decodeOurs(photo));
         EXPECT_LE(d.max, 4) << photo;
+        if (photo == kPhoto) expectPlainPathEqual(photo);
         EXPECT_LE(d.mean, 0.8) << photo;
     }
 }

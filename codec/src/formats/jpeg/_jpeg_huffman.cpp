@@ -12,7 +12,7 @@ struct Record {
     int32_t freeIndex;
 };
 
-void buildLookup(JpegHuffmanTable& table) {
+void buildLookup(JpegHuffmanTable& table, bool acValues) {
     for (int i = 0; i < 512; ++i) {
         int32_t node = 0;
         uint16_t entry = 0;
@@ -26,13 +26,23 @@ void buildLookup(JpegHuffmanTable& table) {
             node = child;
         }
         table.lookup[i] = entry;
+        const int length = entry >> 8;
+        const int size = entry & 15;
+        if (acValues && entry != 0 && size > 0 && length + size <= 9) {
+            const int bits = (i >> (9 - length - size)) & ((1 << size) - 1);
+            const int value = bits >= (1 << (size - 1)) ? bits : bits - (1 << size) + 1;
+            table.acValues[i] = {static_cast<uint8_t>(length + size),
+                                 static_cast<uint8_t>((entry & 255) >> 4),
+                                 static_cast<int16_t>(value)};
+        }
     }
 }
 
 }  // namespace
 
 std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_t, 16> counts,
-                                                          std::span<const uint8_t> values) {
+                                                          std::span<const uint8_t> values,
+                                                          bool acValues) {
     auto table = std::make_shared<JpegHuffmanTable>();
     table->nodes.emplace_back();  // the root
     int longest = 16;
@@ -77,7 +87,7 @@ std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_
             p = q;
         }
     }
-    buildLookup(*table);
+    buildLookup(*table, acValues);
     return table;
 }
 

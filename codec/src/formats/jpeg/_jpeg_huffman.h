@@ -22,6 +22,16 @@ struct JpegHuffmanTable {
     // of at most 9 bits that those bits begin with, else 0.
     std::array<uint16_t, 512> lookup{};
 
+    // For an AC code whose symbol has a value of s > 0 bits and whose code and value bits fit
+    // in the 9 looked-at bits together: the bits taken, the zero run and the signed value.
+    // Decoding from this is the lookup followed by the receive of s bits, done at once.
+    struct AcValue {
+        uint8_t length = 0;  // 0: not available, decode the symbol and its bits one by one
+        uint8_t run = 0;
+        int16_t value = 0;
+    };
+    std::array<AcValue, 512> acValues{};
+
     static bool isLeaf(int32_t child) { return child < 0; }
     static uint8_t leafValue(int32_t child) { return static_cast<uint8_t>(-child - 1); }
 };
@@ -30,7 +40,10 @@ struct JpegHuffmanTable {
 // (symbols in code order), and its lookup table. Throws std::runtime_error for a table that
 // cannot be a prefix code: the code space overflows (a code would be all 1 bits, or the counts
 // ask for more codes than the lengths allow) or there are fewer symbols than codes.
+// Without `acValues` the table leaves its AC value entries empty, so that scans decode every
+// symbol and its bits one by one (the plain path that tests hold the fast one against).
 std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_t, 16> counts,
-                                                          std::span<const uint8_t> values);
+                                                          std::span<const uint8_t> values,
+                                                          bool acValues = true);
 
 }  // namespace codec

@@ -19,17 +19,19 @@ inline int64_t half(int64_t a, int64_t b) {
 }
 
 // One 8-point pass over x[0], x[step], ..., x[7 * step], in place. The row pass scales its first
-// stage by 2^8 and the odd inputs 3 and 5 by 16; the column pass scales by 2^12.
-template <int kShift, int64_t kOddScale, int kDcShift>
+// stage by 2^8 and the odd inputs 3 and 5 by 16; the column pass scales by 2^12. With kLowOnly
+// the caller knows that inputs 4 to 7 are 0: the same arithmetic, with the zero terms folded
+// away by the compiler.
+template <int kShift, int64_t kOddScale, int kDcShift, bool kLowOnly = false>
 inline void pass(int32_t* x, int step) {
     const int64_t x0 = x[0];
     const int64_t x1 = x[step];
     const int64_t x2 = x[2 * step];
     const int64_t x3 = x[3 * step];
-    const int64_t x4 = x[4 * step];
-    const int64_t x5 = x[5 * step];
-    const int64_t x6 = x[6 * step];
-    const int64_t x7 = x[7 * step];
+    const int64_t x4 = kLowOnly ? 0 : x[4 * step];
+    const int64_t x5 = kLowOnly ? 0 : x[5 * step];
+    const int64_t x6 = kLowOnly ? 0 : x[6 * step];
+    const int64_t x7 = kLowOnly ? 0 : x[7 * step];
     if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
         const auto v =
             static_cast<int32_t>((kSqrt2 * x0 + (int64_t{1} << (kDcShift - 1))) >> kDcShift);
@@ -101,8 +103,22 @@ void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8
     for (int i = 0; i < 64; ++i) {
         work[i] = static_cast<int32_t>(int64_t{coefficients[i]} * table[i]);
     }
-    for (int row = 0; row < 8; ++row) pass<8, 16, 10>(work + row * 8, 1);
-    for (int col = 0; col < 8; ++col) pass<12, 1, 14>(work + col, 8);
+    for (int row = 0; row < 8; ++row) {
+        int32_t* r = work + row * 8;
+        if ((r[4] | r[5] | r[6] | r[7]) == 0) {
+            pass<8, 16, 10, true>(r, 1);
+        } else {
+            pass<8, 16, 10>(r, 1);
+        }
+    }
+    // Rows 4 to 7 are often all 0 after the row pass (no coefficient in the lower half).
+    int32_t lower = 0;
+    for (int i = 32; i < 64; ++i) lower |= work[i];
+    if (lower == 0) {
+        for (int col = 0; col < 8; ++col) pass<12, 1, 14, true>(work + col, 8);
+    } else {
+        for (int col = 0; col < 8; ++col) pass<12, 1, 14>(work + col, 8);
+    }
     for (int y = 0; y < 8; ++y) {
         uint8_t* line = out + y * outStride;
         for (int x = 0; x < 8; ++x) line[x] = clampSample(work[y * 8 + x]);

@@ -123,8 +123,9 @@ Image imageFromPlanes(JpegData& data) {
     return std::move(writer.image);
 }
 
-Image decodeFully(std::span<const uint8_t> bytes, int64_t maxPixels) {
+Image decodeFully(std::span<const uint8_t> bytes, int64_t maxPixels, bool acValueLookup) {
     JpegData data(maxPixels);
+    data.acValueLookup = acValueLookup;
     data.read(bytes);
     return imageFromPlanes(data);
 }
@@ -137,12 +138,12 @@ Image JpegData::decodeImage(std::span<const uint8_t> bytes) {
         read(bytes);
     } catch (const JpegRestartDecode&) {
         bandWriter.reset();  // the streamed rows are dropped before the second attempt
-        return decodeFully(bytes, maxPixels);
+        return decodeFully(bytes, maxPixels, acValueLookup);
     }
     if (!bandWriter) return imageFromPlanes(*this);
     if (lateMetadata) {
         bandWriter.reset();
-        return decodeFully(bytes, maxPixels);
+        return decodeFully(bytes, maxPixels, acValueLookup);
     }
     // A profile whose chunks came after streaming began is kept.
     Image image = std::move(bandWriter->image);
@@ -316,7 +317,7 @@ void JpegData::readDHT(InputBuffer& segment) {
             total += n;
         }
         const InputBuffer values = segment.readBytes(static_cast<int64_t>(total));
-        auto table = buildHuffmanTable(counts, values.toUint8List());
+        auto table = buildHuffmanTable(counts, values.toUint8List(), acValueLookup);
         auto& list = ac ? acHuffmanTables : dcHuffmanTables;
         if (list.size() <= slot) list.resize(slot + 1);
         list[slot] = std::move(table);

@@ -64,6 +64,9 @@ class JpegData {
     bool framePrepared = false;
     int scanCount = 0;
     bool bandingAllowed = false;
+    // Baseline AC values decoded together with their symbol where both fit the 9-bit lookup;
+    // off only in tests, which compare the two paths.
+    bool acValueLookup = true;
     bool lateMetadata = false;
     std::unique_ptr<JpegImageWriter> bandWriter;
 

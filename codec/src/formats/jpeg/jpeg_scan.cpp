@@ -102,6 +102,16 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
     int k = 1;
     while (k < 64) {
+        if (bitsCount_ < 9) fillBits();
+        if (bitsCount_ >= 9) {
+            const auto& fast = ac.acValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
+            if (fast.length != 0) {
+                bitsCount_ -= fast.length;
+                coef[dctZigZag[k + fast.run]] = fast.value;
+                k += fast.run + 1;
+                continue;
+            }
+        }
         const int rs = decodeHuffman(ac);
         if (rs < 0) break;
         const int s = rs & 15;
