@@ -1,0 +1,110 @@
+#pragma once
+
+// Builds small PNG and animated PNG files in memory for the decoder's tests: chunks with their
+// CRCs, zlib-compressed rows, and the reading of test data from ../shared when it is present.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace codec::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void putBe32(Bytes& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 24));
+    out.push_back(static_cast<uint8_t>(v >> 16));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+inline void putBe16(Bytes& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+// One chunk: length, type, data, CRC (spoiled when badCrc). `length` overrides the length field.
+inline Bytes pngChunk(const std::string& type, const Bytes& data, bool badCrc = false,
+                      int64_t length = -1) {
+    Bytes out;
+    out.reserve(12 + data.size());
+    putBe32(out, length >= 0 ? static_cast<uint32_t>(length) : static_cast<uint32_t>(data.size()));
+    for (char c : type) out.push_back(static_cast<uint8_t>(c));
+    for (uint8_t b : data) out.push_back(b);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type.data()), 4);
+    if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    putBe32(out, static_cast<uint32_t>(crc) ^ (badCrc ? 1u : 0u));
+    return out;
+}
+
+inline Bytes ihdrData(uint32_t width, uint32_t height, int depth, int colorType,
+                      int interlace = 0) {
+    Bytes d;
+    putBe32(d, width);
+    putBe32(d, height);
+    d.push_back(static_cast<uint8_t>(depth));
+    d.push_back(static_cast<uint8_t>(colorType));
+    d.push_back(0);
+    d.push_back(0);
+    d.push_back(static_cast<uint8_t>(interlace));
+    return d;
+}
+
+inline Bytes zlibCompress(const Bytes& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(size);
+    compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// Raw rows (each row of rowBytes bytes) with filter type `filter` (0 = none) in front of each.
+inline Bytes withFilterBytes(const Bytes& rows, size_t rowBytes, uint8_t filter = 0) {
+    Bytes out;
+    for (size_t at = 0; at < rows.size(); at += rowBytes) {
+        out.push_back(filter);
+        out.insert(out.end(), rows.begin() + at, rows.begin() + at + rowBytes);
+    }
+    return out;
+}
+
+// The signature followed by the chunks.
+inline Bytes pngFile(const std::vector<Bytes>& chunks) {
+    Bytes out = {137, 80, 78, 71, 13, 10, 26, 10};
+    for (const Bytes& c : chunks) out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+// A still PNG of unfiltered rows: IHDR, the extra chunks, one IDAT, IEND.
+inline Bytes simplePng(uint32_t width, uint32_t height, int depth, int colorType, const Bytes& rows,
+                       const std::vector<Bytes>& extra = {}) {
+    const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    const size_t rowBytes = (static_cast<size_t>(width) * channels * depth + 7) / 8;
+    std::vector<Bytes> chunks = {pngChunk("IHDR", ihdrData(width, height, depth, colorType))};
+    chunks.insert(chunks.end(), extra.begin(), extra.end());
+    chunks.push_back(pngChunk("IDAT", zlibCompress(withFilterBytes(rows, rowBytes))));
+    chunks.push_back(pngChunk("IEND", {}));
+    return pngFile(chunks);
+}
+
+// The folder of the shared test files: $PM_TESTDATA_DIR when set, else the build's; empty when
+// the folder is not there.
+inline std::filesystem::path testdataDir() {
+    std::filesystem::path dir;
+    if (const char* env = std::getenv("PM_TESTDATA_DIR")) {
+        dir = env;
+    } else {
+#ifdef PM_TESTDATA_DIR
+        dir = PM_TESTDATA_DIR;
+#endif
+    }
+    std::error_code ec;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return {};
+    return dir;
+}
+
+}  // namespace codec::testing
