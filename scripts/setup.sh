@@ -29,6 +29,9 @@ PM_TEST_PACKAGES=(
     # JPEG: cjpeg/djpeg make and decode the conformance files, the wallpapers are real
     # 5120 x 2880 photographs, libjpeg-turbo is the benchmark's reference.
     libjpeg-turbo-progs plasma-workspace-wallpapers libjpeg62-turbo-dev
+    # PNG: apngasm makes animated PNGs for the decoder's tests; libpng is the benchmark's
+    # reference (on the wallpapers' PNGs).
+    apngasm libpng-dev
 )
 
 # The Windows host's step only: the mingw-w64 cross compiler, and Wine with an X server to run the

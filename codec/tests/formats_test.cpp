@@ -19,6 +19,7 @@
 #include "formats/tiff_decoder.h"
 #include "formats/webp_decoder.h"
 #include "jpeg_test_files.h"
+#include "util/image_exception.h"
 
 namespace codec {
 namespace {
@@ -191,8 +192,18 @@ TEST(FormatDetection, ContentTestsInOrder) {
 TEST(FormatDetection, RecognisedFormatsWithoutDecoderGiveNoImage) {
     EXPECT_FALSE(decodeImage(Bytes{}).has_value());
     EXPECT_FALSE(decodeImage(Bytes{0xFF, 0xD8}).has_value());
-    EXPECT_FALSE(decodeImage(Bytes{137, 80, 78, 71, 13, 10, 26, 10}).has_value());
     EXPECT_FALSE(decodeImage(tiff({{256, 3}, {257, 2}})).has_value());
+}
+
+TEST(FormatDetection, PngDecodesThroughDetection) {
+    // The signature alone is taken as PNG, whose first chunk header then cannot be read.
+    EXPECT_THROW(decodeImage(Bytes{137, 80, 78, 71, 13, 10, 26, 10}), ImageException);
+    const Bytes iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    Bytes png = {137, 80, 78, 71, 13, 10, 26, 10};
+    png.insert(png.end(), iend.begin(), iend.end());
+    const auto image = decodeImage(png);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->toString(), "Image(0, 0, uint8, 3)");
 }
 
 TEST(FormatDetection, JpegDecodesThroughDetection) {

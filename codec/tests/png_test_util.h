@@ -91,6 +91,70 @@ inline Bytes simplePng(uint32_t width, uint32_t height, int depth, int colorType
     return pngFile(chunks);
 }
 
+// Animated PNG chunks.
+inline Bytes actlData(uint32_t numFrames, uint32_t plays = 0) {
+    Bytes d;
+    putBe32(d, numFrames);
+    putBe32(d, plays);
+    return d;
+}
+
+struct FrameControl {
+    uint32_t width, height, xOffset = 0, yOffset = 0;
+    uint16_t delayNum = 0, delayDen = 0;
+    uint8_t dispose = 0, blend = 0;
+};
+
+inline Bytes fctlData(uint32_t sequence, const FrameControl& f) {
+    Bytes d;
+    putBe32(d, sequence);
+    putBe32(d, f.width);
+    putBe32(d, f.height);
+    putBe32(d, f.xOffset);
+    putBe32(d, f.yOffset);
+    putBe16(d, f.delayNum);
+    putBe16(d, f.delayDen);
+    d.push_back(f.dispose);
+    d.push_back(f.blend);
+    return d;
+}
+
+inline Bytes fdatChunk(uint32_t sequence, const Bytes& compressed) {
+    Bytes d;
+    putBe32(d, sequence);
+    d.insert(d.end(), compressed.begin(), compressed.end());
+    return pngChunk("fdAT", d);
+}
+
+// One frame of an 8-bit RGBA animation: its control and its pixels (width x height x 4).
+struct RgbaFrame {
+    FrameControl control;
+    Bytes pixels;
+};
+
+// An 8-bit RGBA APNG: frame 0 in IDAT (its pixels must cover the canvas), the others in fdAT.
+// acTL declares `declared` frames (default: all).
+inline Bytes rgbaApng(uint32_t width, uint32_t height, const std::vector<RgbaFrame>& frames,
+                      int64_t declared = -1) {
+    std::vector<Bytes> chunks = {
+        pngChunk("IHDR", ihdrData(width, height, 8, 6)),
+        pngChunk("acTL", actlData(declared >= 0 ? static_cast<uint32_t>(declared)
+                                                : static_cast<uint32_t>(frames.size())))};
+    uint32_t sequence = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const RgbaFrame& f = frames[i];
+        chunks.push_back(pngChunk("fcTL", fctlData(sequence++, f.control)));
+        const Bytes data = zlibCompress(withFilterBytes(f.pixels, f.control.width * 4));
+        if (i == 0) {
+            chunks.push_back(pngChunk("IDAT", data));
+        } else {
+            chunks.push_back(fdatChunk(sequence++, data));
+        }
+    }
+    chunks.push_back(pngChunk("IEND", {}));
+    return pngFile(chunks);
+}
+
 // The folder of the shared test files: $PM_TESTDATA_DIR when set, else the build's; empty when
 // the folder is not there.
 inline std::filesystem::path testdataDir() {
