@@ -22,23 +22,23 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 const char* const kFiles[] = {
     "/usr/share/wallpapers/Altai/contents/images/5120x2880.png",  // RGB
     "/usr/share/wallpapers/Patak/contents/images/5120x2880.png",  // RGBA
 };
 
-double medianMs(const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double timeMs(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 struct MemoryReader {
@@ -93,8 +93,26 @@ int main() {
                                          std::istreambuf_iterator<char>()};
         std::optional<codec::Image> image;
         std::vector<uint8_t> pixels;
-        const double ours = medianMs([&] { image = codec::PngDecoder().decode(bytes); });
-        const double libpng = medianMs([&] { libpngDecode(bytes, pixels); });
+        auto runOurs = [&] {
+            image.reset();
+            image = codec::PngDecoder().decode(bytes);
+        };
+        auto runLibpng = [&] {
+            pixels.clear();
+            pixels.shrink_to_fit();
+            libpngDecode(bytes, pixels);
+        };
+        // One untimed run each to grow the heap, then the two in turn, so that a change of
+        // the machine's load falls on both.
+        runOurs();
+        runLibpng();
+        std::vector<double> oursTimes, libpngTimes;
+        for (int i = 0; i < kRuns; ++i) {
+            oursTimes.push_back(timeMs(runOurs));
+            libpngTimes.push_back(timeMs(runLibpng));
+        }
+        const double ours = median(oursTimes);
+        const double libpng = median(libpngTimes);
         const bool same = image && image->toUint8List().size() == pixels.size() &&
                           std::equal(pixels.begin(), pixels.end(), image->toUint8List().begin());
         std::printf("%-60s %dx%d x%d: ours %7.1f ms | libpng %7.1f ms | ratio %.2f%s\n", path,

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "formats/png/png_filter_sse2.h"
+
 namespace codec {
 
 std::string toString(PngFilterType type) {
@@ -86,6 +88,10 @@ void unfilterFixed(PngFilterType type, uint8_t* row, const uint8_t* prev, size_t
 
 void unfilterRow(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
                  int bpp) {
+    if (previous && length % static_cast<size_t>(bpp) == 0 &&
+        unfilterRowSse2(type, row, previous, length, bpp)) {
+        return;
+    }
     switch (bpp) {
         case 1:
             return unfilterFixed<1>(type, row, previous, length);

@@ -10,8 +10,7 @@ PngRowWriter::PngRowWriter(ImageData& data, int bitDepth, int pngChannels, bool 
     : data_(data),
       bitDepth_(bitDepth),
       pngChannels_(pngChannels),
-      imageChannels_(data.numChannels()),
-      hasKey_(hasKey) {
+      imageChannels_(data.numChannels()) {
     if (hasKey) {
         for (int i = 0; i < 3; ++i) key_[i] = key[i];
     }

@@ -31,7 +31,6 @@ class PngRowWriter {
     int bitDepth_;
     int pngChannels_;
     int imageChannels_;
-    bool hasKey_;
     uint16_t key_[3] = {0, 0, 0};
 };
 
