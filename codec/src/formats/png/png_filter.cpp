@@ -88,7 +88,7 @@ void unfilterFixed(PngFilterType type, uint8_t* row, const uint8_t* prev, size_t
 
 void unfilterRow(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
                  int bpp) {
-    if (previous && length % static_cast<size_t>(bpp) == 0 &&
+    if (length % static_cast<size_t>(bpp) == 0 &&
         unfilterRowSse2(type, row, previous, length, bpp)) {
         return;
     }
