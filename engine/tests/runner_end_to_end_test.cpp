@@ -197,5 +197,18 @@ TEST(RunnerEndToEnd, EndsWithOneWhenTheEngineCannotStart) {
     EXPECT_NE(output.find("app.so"), std::string::npos) << output;
 }
 
+TEST(RunnerEndToEnd, EndsWithOneAndSaysWhyWhenTheSettingsFolderCannotBeMade) {
+    TempFolder folder;
+    std::ofstream(folder.path / "blocker") << "x";
+    const fs::path log = folder.path / "wendmark.log";
+    ChildProcess runner(
+        {(bundle / "wendmark").string()},
+        {"QT_QPA_PLATFORM=offscreen", "TAVRIN_DATA_DIR=" + (folder.path / "blocker").string()},
+        log.string());
+    EXPECT_EQ(runner.waitForExit(20s), 1);
+    const std::string output = readFile(log);
+    EXPECT_NE(output.find("Pelmora could not start: "), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace engine
