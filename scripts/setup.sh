@@ -32,6 +32,8 @@ PM_TEST_PACKAGES=(
     # PNG: apngasm makes animated PNGs for the decoder's tests; libpng is the benchmark's
     # reference (on the wallpapers' PNGs).
     apngasm libpng-dev
+    # jpeginfo checks the encoder's files.
+    jpeginfo
 )
 
 # The Windows host's step only: the mingw-w64 cross compiler, and Wine with an X server to run the

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "util/output_buffer.h"
+
+namespace codec {
+
+// The entropy-coded data writer: bits go out most significant first, every 0xFF byte is followed
+// by a stuffed 0x00, and finish() completes a partial last byte with 1-bits. Bits are collected
+// in a 64-bit word and written eight bytes at a time; the bytes are the same as writing each
+// byte as soon as it is complete.
+//
+// Room is reserved per block with reserve(), so put() writes through a raw pointer.
+class JpegBitWriter {
+  public:
+    explicit JpegBitWriter(OutputBuffer& out) : out_(out) {}
+
+    // Ensures room for `bytes` more output bytes (stuffing included) before the next puts.
+    void reserve(size_t bytes) {
+        if (out_.capacity() - out_.length() < bytes + 16)
+            out_.expandBuffer(out_.length() + bytes + 16);
+    }
+
+    // Appends the low `n` bits of `bits` (1 <= n <= 32; the bits above n must be 0).
+    void put(uint32_t bits, int n) {
+        if (n < free_) {
+            acc_ = (acc_ << n) | bits;
+            free_ -= n;
+            return;
+        }
+        const int over = n - free_;
+        const uint64_t word = (acc_ << free_) | (static_cast<uint64_t>(bits) >> over);
+        writeWord(word);
+        acc_ = over == 0 ? 0 : bits & ((1u << over) - 1);
+        free_ = 64 - over;
+    }
+
+    // Writes the whole bytes still pending and pads the last partial byte with 1-bits.
+    void finish() {
+        int pending = 64 - free_;
+        const int pad = (8 - pending % 8) % 8;
+        if (pad != 0) {
+            put((1u << pad) - 1, pad);
+            pending = 64 - free_;
+        }
+        if (free_ == 64) return;
+        uint8_t* p = out_.data() + out_.length();
+        for (int shift = pending - 8; shift >= 0; shift -= 8) {
+            const uint8_t byte = static_cast<uint8_t>(acc_ >> shift);
+            *p++ = byte;
+            if (byte == 0xFF) *p++ = 0;
+        }
+        out_.setLength(static_cast<size_t>(p - out_.data()));
+        acc_ = 0;
+        free_ = 64;
+    }
+
+  private:
+    void writeWord(uint64_t word) {
+        uint8_t* p = out_.data() + out_.length();
+        // A byte is 0xFF exactly when its inverse is zero.
+        const uint64_t inverse = ~word;
+        const bool hasFF =
+            ((inverse - 0x0101010101010101ull) & ~inverse & 0x8080808080808080ull) != 0;
+        if (!hasFF) {
+            const uint64_t big =
+                std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+            __builtin_memcpy(p, &big, 8);
+            p += 8;
+        } else {
+            for (int shift = 56; shift >= 0; shift -= 8) {
+                const uint8_t byte = static_cast<uint8_t>(word >> shift);
+                *p++ = byte;
+                if (byte == 0xFF) *p++ = 0;
+            }
+        }
+        out_.setLength(static_cast<size_t>(p - out_.data()));
+    }
+
+    OutputBuffer& out_;
+    uint64_t acc_ = 0;  // the pending bits, right-aligned
+    int free_ = 64;     // 64 minus the number of pending bits (1..64)
+};
+
+}  // namespace codec

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace codec {
+
+// Forward DCT and quantisation of the JPEG encoder. The transform is the scaled floating-point
+// DCT of Arai, Agui and Nakajima: every value is read from single precision, computed in double
+// precision and stored back in single precision, rows first, then columns. The divisors fold the
+// transform's scaling into the quantisation.
+//
+// The reference functions follow that description one value at a time; the block functions are
+// the ones the encoder uses (vectorised over four rows or columns at once) and give the same
+// single-precision results bit for bit, which the tests check.
+
+// In place on 64 samples in natural (row-major) order.
+void forwardDctReference(float block[64]);
+// zigzag[k] = round half away from zero of coefficient x divisor at natural position
+// kZigzagToNatural[k], the product taken in double precision.
+void quantizeReference(const float block[64], const float divisors[64], int32_t zigzag[64]);
+
+// The transform of an 8 x 8 block of level-shifted samples read with a row stride, giving the
+// coefficients in zigzag order.
+void forwardDctBlock(const int8_t* samples, size_t stride, float zigzagCoefficients[64]);
+// Quantisation of zigzag-ordered coefficients with divisors in zigzag order.
+void quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
+                   int32_t zigzag[64]);
+
+}  // namespace codec

@@ -1,0 +1,134 @@
+#include "formats/jpeg/jpeg_encoder_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/jpeg/jpeg_encoder_bit_writer.h"
+#include "formats/jpeg/jpeg_encoder_dct.h"
+#include "formats/jpeg/jpeg_encoder_huffman.h"
+
+namespace codec {
+
+namespace {
+
+int paddedWidth(int width) {
+    return (width + 7) / 8 * 8;
+}
+
+// Quantises and codes the three blocks of one position.
+inline void codeBlocks(JpegBitWriter& writer, const float* coefficients, const JpegScanTables& t,
+                       int32_t predictors[3]) {
+    alignas(32) int32_t zigzag[64];
+    writer.reserve(3 * kJpegMaxBlockBytes);
+    quantizeBlock(coefficients, t.yDivisors.data(), zigzag);
+    encodeJpegBlock(writer, zigzag, predictors[0], *t.ydc, *t.yac);
+    quantizeBlock(coefficients + 64, t.uvDivisors.data(), zigzag);
+    encodeJpegBlock(writer, zigzag, predictors[1], *t.uvdc, *t.uvac);
+    quantizeBlock(coefficients + 128, t.uvDivisors.data(), zigzag);
+    encodeJpegBlock(writer, zigzag, predictors[2], *t.uvdc, *t.uvac);
+}
+
+// Transforms, quantises and codes one row of blocks held as three planes.
+void codeStrip(JpegBitWriter& writer, const int8_t* planes, int stride, int blocksX,
+               const JpegScanTables& t, int32_t predictors[3]) {
+    alignas(32) float coefficients[192];
+    for (int bx = 0; bx < blocksX; ++bx) {
+        for (int c = 0; c < 3; ++c) {
+            forwardDctBlock(planes + c * 8 * stride + bx * 8, stride, coefficients + 64 * c);
+        }
+        codeBlocks(writer, coefficients, t, predictors);
+    }
+}
+
+}  // namespace
+
+JpegStrip::JpegStrip(int width, int padded)
+    : width_(width), stride_(padded), samples_(static_cast<size_t>(3 * 8) * padded) {}
+
+void JpegStrip::read(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv) {
+    int8_t* y = samples_.data();
+    int8_t* cb = y + 8 * stride_;
+    int8_t* cr = cb + 8 * stride_;
+    for (int r = 0; r < 8; ++r) {
+        const int source = blockRow * 8 + r;
+        const size_t offset = static_cast<size_t>(r) * stride_;
+        if (source >= rows.height) {
+            // Below the image: repeat its last row.
+            const size_t last = offset - stride_;
+            std::memcpy(y + offset, y + last, stride_);
+            std::memcpy(cb + offset, cb + last, stride_);
+            std::memcpy(cr + offset, cr + last, stride_);
+            continue;
+        }
+        convertJpegRow(rows.row(source), width_, rows.channels, rows.alpha, rows.background, rgbYuv,
+                       y + offset, cb + offset, cr + offset, stride_);
+    }
+}
+
+void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables& tables) {
+    static const std::array<int32_t, 2048> rgbYuv = rgbYuvTable();
+    const int stride = paddedWidth(rows.width);
+    const int blocksY = (rows.height + 7) / 8;
+    JpegStrip strip(rows.width, stride);
+    JpegBitWriter writer(out);
+    int32_t predictors[3] = {0, 0, 0};
+    for (int by = 0; by < blocksY; ++by) {
+        strip.read(rows, by, rgbYuv.data());
+        codeStrip(writer, strip.plane(0), stride, stride / 8, tables, predictors);
+    }
+    writer.finish();
+}
+
+JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit) {
+    static const std::array<int32_t, 2048> rgbYuv = rgbYuvTable();
+    stride_ = paddedWidth(rows.width);
+    blocksX_ = stride_ / 8;
+    blocksY_ = (rows.height + 7) / 8;
+    const size_t blocks = static_cast<size_t>(blocksX_) * blocksY_;
+    const bool keepCoefficients = static_cast<int64_t>(blocks) * 64 <= coefficientPixelLimit;
+    JpegStrip strip(rows.width, stride_);
+    if (keepCoefficients) {
+        coefficients_.resize(blocks * 192);
+    } else {
+        samples_.resize(blocks * 192);
+    }
+    const size_t stripSamples = static_cast<size_t>(24) * stride_;
+    for (int by = 0; by < blocksY_; ++by) {
+        strip.read(rows, by, rgbYuv.data());
+        if (!keepCoefficients) {
+            std::memcpy(samples_.data() + by * stripSamples, strip.plane(0), stripSamples);
+            continue;
+        }
+        float* target = coefficients_.data() + static_cast<size_t>(by) * blocksX_ * 192;
+        for (int bx = 0; bx < blocksX_; ++bx, target += 192) {
+            for (int c = 0; c < 3; ++c) {
+                forwardDctBlock(strip.plane(c) + bx * 8, stride_, target + 64 * c);
+            }
+        }
+    }
+}
+
+void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables) const {
+    JpegBitWriter writer(out);
+    int32_t predictors[3] = {0, 0, 0};
+    if (!coefficients_.empty()) {
+        const float* block = coefficients_.data();
+        const size_t blocks = static_cast<size_t>(blocksX_) * blocksY_;
+        for (size_t i = 0; i < blocks; ++i, block += 192) {
+            codeBlocks(writer, block, tables, predictors);
+        }
+    } else {
+        const size_t stripSamples = static_cast<size_t>(24) * stride_;
+        for (int by = 0; by < blocksY_; ++by) {
+            codeStrip(writer, samples_.data() + by * stripSamples, stride_, blocksX_, tables,
+                      predictors);
+        }
+    }
+    writer.finish();
+}
+
+size_t JpegPreparedScan::memoryBytes() const {
+    return coefficients_.size() * sizeof(float) + samples_.size();
+}
+
+}  // namespace codec

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "formats/jpeg/jpeg_encoder_color.h"
+#include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/output_buffer.h"
+
+namespace codec {
+
+// The encoder's view of an image: rows of 8-bit pixels, `channels` bytes each with R, G, B first
+// and, when `alpha`, the alpha in the fourth byte.
+class JpegPixelRows {
+  public:
+    virtual ~JpegPixelRows() = default;
+    // Row y (0 <= y < height); valid until the next call.
+    virtual const uint8_t* row(int y) = 0;
+
+    int width = 0;
+    int height = 0;
+    int channels = 3;
+    bool alpha = false;
+    JpegBackground background;
+};
+
+// What the scan needs of one quality: divisors in zigzag order per component (Y, Cb, Cr) and the
+// Huffman tables.
+struct JpegScanTables {
+    std::array<float, 64> yDivisors;   // zigzag order
+    std::array<float, 64> uvDivisors;  // zigzag order
+    const HuffmanTable* ydc;
+    const HuffmanTable* yac;
+    const HuffmanTable* uvdc;
+    const HuffmanTable* uvac;
+};
+
+// The level-shifted Y, Cb, Cr samples of one row of blocks: three planes of 8 rows of
+// `paddedWidth` samples, the image's right and bottom edges repeated into the padding.
+class JpegStrip {
+  public:
+    JpegStrip(int width, int paddedWidth);
+    // Fills the strip of block row `blockRow` from `rows`.
+    void read(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv);
+    const int8_t* plane(int component) const { return samples_.data() + component * 8 * stride_; }
+    int stride() const { return stride_; }
+
+  private:
+    int width_;
+    int stride_;
+    std::vector<int8_t> samples_;
+};
+
+// Writes the entropy-coded data of the whole image (colour conversion, forward DCT,
+// quantisation, Huffman coding), one row of blocks at a time, followed by the fill bits.
+void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables& tables);
+
+// The quality-independent work of a scan done once. Small images keep the DCT coefficients and
+// only quantise and code per quality; images above kJpegPreparedCoefficientPixels keep the
+// level-shifted samples (one byte per sample instead of four) and redo the DCT per quality.
+// Either way encode() writes the same bytes as encodeJpegScan.
+inline constexpr int64_t kJpegPreparedCoefficientPixels = int64_t{1} << 24;
+
+class JpegPreparedScan {
+  public:
+    JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit);
+    void encode(OutputBuffer& out, const JpegScanTables& tables) const;
+    bool keepsCoefficients() const { return !coefficients_.empty(); }
+    // Bytes held.
+    size_t memoryBytes() const;
+
+  private:
+    int blocksX_ = 0;
+    int blocksY_ = 0;
+    int stride_ = 0;
+    std::vector<float> coefficients_;  // per block, Y, Cb, Cr in zigzag order
+    std::vector<int8_t> samples_;      // per row of blocks, the three planes of a JpegStrip
+};
+
+}  // namespace codec
