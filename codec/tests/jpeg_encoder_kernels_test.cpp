@@ -67,33 +67,42 @@ TEST(JpegEncoderTables, ZigzagAndHuffmanCodes) {
     EXPECT_EQ(ac.codes[0xFA], 0xFFFE);
 }
 
-// The vectorised transform and quantisation give the reference's bits on random blocks.
+// Every vectorised transform and quantisation kernel gives the reference's bits on random
+// blocks, as do the block functions that the encoder calls.
 TEST(JpegEncoderDct, BlockFormMatchesReference) {
-    std::mt19937 random(42);
-    for (int iteration = 0; iteration < 20000; ++iteration) {
-        int8_t samples[8 * 11];
-        const int range = iteration % 3 == 0 ? 256 : 1 + iteration % 40;
-        const int base = static_cast<int>(random() % 256) - 128;
-        for (auto& s : samples) {
-            s = static_cast<int8_t>(
-                std::clamp(base + static_cast<int>(random() % range) - range / 2, -128, 127));
+    std::vector<JpegDctKernels> kernels = jpegDctKernels();
+    kernels.push_back(
+        {"selected",
+         [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); },
+         [](const float* c, const float* d, int32_t* z) { quantizeBlock(c, d, z); }});
+    for (const JpegDctKernels& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        std::mt19937 random(42);
+        for (int iteration = 0; iteration < 20000; ++iteration) {
+            int8_t samples[8 * 11];
+            const int range = iteration % 3 == 0 ? 256 : 1 + iteration % 40;
+            const int base = static_cast<int>(random() % 256) - 128;
+            for (auto& s : samples) {
+                s = static_cast<int8_t>(
+                    std::clamp(base + static_cast<int>(random() % range) - range / 2, -128, 127));
+            }
+            float block[64], zigzag[64];
+            for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * 11 + n % 8];
+            forwardDctReference(block);
+            kernel.dct(samples, 11, zigzag);
+            for (int k = 0; k < 64; ++k) {
+                ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << iteration;
+            }
+            const auto divisors =
+                quantDivisors(scaledQuantTable(kLuminanceQuantBase, 1 + iteration % 100));
+            float zigzagDivisors[64];
+            for (int n = 0; n < 64; ++n) zigzagDivisors[kNaturalToZigzag[n]] = divisors[n];
+            int32_t expected[64], actual[64];
+            quantizeReference(block, divisors.data(), expected);
+            kernel.quantize(zigzag, zigzagDivisors, actual);
+            ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
+                      std::vector<int32_t>(expected, expected + 64));
         }
-        float block[64], zigzag[64];
-        for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * 11 + n % 8];
-        forwardDctReference(block);
-        forwardDctBlock(samples, 11, zigzag);
-        for (int k = 0; k < 64; ++k) {
-            ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << iteration;
-        }
-        const auto divisors =
-            quantDivisors(scaledQuantTable(kLuminanceQuantBase, 1 + iteration % 100));
-        float zigzagDivisors[64];
-        for (int n = 0; n < 64; ++n) zigzagDivisors[kNaturalToZigzag[n]] = divisors[n];
-        int32_t expected[64], actual[64];
-        quantizeReference(block, divisors.data(), expected);
-        quantizeBlock(zigzag, zigzagDivisors, actual);
-        ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
-                  std::vector<int32_t>(expected, expected + 64));
     }
 }
 
@@ -108,13 +117,16 @@ TEST(JpegEncoderDct, QuantisationRoundsHalfAwayFromZero) {
     int32_t expected[64], actual[64];
     quantizeReference(block, divisors, expected);
     for (int k = 0; k < 64; ++k) zigzag[k] = block[kZigzagToNatural[k]];
-    quantizeBlock(zigzag, divisors, actual);
     EXPECT_EQ(expected[0], 2);
     EXPECT_EQ(expected[1], -2);
     EXPECT_EQ(expected[2], 0);
     EXPECT_EQ(expected[5], -1);
-    EXPECT_EQ(std::vector<int32_t>(actual, actual + 64),
-              std::vector<int32_t>(expected, expected + 64));
+    for (const JpegDctKernels& kernel : jpegDctKernels()) {
+        kernel.quantize(zigzag, divisors, actual);
+        EXPECT_EQ(std::vector<int32_t>(actual, actual + 64),
+                  std::vector<int32_t>(expected, expected + 64))
+            << kernel.name;
+    }
 }
 
 // The word-at-a-time writer against the byte-at-a-time one: random codes, many 0xFF bytes,

@@ -2,10 +2,12 @@
 
 #include "formats/jpeg/jpeg_encoder_tables.h"
 
-// The 32-byte vectors below never cross a non-inlined call, so their ABI does not matter.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
+
+// The 32-byte vectors below never cross a non-inlined call, so their ABI does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace codec {
 
@@ -14,7 +16,7 @@ namespace {
 // One 8-point transform, in place; T is double or a vector of doubles (the same operations on
 // every lane, so each lane gives exactly the scalar result).
 template <typename T>
-inline void dct8(T& d0, T& d1, T& d2, T& d3, T& d4, T& d5, T& d6, T& d7) {
+[[gnu::always_inline]] inline void dct8(T& d0, T& d1, T& d2, T& d3, T& d4, T& d5, T& d6, T& d7) {
     const T t0 = d0 + d7, t7 = d0 - d7, t1 = d1 + d6, t6 = d1 - d6;
     const T t2 = d2 + d5, t5 = d2 - d5, t3 = d3 + d4, t4 = d3 - d4;
 
@@ -54,20 +56,20 @@ typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef int64_t Long4 __attribute__((vector_size(32)));
 
-inline Double4 load4(const float* p) {
+[[gnu::always_inline]] inline Double4 load4(const float* p) {
     Float4 f;
     __builtin_memcpy(&f, p, sizeof f);
     return __builtin_convertvector(f, Double4);
 }
 
-inline void store4(float* p, Double4 v) {
+[[gnu::always_inline]] inline void store4(float* p, Double4 v) {
     const Float4 f = __builtin_convertvector(v, Float4);
     __builtin_memcpy(p, &f, sizeof f);
 }
 
 // Eight transforms at once over a block laid out as lines of 8: lane j of input i is
 // block[i * 8 + j], for j in two groups of four.
-inline void dct8Lines(float* block) {
+[[gnu::always_inline]] inline void dct8Lines(float* block) {
     for (int half = 0; half < 8; half += 4) {
         Double4 d[8];
         for (int i = 0; i < 8; ++i) d[i] = load4(block + i * 8 + half);
@@ -75,6 +77,123 @@ inline void dct8Lines(float* block) {
         for (int i = 0; i < 8; ++i) store4(block + i * 8 + half, d[i]);
     }
 }
+
+[[gnu::always_inline]] inline void forwardDctKernel(const int8_t* samples, size_t stride,
+                                                    float* zigzagCoefficients) {
+    // Transposed load: the row transforms then run with the rows as lanes.
+    alignas(32) float t[64];
+    for (int r = 0; r < 8; ++r) {
+        const int8_t* row = samples + r * stride;
+        for (int c = 0; c < 8; ++c) t[c * 8 + r] = row[c];
+    }
+    dct8Lines(t);
+    alignas(32) float u[64];
+    for (int c = 0; c < 8; ++c) {
+        for (int r = 0; r < 8; ++r) u[r * 8 + c] = t[c * 8 + r];
+    }
+    dct8Lines(u);
+    for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = u[kZigzagToNatural[k]];
+}
+
+[[gnu::always_inline]] inline void quantizeKernel(const float* zigzagCoefficients,
+                                                  const float* zigzagDivisors, int32_t* zigzag) {
+    // value + 0.5 when positive, else value - 0.5, then truncation toward zero; adding 0.5 with
+    // the value's sign gives the same integers (a zero becomes +-0.5, which truncates to 0).
+    const Long4 sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    const Double4 halfValue = {0.5, 0.5, 0.5, 0.5};
+    const Long4 half = reinterpret_cast<Long4>(halfValue);
+    for (int k = 0; k < 64; k += 4) {
+        const Double4 v = load4(zigzagCoefficients + k) * load4(zigzagDivisors + k);
+        const Double4 signedHalf =
+            reinterpret_cast<Double4>((reinterpret_cast<Long4>(v) & sign) | half);
+        const Int4 q = __builtin_convertvector(v + signedHalf, Int4);
+        __builtin_memcpy(zigzag + k, &q, sizeof q);
+    }
+}
+
+void forwardDctPortable(const int8_t* samples, size_t stride, float* zigzagCoefficients) {
+    forwardDctKernel(samples, stride, zigzagCoefficients);
+}
+
+void quantizePortable(const float* coefficients, const float* divisors, int32_t* zigzag) {
+    quantizeKernel(coefficients, divisors, zigzag);
+}
+
+#if defined(__x86_64__)
+// 8 x 8 single-precision transpose of eight row registers.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void transpose8(__m256 (&m)[8]) {
+    const __m256 t0 = _mm256_unpacklo_ps(m[0], m[1]), t1 = _mm256_unpackhi_ps(m[0], m[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(m[2], m[3]), t3 = _mm256_unpackhi_ps(m[2], m[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(m[4], m[5]), t5 = _mm256_unpackhi_ps(m[4], m[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(m[6], m[7]), t7 = _mm256_unpackhi_ps(m[6], m[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    m[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    m[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    m[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    m[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    m[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    m[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    m[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    m[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Eight transforms at once: input i of transform j is lane j of m[i]; computed in double
+// precision four lanes at a time and rounded back to single precision.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void dct8Avx2(__m256 (&m)[8]) {
+    __m256d lo[8], hi[8];
+    for (int i = 0; i < 8; ++i) {
+        lo[i] = _mm256_cvtps_pd(_mm256_castps256_ps128(m[i]));
+        hi[i] = _mm256_cvtps_pd(_mm256_extractf128_ps(m[i], 1));
+    }
+    dct8(lo[0], lo[1], lo[2], lo[3], lo[4], lo[5], lo[6], lo[7]);
+    dct8(hi[0], hi[1], hi[2], hi[3], hi[4], hi[5], hi[6], hi[7]);
+    for (int i = 0; i < 8; ++i) {
+        m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo[i])),
+                                    _mm256_cvtpd_ps(hi[i]), 1);
+    }
+}
+
+__attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
+                                                    float* zigzagCoefficients) {
+    __m256 m[8];
+    for (int r = 0; r < 8; ++r) {
+        const __m128i bytes =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + r * stride));
+        m[r] = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
+    }
+    // Rows first: with the block transposed, lane r of m[c] is sample (r, c).
+    transpose8(m);
+    dct8Avx2(m);
+    // Then columns: transposed back, lane c of m[r] is the row result (r, c).
+    transpose8(m);
+    dct8Avx2(m);
+    alignas(32) float natural[64];
+    for (int r = 0; r < 8; ++r) _mm256_store_ps(natural + r * 8, m[r]);
+    for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = natural[kZigzagToNatural[k]];
+}
+
+__attribute__((target("avx2"))) void quantizeAvx2(const float* coefficients, const float* divisors,
+                                                  int32_t* zigzag) {
+    quantizeKernel(coefficients, divisors, zigzag);
+}
+#endif
+
+struct Kernels {
+    JpegDctKernel dct;
+    JpegQuantizeKernel quantize;
+};
+
+Kernels selectKernels() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return {forwardDctAvx2, quantizeAvx2};
+#endif
+    return {forwardDctPortable, quantizePortable};
+}
+
+const Kernels kKernels = selectKernels();
 
 }  // namespace
 
@@ -92,35 +211,20 @@ void quantizeReference(const float block[64], const float divisors[64], int32_t 
 }
 
 void forwardDctBlock(const int8_t* samples, size_t stride, float zigzagCoefficients[64]) {
-    // Transposed load: the row transforms then run with the rows as lanes.
-    alignas(32) float t[64];
-    for (int r = 0; r < 8; ++r) {
-        const int8_t* row = samples + r * stride;
-        for (int c = 0; c < 8; ++c) t[c * 8 + r] = row[c];
-    }
-    dct8Lines(t);
-    alignas(32) float u[64];
-    for (int c = 0; c < 8; ++c) {
-        for (int r = 0; r < 8; ++r) u[r * 8 + c] = t[c * 8 + r];
-    }
-    dct8Lines(u);
-    for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = u[kZigzagToNatural[k]];
+    kKernels.dct(samples, stride, zigzagCoefficients);
 }
 
 void quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
                    int32_t zigzag[64]) {
-    const Double4 half = {0.5, 0.5, 0.5, 0.5};
-    const Double4 zero = {0, 0, 0, 0};
-    for (int k = 0; k < 64; k += 4) {
-        const Double4 v = load4(zigzagCoefficients + k) * load4(zigzagDivisors + k);
-        // value + 0.5 when positive, else value - 0.5; then truncation toward zero.
-        const Long4 positive = v > zero;
-        const Long4 up = reinterpret_cast<Long4>(v + half);
-        const Long4 down = reinterpret_cast<Long4>(v - half);
-        const Double4 adjusted = reinterpret_cast<Double4>((up & positive) | (down & ~positive));
-        const Int4 q = __builtin_convertvector(adjusted, Int4);
-        __builtin_memcpy(zigzag + k, &q, sizeof q);
-    }
+    kKernels.quantize(zigzagCoefficients, zigzagDivisors, zigzag);
+}
+
+std::vector<JpegDctKernels> jpegDctKernels() {
+    std::vector<JpegDctKernels> kernels = {{"portable", forwardDctPortable, quantizePortable}};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", forwardDctAvx2, quantizeAvx2});
+#endif
+    return kernels;
 }
 
 }  // namespace codec

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace codec {
 
@@ -26,5 +27,17 @@ void forwardDctBlock(const int8_t* samples, size_t stride, float zigzagCoefficie
 // Quantisation of zigzag-ordered coefficients with divisors in zigzag order.
 void quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
                    int32_t zigzag[64]);
+
+// The kernels behind the block functions, for the tests: a portable one and, where the processor
+// has them, wider ones; the block functions use the widest.
+using JpegDctKernel = void (*)(const int8_t* samples, size_t stride, float* zigzagCoefficients);
+using JpegQuantizeKernel = void (*)(const float* zigzagCoefficients, const float* zigzagDivisors,
+                                    int32_t* zigzag);
+struct JpegDctKernels {
+    const char* name;
+    JpegDctKernel dct;
+    JpegQuantizeKernel quantize;
+};
+std::vector<JpegDctKernels> jpegDctKernels();
 
 }  // namespace codec

@@ -1,7 +1,13 @@
 #include "formats/jpeg/jpeg_encoder_scan.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
@@ -13,6 +19,19 @@ namespace {
 
 int paddedWidth(int width) {
     return (width + 7) / 8 * 8;
+}
+
+// Storage for a prepared image: uninitialised and, on Linux, in huge pages, because touching
+// hundreds of megabytes page by page costs more than a whole encode.
+void* allocatePrepared(size_t bytes) {
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__)
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
 }
 
 // Quantises and codes the three blocks of one position.
@@ -84,22 +103,22 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     stride_ = paddedWidth(rows.width);
     blocksX_ = stride_ / 8;
     blocksY_ = (rows.height + 7) / 8;
-    const size_t blocks = static_cast<size_t>(blocksX_) * blocksY_;
-    const bool keepCoefficients = static_cast<int64_t>(blocks) * 64 <= coefficientPixelLimit;
+    blocks_ = static_cast<size_t>(blocksX_) * blocksY_;
+    const bool keepCoefficients = static_cast<int64_t>(blocks_) * 64 <= coefficientPixelLimit;
     JpegStrip strip(rows.width, stride_);
     if (keepCoefficients) {
-        coefficients_.resize(blocks * 192);
+        coefficients_.reset(static_cast<float*>(allocatePrepared(blocks_ * 192 * sizeof(float))));
     } else {
-        samples_.resize(blocks * 192);
+        samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
     }
     const size_t stripSamples = static_cast<size_t>(24) * stride_;
     for (int by = 0; by < blocksY_; ++by) {
         strip.read(rows, by, rgbYuv.data());
         if (!keepCoefficients) {
-            std::memcpy(samples_.data() + by * stripSamples, strip.plane(0), stripSamples);
+            std::memcpy(samples_.get() + by * stripSamples, strip.plane(0), stripSamples);
             continue;
         }
-        float* target = coefficients_.data() + static_cast<size_t>(by) * blocksX_ * 192;
+        float* target = coefficients_.get() + static_cast<size_t>(by) * blocksX_ * 192;
         for (int bx = 0; bx < blocksX_; ++bx, target += 192) {
             for (int c = 0; c < 3; ++c) {
                 forwardDctBlock(strip.plane(c) + bx * 8, stride_, target + 64 * c);
@@ -111,24 +130,27 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
 void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables) const {
     JpegBitWriter writer(out);
     int32_t predictors[3] = {0, 0, 0};
-    if (!coefficients_.empty()) {
-        const float* block = coefficients_.data();
-        const size_t blocks = static_cast<size_t>(blocksX_) * blocksY_;
-        for (size_t i = 0; i < blocks; ++i, block += 192) {
+    if (coefficients_) {
+        const float* block = coefficients_.get();
+        for (size_t i = 0; i < blocks_; ++i, block += 192) {
             codeBlocks(writer, block, tables, predictors);
         }
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
         for (int by = 0; by < blocksY_; ++by) {
-            codeStrip(writer, samples_.data() + by * stripSamples, stride_, blocksX_, tables,
+            codeStrip(writer, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
                       predictors);
         }
     }
     writer.finish();
 }
 
+void JpegPreparedScan::Free::operator()(void* p) const {
+    std::free(p);
+}
+
 size_t JpegPreparedScan::memoryBytes() const {
-    return coefficients_.size() * sizeof(float) + samples_.size();
+    return blocks_ * 192 * (coefficients_ ? sizeof(float) : sizeof(int8_t));
 }
 
 }  // namespace codec

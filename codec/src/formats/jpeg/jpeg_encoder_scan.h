@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_color.h"
@@ -66,7 +67,7 @@ class JpegPreparedScan {
   public:
     JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit);
     void encode(OutputBuffer& out, const JpegScanTables& tables) const;
-    bool keepsCoefficients() const { return !coefficients_.empty(); }
+    bool keepsCoefficients() const { return coefficients_ != nullptr; }
     // Bytes held.
     size_t memoryBytes() const;
 
@@ -74,8 +75,14 @@ class JpegPreparedScan {
     int blocksX_ = 0;
     int blocksY_ = 0;
     int stride_ = 0;
-    std::vector<float> coefficients_;  // per block, Y, Cb, Cr in zigzag order
-    std::vector<int8_t> samples_;      // per row of blocks, the three planes of a JpegStrip
+    size_t blocks_ = 0;
+    // Left uninitialised until written (they are large): per block the Y, Cb and Cr
+    // coefficients in zigzag order, or per row of blocks the three planes of a JpegStrip.
+    struct Free {
+        void operator()(void* p) const;
+    };
+    std::unique_ptr<float[], Free> coefficients_;
+    std::unique_ptr<int8_t[], Free> samples_;
 };
 
 }  // namespace codec
