@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +52,29 @@ inline std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
     std::vector<uint8_t> bytes(n);
     for (auto& b : bytes) b = static_cast<uint8_t>(random());
     return bytes;
+}
+
+// A well-formed ICC profile of `size` bytes (at least 160): an RGB display profile with one
+// text tag, random bytes after it.
+inline std::vector<uint8_t> iccProfile(size_t size) {
+    std::vector<uint8_t> p = randomBytes(size, 9);
+    std::fill(p.begin(), p.begin() + 160, 0);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+    const auto put = [&](size_t at, const char* text) {
+        std::copy(text, text + 4, p.begin() + at);
+    };
+    put(4, "none");
+    p[8] = 2;
+    p[9] = 0x10;
+    put(12, "mntr");
+    put(16, "RGB ");
+    put(20, "XYZ ");
+    put(36, "acsp");
+    // One tag: a copyright text of 12 bytes at offset 144.
+    const uint8_t tags[] = {0, 0,  0,   1,   'c', 'p', 'r', 't', 0, 0, 0,   144, 0, 0,
+                            0, 12, 't', 'e', 'x', 't', 0,   0,   0, 0, 'a', 'b', 0, 0};
+    std::copy(std::begin(tags), std::end(tags), p.begin() + 128);
+    return p;
 }
 
 inline bool haveTool(const char* name) {

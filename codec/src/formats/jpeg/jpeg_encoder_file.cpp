@@ -35,13 +35,17 @@ JpegQualityTables::JpegQualityTables(int quality)
              &huffman.yac,         &huffman.uvdc,         &huffman.uvac};
 }
 
-void writeJpegHeaders(OutputBuffer& out, int width, int height, const JpegMetadata& metadata,
-                      const JpegQualityTables& tables) {
+void checkJpegSides(int width, int height) {
     if (width > kJpegMaxSide || height > kJpegMaxSide) {
         throw ImageException("Cannot encode an image of " + std::to_string(width) + "x" +
                              std::to_string(height) + " as JPEG: the largest side is " +
                              std::to_string(kJpegMaxSide));
     }
+}
+
+void writeJpegHeaders(OutputBuffer& out, int width, int height, const JpegMetadata& metadata,
+                      const JpegQualityTables& tables) {
+    checkJpegSides(width, height);
     writeJpegMarker(out, 0xD8);
     writeJpegApp0(out);
     if (!metadata.exif.empty()) writeJpegExif(out, metadata.exif);

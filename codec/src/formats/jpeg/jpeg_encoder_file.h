@@ -48,6 +48,9 @@ struct JpegStandardHuffman {
 };
 const JpegStandardHuffman& jpegStandardHuffman();
 
+// Throws ImageException when a side is above 65,535, which SOF0 cannot hold.
+void checkJpegSides(int width, int height);
+
 // Everything before the scan data: SOI, APP0, APP1 (when the EXIF block is not empty and fits),
 // APP2 (when there is a profile), DQT, SOF0, DHT, SOS. Throws ImageException for a side above
 // 65,535.

@@ -1,0 +1,35 @@
+#include "formats/jpeg/jpeg_encoder_prepared.h"
+
+#include "formats/jpeg/jpeg_encoder_image.h"
+#include "formats/jpeg/jpeg_encoder_segments.h"
+#include "image/image.h"
+
+namespace codec {
+
+namespace {
+
+JpegPreparedScan prepareScan(const Image& image, int64_t coefficientPixelLimit) {
+    checkJpegEncodable(image);
+    JpegImageRows rows(image);
+    return JpegPreparedScan(rows, coefficientPixelLimit);
+}
+
+}  // namespace
+
+JpegPreparedImage::JpegPreparedImage(const Image& image, int64_t coefficientPixelLimit)
+    : width_(image.width()),
+      height_(image.height()),
+      scan_(prepareScan(image, coefficientPixelLimit)) {
+    metadata_ = jpegMetadata(image);
+}
+
+std::vector<uint8_t> JpegPreparedImage::encode(int quality) const {
+    const JpegQualityTables tables(quality);
+    OutputBuffer out(true, 8192);
+    writeJpegHeaders(out, width_, height_, metadata_, tables);
+    scan_.encode(out, tables.scanTables());
+    writeJpegMarker(out, 0xD9);
+    return out.takeBytes();
+}
+
+}  // namespace codec
