@@ -74,7 +74,7 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
     kernels.push_back(
         {"selected",
          [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); },
-         [](const float* c, const float* d, int32_t* z) { quantizeBlock(c, d, z); }});
+         [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); }});
     for (const JpegDctKernels& kernel : kernels) {
         SCOPED_TRACE(kernel.name);
         std::mt19937 random(42);
@@ -99,7 +99,10 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
             for (int n = 0; n < 64; ++n) zigzagDivisors[kNaturalToZigzag[n]] = divisors[n];
             int32_t expected[64], actual[64];
             quantizeReference(block, divisors.data(), expected);
-            kernel.quantize(zigzag, zigzagDivisors, actual);
+            const uint64_t nonZero = kernel.quantize(zigzag, zigzagDivisors, actual);
+            uint64_t expectedNonZero = 0;
+            for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
+            ASSERT_EQ(nonZero, expectedNonZero);
             ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
                       std::vector<int32_t>(expected, expected + 64));
         }

@@ -53,8 +53,6 @@ inline int32_t roundHalfAway(double value) {
 
 typedef double Double4 __attribute__((vector_size(32)));
 typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef int64_t Long4 __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline Double4 load4(const float* p) {
     Float4 f;
@@ -95,28 +93,27 @@ typedef int64_t Long4 __attribute__((vector_size(32)));
     for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = u[kZigzagToNatural[k]];
 }
 
-[[gnu::always_inline]] inline void quantizeKernel(const float* zigzagCoefficients,
-                                                  const float* zigzagDivisors, int32_t* zigzag) {
-    // value + 0.5 when positive, else value - 0.5, then truncation toward zero; adding 0.5 with
-    // the value's sign gives the same integers (a zero becomes +-0.5, which truncates to 0).
-    const Long4 sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
-    const Double4 halfValue = {0.5, 0.5, 0.5, 0.5};
-    const Long4 half = reinterpret_cast<Long4>(halfValue);
-    for (int k = 0; k < 64; k += 4) {
-        const Double4 v = load4(zigzagCoefficients + k) * load4(zigzagDivisors + k);
-        const Double4 signedHalf =
-            reinterpret_cast<Double4>((reinterpret_cast<Long4>(v) & sign) | half);
-        const Int4 q = __builtin_convertvector(v + signedHalf, Int4);
-        __builtin_memcpy(zigzag + k, &q, sizeof q);
+// value + 0.5 when positive, else value - 0.5, then truncation toward zero. Adding 0.5 with the
+// value's sign gives the same integers (a zero becomes +-0.5, which truncates to 0), which the
+// wide kernel uses.
+[[gnu::always_inline]] inline uint64_t quantizeKernel(const float* zigzagCoefficients,
+                                                      const float* zigzagDivisors,
+                                                      int32_t* zigzag) {
+    uint64_t nonZero = 0;
+    for (int k = 0; k < 64; ++k) {
+        const double v = static_cast<double>(zigzagCoefficients[k]) * zigzagDivisors[k];
+        zigzag[k] = roundHalfAway(v);
+        nonZero |= static_cast<uint64_t>(zigzag[k] != 0) << k;
     }
+    return nonZero & ~uint64_t{1};
 }
 
 void forwardDctPortable(const int8_t* samples, size_t stride, float* zigzagCoefficients) {
     forwardDctKernel(samples, stride, zigzagCoefficients);
 }
 
-void quantizePortable(const float* coefficients, const float* divisors, int32_t* zigzag) {
-    quantizeKernel(coefficients, divisors, zigzag);
+uint64_t quantizePortable(const float* coefficients, const float* divisors, int32_t* zigzag) {
+    return quantizeKernel(coefficients, divisors, zigzag);
 }
 
 #if defined(__x86_64__)
@@ -141,24 +138,30 @@ void quantizePortable(const float* coefficients, const float* divisors, int32_t*
 }
 
 // Eight transforms at once: input i of transform j is lane j of m[i]; computed in double
-// precision four lanes at a time and rounded back to single precision.
+// precision four lanes at a time and rounded back to single precision. The loops are unrolled
+// so that the values stay in registers.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline void dct8Avx2(__m256 (&m)[8]) {
-    __m256d lo[8], hi[8];
-    for (int i = 0; i < 8; ++i) {
-        lo[i] = _mm256_cvtps_pd(_mm256_castps256_ps128(m[i]));
-        hi[i] = _mm256_cvtps_pd(_mm256_extractf128_ps(m[i], 1));
-    }
-    dct8(lo[0], lo[1], lo[2], lo[3], lo[4], lo[5], lo[6], lo[7]);
-    dct8(hi[0], hi[1], hi[2], hi[3], hi[4], hi[5], hi[6], hi[7]);
-    for (int i = 0; i < 8; ++i) {
-        m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo[i])),
-                                    _mm256_cvtpd_ps(hi[i]), 1);
-    }
+    __m128 lo[8], hi[8];
+    __m256d d[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) d[i] = _mm256_cvtps_pd(_mm256_castps256_ps128(m[i]));
+    dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) lo[i] = _mm256_cvtpd_ps(d[i]);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) d[i] = _mm256_cvtps_pd(_mm256_extractf128_ps(m[i], 1));
+    dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) hi[i] = _mm256_cvtpd_ps(d[i]);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[i]), hi[i], 1);
 }
 
 __attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
                                                     float* zigzagCoefficients) {
     __m256 m[8];
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) {
         const __m128i bytes =
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + r * stride));
@@ -171,13 +174,32 @@ __attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_
     transpose8(m);
     dct8Avx2(m);
     alignas(32) float natural[64];
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) _mm256_store_ps(natural + r * 8, m[r]);
     for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = natural[kZigzagToNatural[k]];
 }
 
-__attribute__((target("avx2"))) void quantizeAvx2(const float* coefficients, const float* divisors,
-                                                  int32_t* zigzag) {
-    quantizeKernel(coefficients, divisors, zigzag);
+__attribute__((target("avx2"))) uint64_t quantizeAvx2(const float* coefficients,
+                                                      const float* divisors, int32_t* zigzag) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    uint64_t nonZero = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < 64; k += 8) {
+        __m128i q[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256d v = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(coefficients + k + 4 * h)),
+                                            _mm256_cvtps_pd(_mm_loadu_ps(divisors + k + 4 * h)));
+            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
+            q[h] = _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf));
+        }
+        const __m256i both = _mm256_set_m128i(q[1], q[0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zigzag + k), both);
+        const __m256i zero = _mm256_cmpeq_epi32(both, _mm256_setzero_si256());
+        const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero)));
+        nonZero |= (~zeros & 0xFF) << k;
+    }
+    return nonZero & ~uint64_t{1};
 }
 #endif
 
@@ -214,9 +236,9 @@ void forwardDctBlock(const int8_t* samples, size_t stride, float zigzagCoefficie
     kKernels.dct(samples, stride, zigzagCoefficients);
 }
 
-void quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
-                   int32_t zigzag[64]) {
-    kKernels.quantize(zigzagCoefficients, zigzagDivisors, zigzag);
+uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
+                       int32_t zigzag[64]) {
+    return kKernels.quantize(zigzagCoefficients, zigzagDivisors, zigzag);
 }
 
 std::vector<JpegDctKernels> jpegDctKernels() {

@@ -24,15 +24,16 @@ void quantizeReference(const float block[64], const float divisors[64], int32_t 
 // The transform of an 8 x 8 block of level-shifted samples read with a row stride, giving the
 // coefficients in zigzag order.
 void forwardDctBlock(const int8_t* samples, size_t stride, float zigzagCoefficients[64]);
-// Quantisation of zigzag-ordered coefficients with divisors in zigzag order.
-void quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
-                   int32_t zigzag[64]);
+// Quantisation of zigzag-ordered coefficients with divisors in zigzag order. Returns the AC
+// coefficients that are not 0: bit k for zigzag position k (1..63).
+uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
+                       int32_t zigzag[64]);
 
 // The kernels behind the block functions, for the tests: a portable one and, where the processor
 // has them, wider ones; the block functions use the widest.
 using JpegDctKernel = void (*)(const int8_t* samples, size_t stride, float* zigzagCoefficients);
-using JpegQuantizeKernel = void (*)(const float* zigzagCoefficients, const float* zigzagDivisors,
-                                    int32_t* zigzag);
+using JpegQuantizeKernel = uint64_t (*)(const float* zigzagCoefficients,
+                                        const float* zigzagDivisors, int32_t* zigzag);
 struct JpegDctKernels {
     const char* name;
     JpegDctKernel dct;

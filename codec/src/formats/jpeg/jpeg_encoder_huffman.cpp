@@ -2,8 +2,8 @@
 
 namespace codec {
 
-void encodeJpegBlock(JpegBitWriter& writer, const int32_t zigzag[64], int32_t& predictor,
-                     const HuffmanTable& dc, const HuffmanTable& ac) {
+void encodeJpegBlock(JpegBitWriter& writer, const int32_t zigzag[64], uint64_t nonZero,
+                     int32_t& predictor, const HuffmanTable& dc, const HuffmanTable& ac) {
     const int32_t diff = zigzag[0] - predictor;
     predictor = zigzag[0];
     if (diff == 0) {
@@ -15,9 +15,7 @@ void encodeJpegBlock(JpegBitWriter& writer, const int32_t zigzag[64], int32_t& p
             dc.lengths[category] + category);
     }
 
-    // One bit per non-zero AC coefficient; the coefficients are visited by their bits.
-    uint64_t nonZero = 0;
-    for (int k = 1; k < 64; ++k) nonZero |= static_cast<uint64_t>(zigzag[k] != 0) << k;
+    // The non-zero AC coefficients are visited by their bits.
 
     int last = 0;
     while (nonZero != 0) {

@@ -24,8 +24,9 @@ inline uint32_t jpegBitCode(int32_t value, int category) {
 }
 
 // Entropy-codes one block of quantised coefficients in zigzag order, with the component's DC
-// predictor (updated) and its DC and AC tables. The caller reserves kJpegMaxBlockBytes.
-void encodeJpegBlock(JpegBitWriter& writer, const int32_t zigzag[64], int32_t& predictor,
-                     const HuffmanTable& dc, const HuffmanTable& ac);
+// predictor (updated) and its DC and AC tables; `nonZero` has bit k set for each AC coefficient
+// k that is not 0 (as quantizeBlock returns it). The caller reserves kJpegMaxBlockBytes.
+void encodeJpegBlock(JpegBitWriter& writer, const int32_t zigzag[64], uint64_t nonZero,
+                     int32_t& predictor, const HuffmanTable& dc, const HuffmanTable& ac);
 
 }  // namespace codec

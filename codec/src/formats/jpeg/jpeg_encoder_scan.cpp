@@ -39,12 +39,12 @@ inline void codeBlocks(JpegBitWriter& writer, const float* coefficients, const J
                        int32_t predictors[3]) {
     alignas(32) int32_t zigzag[64];
     writer.reserve(3 * kJpegMaxBlockBytes);
-    quantizeBlock(coefficients, t.yDivisors.data(), zigzag);
-    encodeJpegBlock(writer, zigzag, predictors[0], *t.ydc, *t.yac);
-    quantizeBlock(coefficients + 64, t.uvDivisors.data(), zigzag);
-    encodeJpegBlock(writer, zigzag, predictors[1], *t.uvdc, *t.uvac);
-    quantizeBlock(coefficients + 128, t.uvDivisors.data(), zigzag);
-    encodeJpegBlock(writer, zigzag, predictors[2], *t.uvdc, *t.uvac);
+    uint64_t nonZero = quantizeBlock(coefficients, t.yDivisors.data(), zigzag);
+    encodeJpegBlock(writer, zigzag, nonZero, predictors[0], *t.ydc, *t.yac);
+    nonZero = quantizeBlock(coefficients + 64, t.uvDivisors.data(), zigzag);
+    encodeJpegBlock(writer, zigzag, nonZero, predictors[1], *t.uvdc, *t.uvac);
+    nonZero = quantizeBlock(coefficients + 128, t.uvDivisors.data(), zigzag);
+    encodeJpegBlock(writer, zigzag, nonZero, predictors[2], *t.uvdc, *t.uvac);
 }
 
 // Transforms, quantises and codes one row of blocks held as three planes.
