@@ -156,6 +156,33 @@ TEST(JpegEncoderBitWriter, MatchesByteAtATimeWriter) {
     }
 }
 
+// Bits collected in raw parts and appended give the bytes of putting them directly.
+TEST(JpegEncoderBitWriter, RawPartsAppendToTheSameBytes) {
+    std::mt19937 random(5);
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        OutputBuffer direct(true), joined(true);
+        JpegBitWriter directWriter(direct), joinedWriter(joined);
+        std::vector<JpegRawBitWriter> parts(1 + random() % 4);
+        for (JpegRawBitWriter& part : parts) {
+            const int count = static_cast<int>(random() % 40);
+            for (int i = 0; i < count; ++i) {
+                const int n = 1 + static_cast<int>(random() % 32);
+                const uint32_t bits = random() % 4 == 0 ? 0xFFFFFFFFu >> (32 - n)
+                                                        : random() & (0xFFFFFFFFu >> (32 - n));
+                directWriter.reserve(16);
+                directWriter.put(bits, n);
+                part.put(bits, n);
+            }
+        }
+        for (const JpegRawBitWriter& part : parts) joinedWriter.append(part);
+        directWriter.reserve(16);
+        directWriter.finish();
+        joinedWriter.reserve(16);
+        joinedWriter.finish();
+        ASSERT_EQ(joined.takeBytes(), direct.takeBytes()) << iteration;
+    }
+}
+
 TEST(JpegEncoderBitWriter, FillBitsOnlyForAPartialByte) {
     OutputBuffer out(true);
     JpegBitWriter writer(out);

@@ -68,5 +68,31 @@ TEST(JpegEncoderScan, PreparedScanMatchesAtEveryQuality) {
     }
 }
 
+// Parts coded on several threads join into the bytes of one sequential pass: part boundaries in
+// the middle of bytes, stuffed bytes, DC predictors carried over, both kinds of prepared scan.
+TEST(JpegEncoderScan, PartsOnThreadsGiveTheSameBytes) {
+    const int w = 37, h = 8 * kJpegMinRowsPerPart * 3 + 5;
+    RawRows picture(w, h, 3, testPicture(w, h, 3, 21));
+    RawRows noise(w, h, 4, randomBytes(static_cast<size_t>(w) * h * 4, 22), true);
+    for (RawRows* rows : {&picture, &noise}) {
+        for (const int64_t limit : {kJpegPreparedCoefficientPixels, int64_t{0}}) {
+            const JpegPreparedScan sequential(*rows, limit, 1);
+            for (const int threads : {2, 3, 7}) {
+                const JpegPreparedScan prepared(*rows, limit, threads);
+                for (const int quality : {3, 60, 100}) {
+                    SCOPED_TRACE(std::to_string(threads) + " threads, q " +
+                                 std::to_string(quality) + ", limit " + std::to_string(limit));
+                    const JpegQualityTables tables(quality);
+                    OutputBuffer expected(true), actual(true);
+                    sequential.encode(expected, tables.scanTables(), 1);
+                    prepared.encode(actual, tables.scanTables(), threads);
+                    ASSERT_EQ(actual.takeBytes(), expected.takeBytes());
+                    ASSERT_EQ(expected.takeBytes(), fastScan(*rows, quality));
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace codec::test

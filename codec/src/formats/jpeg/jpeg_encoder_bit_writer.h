@@ -1,11 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "util/output_buffer.h"
 
 namespace codec {
+
+class JpegRawBitWriter;
 
 // The entropy-coded data writer: bits go out most significant first, every 0xFF byte is followed
 // by a stuffed 0x00, and finish() completes a partial last byte with 1-bits. Bits are collected
@@ -36,6 +40,9 @@ class JpegBitWriter {
         acc_ = over == 0 ? 0 : bits & ((1u << over) - 1);
         free_ = 64 - over;
     }
+
+    // Appends bits collected by a JpegRawBitWriter, as if they had been put here.
+    void append(const JpegRawBitWriter& raw);
 
     // Writes the whole bytes still pending and pads the last partial byte with 1-bits.
     void finish() {
@@ -83,5 +90,45 @@ class JpegBitWriter {
     uint64_t acc_ = 0;  // the pending bits, right-aligned
     int free_ = 64;     // 64 minus the number of pending bits (1..64)
 };
+
+// Collects bits like JpegBitWriter, without stuffing, in 64-bit words: one part of a scan coded
+// apart from the rest and appended to the scan's JpegBitWriter afterwards.
+class JpegRawBitWriter {
+  public:
+    void reserve(size_t) {}
+    void put(uint32_t bits, int n) {
+        if (n < free_) {
+            acc_ = (acc_ << n) | bits;
+            free_ -= n;
+            return;
+        }
+        const int over = n - free_;
+        words_.push_back((acc_ << free_) | (static_cast<uint64_t>(bits) >> over));
+        acc_ = over == 0 ? 0 : bits & ((1u << over) - 1);
+        free_ = 64 - over;
+    }
+
+    const std::vector<uint64_t>& words() const { return words_; }
+    // The bits after the words, right-aligned, and their number (0..63).
+    uint64_t tail() const { return acc_; }
+    int tailBits() const { return 64 - free_; }
+
+  private:
+    std::vector<uint64_t> words_;
+    uint64_t acc_ = 0;
+    int free_ = 64;
+};
+
+inline void JpegBitWriter::append(const JpegRawBitWriter& raw) {
+    for (const uint64_t word : raw.words()) {
+        reserve(32);
+        put(static_cast<uint32_t>(word >> 32), 32);
+        put(static_cast<uint32_t>(word), 32);
+    }
+    reserve(32);
+    const int n = raw.tailBits();
+    if (n > 32) put(static_cast<uint32_t>(raw.tail() >> 32), n - 32);
+    if (n > 0) put(static_cast<uint32_t>(raw.tail()), std::min(n, 32));
+}
 
 }  // namespace codec

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <new>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -35,7 +38,8 @@ void* allocatePrepared(size_t bytes) {
 }
 
 // Quantises and codes the three blocks of one position.
-inline void codeBlocks(JpegBitWriter& writer, const float* coefficients, const JpegScanTables& t,
+template <typename Writer>
+inline void codeBlocks(Writer& writer, const float* coefficients, const JpegScanTables& t,
                        int32_t predictors[3]) {
     alignas(32) int32_t zigzag[64];
     writer.reserve(3 * kJpegMaxBlockBytes);
@@ -48,7 +52,8 @@ inline void codeBlocks(JpegBitWriter& writer, const float* coefficients, const J
 }
 
 // Transforms, quantises and codes one row of blocks held as three planes.
-void codeStrip(JpegBitWriter& writer, const int8_t* planes, int stride, int blocksX,
+template <typename Writer>
+void codeStrip(Writer& writer, const int8_t* planes, int stride, int blocksX,
                const JpegScanTables& t, int32_t predictors[3]) {
     alignas(32) float coefficients[192];
     for (int bx = 0; bx < blocksX; ++bx) {
@@ -59,7 +64,45 @@ void codeStrip(JpegBitWriter& writer, const int8_t* planes, int stride, int bloc
     }
 }
 
+// Runs work(part) for parts 0..parts-1, part 0 on this thread; rethrows the first failure.
+void runParts(int parts, const std::function<void(int)>& work) {
+    std::vector<std::exception_ptr> failures(parts);
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; ++part) {
+        threads.emplace_back([&, part] {
+            try {
+                work(part);
+            } catch (...) {
+                failures[part] = std::current_exception();
+            }
+        });
+    }
+    try {
+        work(0);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
+// Parts of whole block rows, at least kJpegMinRowsPerPart each.
+int partCount(int blocksY, int threads) {
+    return std::max(1, std::min(threads, blocksY / kJpegMinRowsPerPart));
+}
+
+int partBegin(int part, int parts, int blocksY) {
+    return static_cast<int>(static_cast<int64_t>(blocksY) * part / parts);
+}
+
 }  // namespace
+
+int jpegEncoderThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
 
 JpegStrip::JpegStrip(int width, int padded)
     : width_(width), stride_(padded), samples_(static_cast<size_t>(3 * 8) * padded) {}
@@ -98,49 +141,100 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
     writer.finish();
 }
 
-JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit) {
+JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit,
+                                   int threads) {
     static const std::array<int32_t, 2048> rgbYuv = rgbYuvTable();
     stride_ = paddedWidth(rows.width);
     blocksX_ = stride_ / 8;
     blocksY_ = (rows.height + 7) / 8;
     blocks_ = static_cast<size_t>(blocksX_) * blocksY_;
-    const bool keepCoefficients = static_cast<int64_t>(blocks_) * 64 <= coefficientPixelLimit;
+    // Reading pixels is sequential (a row source serves one row at a time); the transform then
+    // runs over parts of the image at once.
+    samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
     JpegStrip strip(rows.width, stride_);
-    if (keepCoefficients) {
-        coefficients_.reset(static_cast<float*>(allocatePrepared(blocks_ * 192 * sizeof(float))));
-    } else {
-        samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
-    }
     const size_t stripSamples = static_cast<size_t>(24) * stride_;
     for (int by = 0; by < blocksY_; ++by) {
         strip.read(rows, by, rgbYuv.data());
-        if (!keepCoefficients) {
-            std::memcpy(samples_.get() + by * stripSamples, strip.plane(0), stripSamples);
-            continue;
-        }
-        float* target = coefficients_.get() + static_cast<size_t>(by) * blocksX_ * 192;
-        for (int bx = 0; bx < blocksX_; ++bx, target += 192) {
-            for (int c = 0; c < 3; ++c) {
-                forwardDctBlock(strip.plane(c) + bx * 8, stride_, target + 64 * c);
+        std::memcpy(samples_.get() + by * stripSamples, strip.plane(0), stripSamples);
+    }
+    if (static_cast<int64_t>(blocks_) * 64 > coefficientPixelLimit) return;
+
+    coefficients_.reset(static_cast<float*>(allocatePrepared(blocks_ * 192 * sizeof(float))));
+    const int parts = partCount(blocksY_, threads);
+    runParts(parts, [&](int part) {
+        for (int by = partBegin(part, parts, blocksY_); by < partBegin(part + 1, parts, blocksY_);
+             ++by) {
+            const int8_t* planes = samples_.get() + by * stripSamples;
+            float* target = coefficients_.get() + static_cast<size_t>(by) * blocksX_ * 192;
+            for (int bx = 0; bx < blocksX_; ++bx, target += 192) {
+                for (int c = 0; c < 3; ++c) {
+                    forwardDctBlock(planes + c * 8 * stride_ + bx * 8, stride_, target + 64 * c);
+                }
             }
         }
-    }
+    });
+    samples_.reset();
 }
 
-void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables) const {
-    JpegBitWriter writer(out);
-    int32_t predictors[3] = {0, 0, 0};
+template <typename Writer>
+void JpegPreparedScan::codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
+                                int32_t predictors[3]) const {
     if (coefficients_) {
-        const float* block = coefficients_.get();
-        for (size_t i = 0; i < blocks_; ++i, block += 192) {
+        const float* block = coefficients_.get() + static_cast<size_t>(begin) * blocksX_ * 192;
+        const size_t blocks = static_cast<size_t>(end - begin) * blocksX_;
+        for (size_t i = 0; i < blocks; ++i, block += 192) {
             codeBlocks(writer, block, tables, predictors);
         }
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
-        for (int by = 0; by < blocksY_; ++by) {
+        for (int by = begin; by < end; ++by) {
             codeStrip(writer, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
                       predictors);
         }
+    }
+}
+
+void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tables,
+                                        int32_t predictors[3]) const {
+    predictors[0] = predictors[1] = predictors[2] = 0;
+    if (blockRow == 0) return;
+    // The DC values of the three blocks at the end of the previous row of blocks.
+    alignas(32) float coefficients[192];
+    const float* block = coefficients;
+    if (coefficients_) {
+        block = coefficients_.get() + (static_cast<size_t>(blockRow) * blocksX_ - 1) * 192;
+    } else {
+        const int8_t* planes = samples_.get() + static_cast<size_t>(blockRow - 1) * 24 * stride_;
+        for (int c = 0; c < 3; ++c) {
+            forwardDctBlock(planes + c * 8 * stride_ + (blocksX_ - 1) * 8, stride_,
+                            coefficients + 64 * c);
+        }
+    }
+    alignas(32) int32_t zigzag[64];
+    for (int c = 0; c < 3; ++c) {
+        quantizeBlock(block + 64 * c, c == 0 ? tables.yDivisors.data() : tables.uvDivisors.data(),
+                      zigzag);
+        predictors[c] = zigzag[0];
+    }
+}
+
+void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, int threads) const {
+    JpegBitWriter writer(out);
+    const int parts = partCount(blocksY_, threads);
+    if (parts == 1) {
+        int32_t predictors[3] = {0, 0, 0};
+        codeRows(writer, 0, blocksY_, tables, predictors);
+    } else {
+        // Each part is coded on its own from the DC values before it; the parts' bits are then
+        // joined in order, which gives the bits of coding them one after another.
+        std::vector<JpegRawBitWriter> raws(parts);
+        runParts(parts, [&](int part) {
+            const int begin = partBegin(part, parts, blocksY_);
+            int32_t predictors[3];
+            predictorsBefore(begin, tables, predictors);
+            codeRows(raws[part], begin, partBegin(part + 1, parts, blocksY_), tables, predictors);
+        });
+        for (const JpegRawBitWriter& raw : raws) writer.append(raw);
     }
     writer.finish();
 }

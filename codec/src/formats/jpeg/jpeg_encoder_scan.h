@@ -63,15 +63,32 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
 // Either way encode() writes the same bytes as encodeJpegScan.
 inline constexpr int64_t kJpegPreparedCoefficientPixels = int64_t{1} << 24;
 
+// The threads the prepared scan uses: the processor's cores, at most 4.
+int jpegEncoderThreads();
+// Parts of a scan coded on threads of their own have at least this many rows of blocks.
+inline constexpr int kJpegMinRowsPerPart = 16;
+
 class JpegPreparedScan {
   public:
-    JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit);
-    void encode(OutputBuffer& out, const JpegScanTables& tables) const;
+    // The transform runs on up to `threads` threads.
+    JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit,
+                     int threads = jpegEncoderThreads());
+    // Writes the scan data, coding parts of the image on up to `threads` threads; the bytes do
+    // not depend on the number of threads.
+    void encode(OutputBuffer& out, const JpegScanTables& tables,
+                int threads = jpegEncoderThreads()) const;
     bool keepsCoefficients() const { return coefficients_ != nullptr; }
     // Bytes held.
     size_t memoryBytes() const;
 
   private:
+    template <typename Writer>
+    void codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
+                  int32_t predictors[3]) const;
+    // The DC predictors at the start of a row of blocks: the quantised DC values of the last
+    // blocks of the row before.
+    void predictorsBefore(int blockRow, const JpegScanTables& tables, int32_t predictors[3]) const;
+
     int blocksX_ = 0;
     int blocksY_ = 0;
     int stride_ = 0;
