@@ -42,7 +42,7 @@ JpegImageRows::JpegImageRows(const Image& image) : image_(image) {
     alpha = image.numChannels() >= 4;
     channels = alpha ? 4 : 3;
     scratch_.resize(static_cast<size_t>(width) * channels);
-    cursor_ = std::make_unique<Cursor>();
+    cursor_ = std::make_unique<Cursor>(Cursor{image.getPixel(0, 0)});  // moved per pixel
 }
 
 JpegImageRows::~JpegImageRows() = default;
@@ -58,11 +58,9 @@ const uint8_t* JpegImageRows::row(int y) {
         for (int x = 0; x < width; ++x, in += step, out += 3) out[0] = out[1] = out[2] = in[0];
         return scratch_.data();
     }
-    // Reading only: the pixel cursor needs a mutable storage but writes nothing.
-    ImageData& storage = const_cast<ImageData&>(data);
     Pixel& p = cursor_->pixel;
     for (int x = 0; x < width; ++x, out += channels) {
-        storage.getPixel(x, y, p);
+        p.setPosition(x, y);
         const Format valueFormat = p.palette() ? p.palette()->format() : p.format();
         double r, g, b, a = 255;
         if (valueFormat == Format::uint8) {
