@@ -28,6 +28,11 @@ int paddedWidth(int width) {
 // hundreds of megabytes page by page costs more than a whole encode.
 void* allocatePrepared(size_t bytes) {
     constexpr size_t kHugePage = size_t{2} << 20;
+    if (bytes < kHugePage) {
+        void* small = std::malloc(std::max<size_t>(bytes, 1));
+        if (!small) throw std::bad_alloc();
+        return small;
+    }
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* p = std::aligned_alloc(kHugePage, rounded);
     if (!p) throw std::bad_alloc();
