@@ -150,9 +150,15 @@ HostRun RunHost(const std::wstring& arguments, const Environment& environment,
 
     HostRun run;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                        debugged ? DEBUG_ONLY_THIS_PROCESS : 0, nullptr, folder.c_str(), &startup,
-                        &process)) {
+    // Wine can refuse a new process now and then when the machine is very busy: try again.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(1000);
+        started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                                 debugged ? DEBUG_ONLY_THIS_PROCESS : 0, nullptr, folder.c_str(),
+                                 &startup, &process);
+    }
+    if (!started) {
         run.exit_code = 1000;
     } else {
         if (debugged) RunDebugLoop(process.hProcess);
