@@ -9,7 +9,7 @@
 namespace pelmora {
 
 class CompressorOps {
-public:
+  public:
     // Runs _compressSync on copies of the arguments in a one-shot background worker; the
     // outcome is delivered through the future.
     static QFuture<CompressionOutcome> compress(const std::string& inputPath,

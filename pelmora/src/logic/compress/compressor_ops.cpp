@@ -1,0 +1,95 @@
+#include "logic/compress/compressor_ops.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "formats/formats.h"
+#include "formats/jpeg/jpeg_encoder_prepared.h"
+#include "image/image.h"
+#include "logic/compress/encode_jpeg.h"
+#include "logic/compress/path_names.h"
+#include "logic/compress/quality_for_target.h"
+#include "logic/compress/unique_out_path.h"
+#include "util/image_exception.h"
+
+namespace pelmora {
+
+namespace {
+
+std::vector<uint8_t> readWholeFile(const std::string& path, int64_t expected) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open file, path = '" + path + "'");
+    std::vector<uint8_t> bytes(static_cast<size_t>(expected));
+    in.read(reinterpret_cast<char*>(bytes.data()), expected);
+    if (in.gcount() != expected)
+        throw std::runtime_error("Cannot read file, path = '" + path + "'");
+    return bytes;
+}
+
+CompressionOutcome compressFile(const std::string& inputPath, const CompressionSettings& settings,
+                                const std::string& outDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool present = fs::is_regular_file(inputPath, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        throw std::runtime_error("Cannot check existence of file, path = '" + inputPath + "' (" +
+                                 ec.message() + ")");
+    }
+    if (!present) return CompressionOutcome::failure("missing");
+
+    const int64_t inputBytes = static_cast<int64_t>(fs::file_size(inputPath));
+    const std::vector<uint8_t> bytes = readWholeFile(inputPath, inputBytes);
+    std::optional<codec::Image> image = codec::decodeImage(bytes);
+    if (!image) return CompressionOutcome::failure("unsupported");
+
+    int quality = settings.quality;
+    std::vector<uint8_t> data;
+    const int64_t targetBytes = settings.targetBytes();
+    if (settings.mode == CompressionMode::quality) {
+        data = encodeJpeg(*image, settings.maxDimension, quality);
+    } else {
+        // Fit and flatten once; every probe encodes the same prepared image, as a fresh
+        // encodeJpeg of the decoded image would.
+        std::optional<codec::Image> prepared = prepareForJpeg(*image, settings.maxDimension);
+        if (prepared) image = std::move(prepared);
+        codec::JpegPreparedImage encoder(*image);
+        const auto found = qualityForTarget(
+            [&](int q) { return static_cast<int64_t>(encoder.encode(q).size()); }, targetBytes);
+        quality = found.value_or(kMinSearchQuality);
+        data = encoder.encode(quality);
+    }
+
+    const std::string outPath = writeUniqueFile(outDir, outputFileName(inputPath), data);
+    const auto outputBytes = static_cast<int64_t>(data.size());
+    const bool missed = settings.mode == CompressionMode::targetSize && outputBytes > targetBytes;
+    return CompressionOutcome::success(outPath, inputBytes, outputBytes, quality, missed);
+}
+
+}  // namespace
+
+CompressionOutcome CompressorOps::_compressSync(const std::string& inputPath,
+                                                const CompressionSettings& settings,
+                                                const std::string& outDir) {
+    try {
+        return compressFile(inputPath, settings, outDir);
+    } catch (const codec::ImageException& e) {
+        return CompressionOutcome::failure(e.toString());
+    } catch (const std::bad_alloc&) {
+        return CompressionOutcome::failure("Out of memory");
+    } catch (const std::exception& e) {
+        return CompressionOutcome::failure(e.what());
+    } catch (...) {
+        return CompressionOutcome::failure("Unknown failure");
+    }
+}
+
+QFuture<CompressionOutcome> CompressorOps::compress(const std::string& inputPath,
+                                                    const CompressionSettings& settings,
+                                                    const std::string& outDir) {
+    return QtConcurrent::run(
+        [inputPath, settings, outDir] { return _compressSync(inputPath, settings, outDir); });
+}
+
+}  // namespace pelmora

@@ -1,0 +1,222 @@
+#include "logic/compress/compressor_ops.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "color/color.h"
+#include "exif/exif_data.h"
+#include "exif/ifd_list_value.h"
+#include "formats/formats.h"
+#include "formats/jpeg/jpeg_encoder.h"
+#include "image/image.h"
+#include "logic/compress/encode_jpeg.h"
+
+namespace fs = std::filesystem;
+
+namespace pelmora {
+namespace {
+
+// A photo-like gradient, so that the JPEG size depends on the quality.
+codec::Image gradient(int w, int h, int channels = 3) {
+    codec::ImageOptions o;
+    o.numChannels = channels;
+    codec::Image img(w, h, o);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int v = (x * 7 + y * 3 + (x * y) % 17) & 0xFF;
+            img.setPixel(x, y,
+                         codec::ColorRgba8(v, (x * 255) / w, (y * 255) / h,
+                                           channels == 4 ? (x < w / 2 ? 0 : 255) : 255));
+        }
+    }
+    return img;
+}
+
+// Pseudo-random noise: large at every quality.
+codec::Image noise(int w, int h) {
+    codec::Image img(w, h);
+    uint32_t state = 12345;
+    for (auto& byte : img.toUint8List()) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return img;
+}
+
+std::vector<uint8_t> readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(EncodeJpeg, FitSizes) {
+    const struct {
+        int w, h, limit, ew, eh;
+    } cases[] = {
+        {4000, 3000, 1000, 1000, 750},  {3000, 4000, 1000, 750, 1000},
+        {1200, 1200, 1000, 1000, 1000}, {5000, 2, 1000, 1000, 1},
+        {800, 600, 1000, 800, 600},     {800, 600, 0, 800, 600},
+        {1001, 3, 1000, 1000, 3},       {3, 2001, 1000, 1, 1000},
+    };
+    for (const auto& c : cases) {
+        const FitSize f = fitSize(c.w, c.h, c.limit);
+        EXPECT_EQ(f.width, c.ew) << c.w << "x" << c.h;
+        EXPECT_EQ(f.height, c.eh) << c.w << "x" << c.h;
+    }
+}
+
+// Orientations 5 to 8 swap the sides: the output is upright at the fitted size.
+TEST(EncodeJpeg, OrientationIsAppliedWhileFitting) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        codec::Image img = gradient(400, 300);
+        img.exif()["ifd0"].set(274, codec::IfdValueShort(static_cast<uint16_t>(orientation)));
+        const auto prepared = prepareForJpeg(img, 100);
+        ASSERT_TRUE(prepared.has_value());
+        const bool turned = orientation >= 5;
+        EXPECT_EQ(prepared->width(), turned ? 75 : 100) << orientation;
+        EXPECT_EQ(prepared->height(), turned ? 100 : 75) << orientation;
+        const auto* ifd0 = prepared->exif().find("ifd0");
+        EXPECT_FALSE(ifd0 && ifd0->orientation() && orientation != 1) << orientation;
+    }
+}
+
+TEST(EncodeJpeg, AlphaIsFlattenedOntoWhiteWithoutMetadata) {
+    codec::Image img = gradient(16, 8, 4);
+    img.exif()["ifd0"].set(270, codec::IfdValueShort(1));
+    const auto prepared = prepareForJpeg(img, 0);
+    ASSERT_TRUE(prepared.has_value());
+    EXPECT_EQ(prepared->numChannels(), 3);
+    EXPECT_FALSE(prepared->hasExif());
+    const auto p = prepared->getPixelSafe(0, 0);  // fully transparent: white
+    EXPECT_EQ(p.r(), 255);
+    EXPECT_EQ(p.g(), 255);
+    EXPECT_EQ(p.b(), 255);
+    // Grey without alpha is left as it is (and so encoded as grey).
+    EXPECT_FALSE(prepareForJpeg(gradient(16, 8, 1), 0).has_value());
+}
+
+class PipelineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("pelmora-pipe-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "in");
+        fs::create_directories(dir / "out");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::map<std::string, std::vector<uint8_t>> snapshot() const {
+        std::map<std::string, std::vector<uint8_t>> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            if (e.is_regular_file()) files[e.path().string()] = readFile(e.path());
+        }
+        return files;
+    }
+    fs::path dir;
+};
+
+TEST_F(PipelineTest, RealFilesEndToEnd) {
+    // A JPEG with orientation 6, stored 64 x 48.
+    codec::Image photo = gradient(64, 48);
+    photo.exif()["ifd0"].set(274, codec::IfdValueShort(6));
+    writeFile(dir / "in/photo.jpg", codec::encodeJpg(photo, 95));
+    // A text file named like a JPEG.
+    std::ofstream(dir / "in/notes.jpg") << "not an image at all";
+    // A truncated JPEG.
+    const auto whole = codec::encodeJpg(gradient(64, 64), 90);
+    writeFile(dir / "in/cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + 40));
+    // An output name that is already taken.
+    std::ofstream(dir / "out/photo.jpg") << "keep me";
+    const auto before = snapshot();
+
+    CompressionSettings quality;
+    quality.maxDimension = 32;
+    const auto ok = CompressorOps::_compressSync((dir / "in/photo.jpg").string(), quality,
+                                                 (dir / "out").string());
+    ASSERT_TRUE(ok.ok()) << *ok.error;
+    EXPECT_EQ(*ok.outputPath, (dir / "out/photo-1.jpg").string());
+    EXPECT_EQ(ok.qualityUsed, 80);
+    EXPECT_FALSE(ok.missedTarget);
+    EXPECT_EQ(ok.inputBytes, static_cast<int64_t>(fs::file_size(dir / "in/photo.jpg")));
+    EXPECT_EQ(ok.outputBytes, static_cast<int64_t>(fs::file_size(*ok.outputPath)));
+    const auto out = codec::decodeImage(readFile(*ok.outputPath));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->width(), 24);  // upright 48 x 64, fitted to 32
+    EXPECT_EQ(out->height(), 32);
+
+    // The output next to its input never replaces it.
+    const auto beside = CompressorOps::_compressSync((dir / "in/photo.jpg").string(), quality,
+                                                     (dir / "in").string());
+    ASSERT_TRUE(beside.ok());
+    EXPECT_EQ(*beside.outputPath, (dir / "in/photo-1.jpg").string());
+
+    EXPECT_EQ(CompressorOps::_compressSync((dir / "in/notes.jpg").string(), quality,
+                                           (dir / "out").string())
+                  .error,
+              "unsupported");
+    EXPECT_EQ(CompressorOps::_compressSync((dir / "in/gone.png").string(), quality,
+                                           (dir / "out").string())
+                  .error,
+              "missing");
+    const auto cut = CompressorOps::_compressSync((dir / "in/cut.jpg").string(), quality,
+                                                  (dir / "out").string());
+    EXPECT_FALSE(cut.ok());
+    EXPECT_EQ(cut.outputBytes, 0);
+    // A folder that is a file cannot be written.
+    const auto blocked = CompressorOps::_compressSync((dir / "in/photo.jpg").string(), quality,
+                                                      (dir / "out/photo.jpg").string());
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_FALSE(blocked.outputPath.has_value());
+
+    // Every input and existing file is unchanged; only the two outputs were added.
+    auto after = snapshot();
+    for (const auto& [path, bytes] : before) EXPECT_EQ(after[path], bytes) << path;
+    EXPECT_EQ(after.size(), before.size() + 2);
+}
+
+TEST_F(PipelineTest, TargetModeMeetsOrMissesTheTarget) {
+    writeFile(dir / "in/big.jpg", codec::encodeJpg(gradient(256, 192), 98));
+    const std::string in = (dir / "in/big.jpg").string();
+    const std::string out = (dir / "out").string();
+
+    CompressionSettings target;
+    target.mode = CompressionMode::targetSize;
+    target.targetValue = 10;  // 10 KB
+    const auto met = CompressorOps::_compressSync(in, target, out);
+    ASSERT_TRUE(met.ok()) << *met.error;
+    EXPECT_LE(met.outputBytes, 10 * 1024);
+    EXPECT_FALSE(met.missedTarget);
+    EXPECT_GE(met.qualityUsed, 10);
+    EXPECT_LE(met.qualityUsed, 95);
+    // The chosen quality is the highest that fits.
+    const codec::Image decoded = *codec::decodeImage(readFile(in));
+    if (met.qualityUsed < 95) {
+        EXPECT_GT(encodeJpeg(decoded, 0, met.qualityUsed + 1).size(), 10u * 1024);
+    }
+    EXPECT_EQ(static_cast<size_t>(met.outputBytes), encodeJpeg(decoded, 0, met.qualityUsed).size());
+
+    CompressionSettings tiny = target.copyWith({}, {}, 10, SizeUnit::kb, 0);
+    writeFile(dir / "in/huge.jpg", codec::encodeJpg(noise(512, 512), 100));
+    const auto missed = CompressorOps::_compressSync((dir / "in/huge.jpg").string(), tiny, out);
+    ASSERT_TRUE(missed.ok());
+    EXPECT_EQ(missed.qualityUsed, 10);
+    EXPECT_TRUE(missed.missedTarget);
+
+    CompressionSettings roomy = target.copyWith({}, {}, 100, SizeUnit::mb);
+    const auto fits = CompressorOps::_compressSync(in, roomy, out);
+    EXPECT_EQ(fits.qualityUsed, 95);
+}
+
+}  // namespace
+}  // namespace pelmora
