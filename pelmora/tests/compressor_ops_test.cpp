@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,44 @@ codec::Image noise(int w, int h) {
         byte = static_cast<uint8_t>(state >> 24);
     }
     return img;
+}
+
+// A w x h RGBA PNG, half transparent on the left, written by hand (filter 0, one IDAT).
+std::vector<uint8_t> rgbaPng(int w, int h) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x) {
+            raw.insert(raw.end(), {static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 7), 40,
+                                   static_cast<uint8_t>(x < w / 2 ? 0 : 255)});
+        }
+    }
+    uLongf zsize = compressBound(raw.size());
+    std::vector<uint8_t> z(zsize);
+    compress2(z.data(), &zsize, raw.data(), raw.size(), 6);
+    z.resize(zsize);
+    std::vector<uint8_t> png = {137, 80, 78, 71, 13, 10, 26, 10};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const uint32_t n = static_cast<uint32_t>(data.size());
+        for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(n >> s));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), body.size()));
+        for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(crc >> s));
+    };
+    auto be32 = [](uint32_t v) {
+        return std::vector<uint8_t>{static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                                    static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    };
+    std::vector<uint8_t> ihdr = be32(w);
+    const auto hb = be32(h);
+    ihdr.insert(ihdr.end(), hb.begin(), hb.end());
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return png;
 }
 
 std::vector<uint8_t> readFile(const fs::path& p) {
@@ -131,6 +170,8 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
     codec::Image photo = gradient(64, 48);
     photo.exif()["ifd0"].set(274, codec::IfdValueShort(6));
     writeFile(dir / "in/photo.jpg", codec::encodeJpg(photo, 95));
+    // An RGBA PNG.
+    writeFile(dir / "in/logo.png", rgbaPng(20, 10));
     // A text file named like a JPEG.
     std::ofstream(dir / "in/notes.jpg") << "not an image at all";
     // A truncated JPEG.
@@ -161,6 +202,18 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
     ASSERT_TRUE(beside.ok());
     EXPECT_EQ(*beside.outputPath, (dir / "in/photo-1.jpg").string());
 
+    // The PNG comes out opaque over white, under its own name with ".jpg".
+    const auto png = CompressorOps::_compressSync((dir / "in/logo.png").string(), quality,
+                                                  (dir / "out").string());
+    ASSERT_TRUE(png.ok()) << *png.error;
+    EXPECT_EQ(*png.outputPath, (dir / "out/logo.jpg").string());
+    const auto flat = codec::decodeImage(readFile(*png.outputPath));
+    ASSERT_TRUE(flat.has_value());
+    EXPECT_EQ(flat->width(), 20);
+    EXPECT_GE(flat->getPixelSafe(0, 0).r(), 245);  // transparent: white
+    EXPECT_GE(flat->getPixelSafe(0, 0).b(), 245);
+    EXPECT_LE(flat->getPixelSafe(19, 9).b(), 60);  // opaque: its own colour
+
     EXPECT_EQ(CompressorOps::_compressSync((dir / "in/notes.jpg").string(), quality,
                                            (dir / "out").string())
                   .error,
@@ -179,10 +232,10 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
     ASSERT_FALSE(blocked.ok());
     EXPECT_FALSE(blocked.outputPath.has_value());
 
-    // Every input and existing file is unchanged; only the two outputs were added.
+    // Every input and existing file is unchanged; only the three outputs were added.
     auto after = snapshot();
     for (const auto& [path, bytes] : before) EXPECT_EQ(after[path], bytes) << path;
-    EXPECT_EQ(after.size(), before.size() + 2);
+    EXPECT_EQ(after.size(), before.size() + 3);
 }
 
 TEST_F(PipelineTest, TargetModeMeetsOrMissesTheTarget) {
