@@ -303,6 +303,14 @@ TEST(PngAnimation, ChunkFaults) {
     EXPECT_TRUE(
         invalid(failureOf(pngFile({ihdr, pngChunk("acTL", {0, 0, 0, 2}), full, idat, iend}))));
 
+    // A first frame control of no area that disposes to the background clears nothing.
+    std::optional<Image> emptyFirst = PngDecoder().decode(pngFile(
+        {ihdr, actl, fctl({0, 0, 2, 2, 0, 0, 1, 0}), idat, fctl({1, 1, 0, 0, 0, 0, 0, 1}, 1),
+         testing::fdatChunk(2, zlibCompress({0, 5})), iend}));
+    ASSERT_TRUE(emptyFirst);
+    ASSERT_EQ(emptyFirst->numFrames(), 2);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(emptyFirst->frame(1).getPixel(x, 2).r(), 9) << x;
+
     // A frame whose data is damaged is left out; the next is drawn onto the last one added.
     Bytes broken = zlibCompress(withFilterBytes(Bytes(4, 5), 2));
     broken.resize(broken.size() / 2);

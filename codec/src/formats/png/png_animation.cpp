@@ -40,10 +40,14 @@ std::optional<Image> composePngAnimation(
         const int px = static_cast<int>(previous.xOffset), py = static_cast<int>(previous.yOffset);
         const int pw = static_cast<int>(previous.width), ph = static_cast<int>(previous.height);
         Image canvas = Image::from(last, /*noAnimation=*/true);
-        if (previous.dispose == PngDisposeMode::background) {
+        // An empty rectangle (possible only for the first frame, which is the IDAT image at
+        // the canvas size) disposes nothing; fillRect would take its corners in either order.
+        const bool area = pw > 0 && ph > 0;
+        if (area && previous.dispose == PngDisposeMode::background) {
             fillRect(canvas, info.backgroundColor.value_or(ColorRgba8(0, 0, 0, 0)), px, py,
                      int64_t{px} + pw - 1, int64_t{py} + ph - 1);
-        } else if (previous.dispose == PngDisposeMode::previous && result->numFrames() >= 2) {
+        } else if (area && previous.dispose == PngDisposeMode::previous &&
+                   result->numFrames() >= 2) {
             // Restore the area from the frame before: a copy, so that nothing of the previous
             // frame shows through where the older one is transparent.
             const Image& older = result->frame(result->numFrames() - 2);
