@@ -31,7 +31,7 @@ long peakKb(int who) {
 
 int main(int argc, char** argv) {
     const std::string photo =
-        argc > 1 ? argv[1] : "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg";
+        argc > 1 ? argv[1] : "/usr/share/wallpapers/SafeLanding/contents/images/5120x2880.jpg";
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
     if (!fs::exists(photo)) {
         std::fprintf(stderr, "no photo at %s (Debian plasma-workspace-wallpapers)\n",
