@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
         const std::string resize =
             maxDim > 0 ? " -resize " + std::to_string(maxDim) + "x" + std::to_string(maxDim) + "\\>"
                        : "";
-        const std::string cmd = "convert '" + photo + "'" + resize +
-                                " -define jpeg:extent=300KB '" + (out / "magick.jpg").string() +
-                                "'";
+        // /usr/bin/time reports convert's own peak: a child forked straight from this process
+        // would count the pages it inherited before exec.
+        const std::string peakFile = (out / "magick-peak.txt").string();
+        const std::string cmd = "/usr/bin/time -f %M -o '" + peakFile + "' convert '" + photo +
+                                "'" + resize + " -define jpeg:extent=300KB '" +
+                                (out / "magick.jpg").string() + "'";
         double magick = 1e9;
         for (int i = 0; i < runs; ++i) {
             const auto start = Clock::now();
@@ -77,14 +80,18 @@ int main(int argc, char** argv) {
             magick = std::min(magick, secondsSince(start));
         }
         const auto magickBytes = fs::file_size(out / "magick.jpg");
+        long magickPeakKb = 0;
+        if (FILE* f = std::fopen(peakFile.c_str(), "r")) {
+            if (std::fscanf(f, "%ld", &magickPeakKb) != 1) magickPeakKb = 0;
+            std::fclose(f);
+        }
         std::printf(
             "longest side %4d: ours %.3f s (%lld bytes, q%d), ImageMagick %.3f s (%llu bytes): "
-            "ImageMagick / ours = %.2f\n",
+            "ImageMagick / ours = %.2f; ImageMagick peak %ld MB\n",
             maxDim, ours, static_cast<long long>(bytes), quality, magick,
-            static_cast<unsigned long long>(magickBytes), magick / ours);
+            static_cast<unsigned long long>(magickBytes), magick / ours, magickPeakKb / 1024);
     }
-    std::printf("peak memory: ours %ld MB, ImageMagick %ld MB\n", peakKb(RUSAGE_SELF) / 1024,
-                peakKb(RUSAGE_CHILDREN) / 1024);
+    std::printf("peak memory of this process over all runs: %ld MB\n", peakKb(RUSAGE_SELF) / 1024);
     fs::remove_all(out);
     return 0;
 }

@@ -34,6 +34,8 @@ PM_TEST_PACKAGES=(
     apngasm libpng-dev
     # jpeginfo checks the encoder's files.
     jpeginfo
+    # time: the compression benchmark reads ImageMagick's peak memory through it.
+    time
 )
 
 # The Windows host's step only: the mingw-w64 cross compiler, and Wine with an X server to run the
