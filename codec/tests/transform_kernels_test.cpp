@@ -8,6 +8,7 @@
 #include "transform/_oriented_source.h"
 #include "transform/_resize_bytes.h"
 #include "transform/flip.h"
+#include "transform_test_util.h"
 
 namespace codec {
 namespace {
@@ -17,28 +18,6 @@ std::vector<uint8_t> randomBytes(size_t n, unsigned seed) {
     std::vector<uint8_t> v(n);
     for (auto& b : v) b = static_cast<uint8_t>(rng());
     return v;
-}
-
-// Stored pixel under upright pixel (x, y) of a w x h frame, by the EXIF meaning of each value.
-std::pair<int, int> storedOf(int o, int x, int y, int w, int h) {
-    switch (o) {
-        case 2:
-            return {w - 1 - x, y};
-        case 3:
-            return {w - 1 - x, h - 1 - y};
-        case 4:
-            return {x, h - 1 - y};
-        case 5:
-            return {y, x};
-        case 6:
-            return {y, h - 1 - x};
-        case 7:
-            return {w - 1 - y, h - 1 - x};
-        case 8:
-            return {w - 1 - y, x};
-        default:
-            return {x, y};
-    }
 }
 
 TEST(OrientedCopy, EveryOrientationMatchesItsMeaning) {
@@ -53,7 +32,7 @@ TEST(OrientedCopy, EveryOrientationMatchesItsMeaning) {
                 copyOrientedBytes(src, out, src.width * bpp);
                 for (int y = 0; y < src.height; ++y) {
                     for (int x = 0; x < src.width; ++x) {
-                        auto [sx, sy] = storedOf(o, x, y, w, h);
+                        auto [sx, sy] = test::storedPosition(o, x, y, w, h);
                         for (int c = 0; c < bpp; ++c) {
                             ASSERT_EQ(out[(y * src.width + x) * bpp + c],
                                       bytes[(sy * w + sx) * bpp + c])
