@@ -3,7 +3,10 @@
 // whole target-size search (the compressor's binary search over qualities 10 to 95) done with a
 // prepared image against the same search done with plain encodes.
 //
-// Run: build/bench/jpeg_encoder_bench [repetitions]
+// The picture is a 5120 x 2880 (14.7 MP) photograph of Debian's plasma-workspace-wallpapers,
+// decoded with libjpeg-turbo; without it, a synthetic picture of 4696 x 3130.
+//
+// Run: build/bench/jpeg_encoder_bench [repetitions] [plain|prepared] [file.jpg]
 
 #include <cstddef>
 #include <cstdio>
@@ -26,9 +29,35 @@
 
 namespace {
 
-constexpr int kWidth = 4696;  // 4696 x 3130 = 14.7 megapixels
-constexpr int kHeight = 3130;
+const char* kDefaultFile = "/usr/share/wallpapers/SafeLanding/contents/images/5120x2880.jpg";
+int kWidth = 4696;  // 4696 x 3130 = 14.7 megapixels without the photograph
+int kHeight = 3130;
 constexpr int kQuality = 80;
+
+// The photograph as RGB, or empty when it cannot be read.
+std::vector<uint8_t> readPhoto(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return {};
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    kWidth = static_cast<int>(cinfo.output_width);
+    kHeight = static_cast<int>(cinfo.output_height);
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rgb.data() + static_cast<size_t>(cinfo.output_scanline) * kWidth * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return rgb;
+}
 
 // A photo-like picture: smooth shading, edges, texture and sensor-like noise.
 std::vector<uint8_t> makePicture() {
@@ -115,6 +144,21 @@ std::optional<int> qualityForTarget(const std::function<size_t(int)>& sizeAt, si
     return best;
 }
 
+// Best of `repetitions` runs of each task, in seconds; the tasks run in turn in each repetition.
+std::vector<double> timeInterleaved(int repetitions,
+                                    const std::vector<std::function<void()>>& tasks) {
+    std::vector<double> best(tasks.size(), 1e9);
+    for (int i = 0; i < repetitions; ++i) {
+        for (size_t t = 0; t < tasks.size(); ++t) {
+            const auto start = std::chrono::steady_clock::now();
+            tasks[t]();
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            best[t] = std::min(best[t], elapsed.count());
+        }
+    }
+    return best;
+}
+
 // Best of `repetitions` runs, in seconds.
 double timeBest(int repetitions, const std::function<void()>& work) {
     double best = 1e9;
@@ -133,7 +177,9 @@ int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // A second argument "plain" or "prepared" runs only that part (for profiling).
     const std::string only = argc > 2 ? argv[2] : "";
-    const std::vector<uint8_t> rgb = makePicture();
+    std::vector<uint8_t> rgb = readPhoto(argc > 3 ? argv[3] : kDefaultFile);
+    const bool photo = !rgb.empty();
+    if (!photo) rgb = makePicture();
     const double megapixels = kWidth * static_cast<double>(kHeight) / 1e6;
     Rows rows(rgb);
     size_t oursSize = 0, floatSize = 0, intSize = 0;
@@ -153,16 +199,21 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const double ours = timeBest(repetitions, [&] {
-        oursSize = codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(kQuality)).size();
-    });
-    const double turboFloat =
-        timeBest(repetitions, [&] { floatSize = turboEncode(rgb, JDCT_FLOAT, kQuality); });
-    const double turboInt =
-        timeBest(repetitions, [&] { intSize = turboEncode(rgb, JDCT_ISLOW, kQuality); });
+    // The sides run in turn within each repetition, so that the load of a shared machine falls
+    // on all of them alike.
+    std::vector<double> encodes = timeInterleaved(
+        repetitions,
+        {[&] {
+             oursSize = codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(kQuality)).size();
+         },
+         [&] { floatSize = turboEncode(rgb, JDCT_FLOAT, kQuality); },
+         [&] { intSize = turboEncode(rgb, JDCT_ISLOW, kQuality); }});
+    const double ours = encodes[0], turboFloat = encodes[1], turboInt = encodes[2];
 
-    std::printf("Encode %dx%d RGB (%.1f MP) at quality %d, best of %d\n", kWidth, kHeight,
-                megapixels, kQuality, repetitions);
+    std::printf(
+        "Encode %dx%d RGB (%.1f MP, %s) at quality %d, best of %d; prepared image on %d threads\n",
+        kWidth, kHeight, megapixels, photo ? "photograph" : "synthetic", kQuality, repetitions,
+        codec::jpegEncoderThreads());
     std::printf("  %-34s %8.1f ms %7.1f MP/s %9zu bytes\n", "ours (float AAN DCT)", ours * 1e3,
                 megapixels / ours, oursSize);
     std::printf("  %-34s %8.1f ms %7.1f MP/s %9zu bytes\n", "libjpeg-turbo float DCT",
@@ -176,17 +227,10 @@ int main(int argc, char** argv) {
     const size_t target = oursSize * 9 / 10;
     int probes = 0;
     std::optional<int> plainQuality, preparedQuality;
-    const double plainSearch = timeBest(std::max(1, repetitions / 2), [&] {
-        plainQuality = qualityForTarget(
-            [&](int q) {
-                return codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(q)).size();
-            },
-            target, probes);
-    });
     size_t preparedBytes = 0;
-    const double preparedSearch = timeBest(std::max(1, repetitions / 2), [&] {
-        const codec::JpegPreparedScan prepared(rows, codec::kJpegPreparedCoefficientPixels * 2);
-        preparedBytes = prepared.memoryBytes();
+    auto preparedSearch = [&](int64_t limit) {
+        const codec::JpegPreparedScan prepared(rows, limit);
+        preparedBytes = std::max(preparedBytes, prepared.memoryBytes());
         codec::OutputBuffer out(true);
         preparedQuality = qualityForTarget(
             [&](int q) {
@@ -195,28 +239,30 @@ int main(int argc, char** argv) {
                 return out.length();
             },
             target, probes);
-    });
-    const double samplesSearch = timeBest(std::max(1, repetitions / 2), [&] {
-        const codec::JpegPreparedScan prepared(rows, 0);
-        codec::OutputBuffer out(true);
-        qualityForTarget(
-            [&](int q) {
-                out.rewind();
-                prepared.encode(out, codec::JpegQualityTables(q).scanTables());
-                return out.length();
-            },
-            target, probes);
-    });
+    };
+    const std::vector<double> searches = timeInterleaved(
+        std::max(2, repetitions / 2),
+        {[&] {
+             plainQuality = qualityForTarget(
+                 [&](int q) {
+                     return codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(q)).size();
+                 },
+                 target, probes);
+         },
+         [&] { preparedSearch(codec::kJpegPreparedCoefficientPixels); },
+         [&] { preparedSearch(0); }});
+    const double plainSearch = searches[0], coefficientSearch = searches[1],
+                 samplesSearch = searches[2];
     std::printf("Target-size search for %zu bytes: %d probes, quality %d (plain) / %d (prepared)\n",
                 target, probes, plainQuality.value_or(-1), preparedQuality.value_or(-1));
     std::printf("  %-34s %8.1f ms  = %.2f plain encodes\n", "plain encodes", plainSearch * 1e3,
                 plainSearch / ours);
     std::printf("  %-34s %8.1f ms  = %.2f plain encodes (%.0f MB held)\n",
-                "prepared, coefficients kept", preparedSearch * 1e3, preparedSearch / ours,
+                "prepared, coefficients kept", coefficientSearch * 1e3, coefficientSearch / ours,
                 preparedBytes / 1e6);
     std::printf("  %-34s %8.1f ms  = %.2f plain encodes\n", "prepared, samples kept (large images)",
                 samplesSearch * 1e3, samplesSearch / ours);
-    std::printf("  speed-up of the prepared search: %.2f\n", plainSearch / preparedSearch);
+    std::printf("  speed-up of the prepared search: %.2f\n", plainSearch / coefficientSearch);
     for (const int64_t limit : {codec::kJpegPreparedCoefficientPixels * 2, int64_t{0}}) {
         std::optional<codec::JpegPreparedScan> prepared;
         const double prepare = timeBest(1, [&] { prepared.emplace(rows, limit); });
@@ -226,8 +272,8 @@ int main(int argc, char** argv) {
             prepared->encode(out, codec::JpegQualityTables(kQuality).scanTables());
         });
         std::printf("  %-34s prepare %.1f ms, one probe %.1f ms\n",
-                    prepared->keepsCoefficients() ? "coefficients kept" : "samples kept", prepare * 1e3,
-                    probe * 1e3);
+                    prepared->keepsCoefficients() ? "coefficients kept" : "samples kept",
+                    prepare * 1e3, probe * 1e3);
     }
     return 0;
 }

@@ -268,6 +268,7 @@ TEST(JpegEncoder, PreparedImageMatchesEncodeJpgAtEveryQuality) {
             const std::vector<uint8_t> expected = encodeJpg(image, quality);
             ASSERT_EQ(coefficients.encode(quality), expected) << quality;
             ASSERT_EQ(samples.encode(quality), expected) << quality;
+            ASSERT_EQ(coefficients.encodedLength(quality), expected.size()) << quality;
         }
     }
 }

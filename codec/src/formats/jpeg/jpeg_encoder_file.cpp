@@ -58,11 +58,16 @@ void writeJpegHeaders(OutputBuffer& out, int width, int height, const JpegMetada
 
 std::vector<uint8_t> encodeJpegFile(JpegPixelRows& rows, const JpegMetadata& metadata,
                                     const JpegQualityTables& tables) {
-    OutputBuffer out(true, 8192);
+    // A buffer kept per thread: growing a new one (zero-filled, copied on each growth) costs
+    // more than the whole entropy coding on large images. Very large ones are not kept.
+    thread_local OutputBuffer out(true, 8192);
+    out.rewind();
     writeJpegHeaders(out, rows.width, rows.height, metadata, tables);
     encodeJpegScan(out, rows, tables.scanTables());
     writeJpegMarker(out, 0xD9);
-    return out.takeBytes();
+    std::vector<uint8_t> bytes = out.takeBytes();
+    if (out.capacity() > kJpegMaxKeptBuffer) out = OutputBuffer(true, 8192);
+    return bytes;
 }
 
 }  // namespace codec

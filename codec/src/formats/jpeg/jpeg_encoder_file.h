@@ -57,6 +57,9 @@ void checkJpegSides(int width, int height);
 void writeJpegHeaders(OutputBuffer& out, int width, int height, const JpegMetadata& metadata,
                       const JpegQualityTables& tables);
 
+// Output buffers above this capacity are released after an encode instead of being reused.
+inline constexpr size_t kJpegMaxKeptBuffer = size_t{64} << 20;
+
 // The whole file for `rows`: headers, scan data, EOI.
 std::vector<uint8_t> encodeJpegFile(JpegPixelRows& rows, const JpegMetadata& metadata,
                                     const JpegQualityTables& tables);

@@ -23,13 +23,22 @@ JpegPreparedImage::JpegPreparedImage(const Image& image, int64_t coefficientPixe
     metadata_ = jpegMetadata(image);
 }
 
-std::vector<uint8_t> JpegPreparedImage::encode(int quality) const {
+void JpegPreparedImage::write(int quality) const {
     const JpegQualityTables tables(quality);
-    OutputBuffer out(true, 8192);
-    writeJpegHeaders(out, width_, height_, metadata_, tables);
-    scan_.encode(out, tables.scanTables());
-    writeJpegMarker(out, 0xD9);
-    return out.takeBytes();
+    out_.rewind();
+    writeJpegHeaders(out_, width_, height_, metadata_, tables);
+    scan_.encode(out_, tables.scanTables());
+    writeJpegMarker(out_, 0xD9);
+}
+
+std::vector<uint8_t> JpegPreparedImage::encode(int quality) const {
+    write(quality);
+    return out_.takeBytes();
+}
+
+size_t JpegPreparedImage::encodedLength(int quality) const {
+    write(quality);
+    return out_.length();
 }
 
 }  // namespace codec
