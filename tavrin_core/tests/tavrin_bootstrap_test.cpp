@@ -233,7 +233,8 @@ TEST_F(BootstrapTest, BindsSpecAndStoreBeforeTheExtraOverridesInOrder) {
     std::vector<std::string> order;
     for (const auto& o : scope->overrides()) order.push_back(o.provider->name());
     EXPECT_EQ(order, (std::vector<std::string>{"appSpecProvider", "settingsServiceProvider",
-                                               "extraA", "extraB"}));
+                                               "appHostProvider", "extraA", "extraB"}));
+    EXPECT_EQ(&scope->read(appHostProvider), &host);
     EXPECT_EQ(scope->read(appSpecProvider), sampleSpec());
     EXPECT_EQ(scope->read(extraB), 2);
     // The store is the one in the settings folder.

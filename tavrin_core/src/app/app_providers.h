@@ -2,6 +2,7 @@
 
 #include "app/app_spec.h"
 #include "app/providers.h"
+#include "engine_app.h"
 #include "services/settings_service.h"
 
 namespace tavrin {
@@ -15,5 +16,10 @@ inline const Provider<SettingsService> settingsServiceProvider{
     "settingsServiceProvider",
     unimplemented<SettingsService>(
         "settingsServiceProvider must be overridden by TavrinBootstrap.run")};
+
+// The engine's host, through which the tool reaches the plug-ins; not owned by the scope.
+inline const Provider<engine::AppHost> appHostProvider{
+    "appHostProvider",
+    unimplemented<engine::AppHost>("appHostProvider must be overridden by TavrinBootstrap.run")};
 
 }  // namespace tavrin

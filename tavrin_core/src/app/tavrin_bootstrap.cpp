@@ -111,7 +111,9 @@ void TavrinBootstrap::run(engine::AppHost& host, const AppSpec& spec, const Home
 
     std::vector<Override> overrides{
         appSpecProvider.overrideWithValue(std::make_shared<const AppSpec>(spec)),
-        settingsServiceProvider.overrideWithValue(store)};
+        settingsServiceProvider.overrideWithValue(store),
+        appHostProvider.overrideWithValue(
+            std::shared_ptr<engine::AppHost>(&host, [](engine::AppHost*) {}))};
     for (auto& extra : extraOverrides) overrides.push_back(std::move(extra));
     // The scope lives as long as the QML engine: until the engine ends.
     auto* scope = new ProviderScope(std::move(overrides), &qml);

@@ -7,7 +7,7 @@ namespace tavrin {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, char32_t>, 24> kIcons = {{
+constexpr std::array<std::pair<std::string_view, char32_t>, 26> kIcons = {{
     {"add", 0xe145},
     {"add_photo_alternate", 0xe43e},
     {"arrow_back", 0xe5c4},
@@ -15,11 +15,13 @@ constexpr std::array<std::pair<std::string_view, char32_t>, 24> kIcons = {{
     {"check", 0xe5ca},
     {"check_circle", 0xe86c},
     {"clear_all", 0xe0b8},
+    {"compress", 0xe94d},
     {"close", 0xe5cd},
     {"dark_mode", 0xe51c},
     {"delete_outline", 0xe92e},
     {"error_outline", 0xe001},
     {"folder_open", 0xe2c8},
+    {"hourglass_empty", 0xe88b},
     {"image", 0xe3f4},
     {"info", 0xe88e},
     {"language", 0xe894},

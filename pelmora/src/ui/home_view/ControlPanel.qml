@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavrin
+
+// The left column: mode and its value, the longest side, the output folder, the file list, the
+// info box and the compress button. Everything shown and every rule comes from `Home`.
+Item {
+    id: panel
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        TavrinSegmentedButton {
+            objectName: "modeSwitch"
+            Layout.fillWidth: true
+            labels: Home.modeLabels
+            currentIndex: Home.modeIndex
+            enabled: Home.enabled.mode
+            onActivated: index => Home.selectMode(index)
+        }
+
+        // Quality mode: caption and slider.
+        ColumnLayout {
+            visible: Home.qualityMode
+            Layout.fillWidth: true
+            spacing: 4
+
+            TavrinText {
+                objectName: "qualityCaption"
+                text: Home.qualityLabel
+                textStyle: "labelLarge"
+            }
+            Slider {
+                id: slider
+                objectName: "qualitySlider"
+                Layout.fillWidth: true
+                from: 10
+                to: 95
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                enabled: Home.enabled.quality
+                onMoved: Home.setQuality(value)
+
+                Binding on value {
+                    value: Home.quality
+                    when: !slider.pressed
+                }
+                TavrinToolTip {
+                    objectName: "qualityValue"
+                    parent: slider.handle
+                    visible: slider.pressed
+                    delay: 0
+                    text: Home.roundedQuality(slider.value)
+                }
+            }
+        }
+
+        // Target mode: caption, target field and unit switch. Made anew on every switch to this
+        // mode, so that the field then starts from the stored value.
+        Loader {
+            active: !Home.qualityMode
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: ColumnLayout {
+                spacing: 4
+
+                TavrinText {
+                    text: Home.targetLabel
+                    textStyle: "labelLarge"
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    TavrinTextField {
+                        objectName: "target"
+                        Layout.fillWidth: true
+                        enabled: Home.enabled.target
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                        Component.onCompleted: text = Home.initialTargetText()
+                        onTextEdited: Home.editTarget(text)
+                    }
+                    TavrinSegmentedButton {
+                        objectName: "unitSwitch"
+                        Layout.preferredWidth: 150
+                        labels: Home.unitLabels
+                        currentIndex: Home.unitIndex
+                        enabled: Home.enabled.unit
+                        onActivated: index => Home.selectUnit(index)
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            TavrinText {
+                text: Home.maxSideLabel
+                textStyle: "labelLarge"
+            }
+            TavrinTextField {
+                objectName: "maxdim"
+                Layout.fillWidth: true
+                enabled: Home.enabled.maxSide
+                validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
+                Component.onCompleted: text = Home.initialMaxSideText()
+                onTextEdited: Home.editMaxSide(text)
+            }
+        }
+
+        // Output folder.
+        TavrinSectionHeader {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            title: Home.outDirHeader
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            TavrinText {
+                id: folderLine
+                objectName: "folderLine"
+                Layout.fillWidth: true
+                text: Home.outDirText
+                color: Home.outDirChosen ? Tavrin.colors.onSurface : Tavrin.colors.onSurfaceVariant
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+
+                HoverHandler { id: folderHover }
+                TavrinToolTip {
+                    visible: folderHover.hovered && Home.outDirChosen
+                    text: Home.outDirToolTip
+                }
+            }
+            TavrinButton {
+                objectName: "chooseFolder"
+                kind: "text"
+                text: Home.chooseFolderText
+                enabled: Home.enabled.chooseFolder
+                onClicked: Home.chooseFolder()
+            }
+            TavrinButton {
+                objectName: "resetFolder"
+                kind: "text"
+                visible: Home.outDirChosen
+                text: Home.resetFolderText
+                enabled: Home.enabled.resetFolder
+                onClicked: Home.resetFolder()
+            }
+        }
+
+        // Images.
+        TavrinSectionHeader {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            title: Home.filesHeader
+            trailing: Row {
+                spacing: 0
+
+                TavrinIconButton {
+                    objectName: "addFiles"
+                    iconName: "add_photo_alternate"
+                    toolTip: Home.addFilesToolTip
+                    enabled: Home.enabled.add
+                    onClicked: Home.addFiles()
+                }
+                TavrinIconButton {
+                    objectName: "clearList"
+                    iconName: "clear_all"
+                    toolTip: Home.clearListToolTip
+                    enabled: Home.enabled.clear
+                    onClicked: Home.clearFiles()
+                }
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 48
+
+            TavrinText {
+                objectName: "emptyFiles"
+                anchors.centerIn: parent
+                width: parent.width
+                visible: Home.filesEmpty
+                horizontalAlignment: Text.AlignHCenter
+                text: Home.emptyFilesText
+                color: Tavrin.colors.onSurfaceVariant
+                wrapMode: Text.Wrap
+            }
+            ListView {
+                objectName: "fileList"
+                anchors.fill: parent
+                clip: true
+                model: Home.files
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: RowLayout {
+                    id: fileRow
+                    required property var modelData
+                    width: ListView.view.width
+                    spacing: 8
+
+                    TavrinIcon {
+                        name: "image"
+                        size: 20
+                    }
+                    TavrinText {
+                        Layout.fillWidth: true
+                        text: fileRow.modelData.name
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+
+                        HoverHandler { id: nameHover }
+                        TavrinToolTip {
+                            visible: nameHover.hovered
+                            text: fileRow.modelData.path
+                        }
+                    }
+                    TavrinIconButton {
+                        objectName: "removeFile"
+                        iconName: "close"
+                        toolTip: Home.removeToolTip
+                        enabled: Home.enabled.remove
+                        onClicked: Home.removeFile(fileRow.modelData.path)
+                    }
+                }
+            }
+        }
+
+        // Info box and compress button: they scroll when space is short, the button first in
+        // view.
+        Flickable {
+            id: bottom
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(bottomColumn.implicitHeight, panel.height / 2)
+            contentHeight: bottomColumn.implicitHeight
+            contentY: Math.max(0, contentHeight - height)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: bottomColumn
+                width: bottom.width
+                spacing: 12
+
+                TavrinCard {
+                    Layout.fillWidth: true
+                    implicitHeight: info.implicitHeight + 24
+
+                    RowLayout {
+                        id: info
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 10
+
+                        TavrinIcon {
+                            Layout.alignment: Qt.AlignTop
+                            name: "info"
+                            size: 18
+                            color: Tavrin.colors.primary
+                        }
+                        TavrinText {
+                            Layout.fillWidth: true
+                            text: Home.infoText
+                            textStyle: "bodySmall"
+                            color: Tavrin.colors.onSurfaceVariant
+                            wrapMode: Text.Wrap
+                            lineHeightMode: Text.ProportionalHeight
+                            lineHeight: 1.2
+                        }
+                    }
+                }
+                TavrinButton {
+                    objectName: "compressButton"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 48
+                    kind: "filled"
+                    iconName: "compress"
+                    text: Home.compressText
+                    enabled: Home.enabled.compress
+                    onClicked: Home.compressAll()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+#include "ui/home_view/file_picker.h"
+
+#include "plugins/file_selection.h"
+
+namespace pelmora {
+
+namespace {
+
+engine::FileDialogOptions imagesDialog() {
+    engine::FileDialogOptions options;
+    options.typeGroups.push_back(
+        {"Images", {"jpg", "jpeg", "png", "webp", "bmp", "gif", "tif", "tiff"}});
+    return options;
+}
+
+class PluginFilePicker final : public FilePicker {
+  public:
+    explicit PluginFilePicker(engine::AppHost& host) : selection_(host) {}
+
+    void openImages(std::function<void(std::vector<std::string>)> done) override {
+        try {
+            selection_.openFiles(imagesDialog(), std::move(done));
+        } catch (const engine::PluginError&) {
+            // No dialog can open without the plug-in: the same as a cancelled one.
+        }
+    }
+    void chooseFolder(std::function<void(std::optional<std::string>)> done) override {
+        try {
+            selection_.chooseFolder({}, std::move(done));
+        } catch (const engine::PluginError&) {
+        }
+    }
+
+  private:
+    tavrin::FileSelection selection_;
+};
+
+}  // namespace
+
+std::shared_ptr<FilePicker> pluginFilePicker(engine::AppHost& host) {
+    return std::make_shared<PluginFilePicker>(host);
+}
+
+}  // namespace pelmora

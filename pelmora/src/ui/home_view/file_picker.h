@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_providers.h"
+#include "app/providers.h"
+
+namespace pelmora {
+
+// The two dialogs of the screen. Both return at once and answer later on the UI thread; a
+// cancelled dialog answers with nothing.
+class FilePicker {
+  public:
+    virtual ~FilePicker() = default;
+
+    // Several images: one type group "Images" with the extensions the compressor reads.
+    virtual void openImages(std::function<void(std::vector<std::string>)> done) = 0;
+    virtual void chooseFolder(std::function<void(std::optional<std::string>)> done) = 0;
+};
+
+// The dialogs of the host's file-selection plug-in; a missing plug-in makes a dialog answer
+// with nothing.
+std::shared_ptr<FilePicker> pluginFilePicker(engine::AppHost& host);
+
+inline const tavrin::Provider<FilePicker> filePickerProvider{
+    "filePickerProvider", [](tavrin::ProviderScope& scope) {
+        return pluginFilePicker(scope.read(tavrin::appHostProvider));
+    }};
+
+}  // namespace pelmora

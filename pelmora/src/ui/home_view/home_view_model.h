@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "di/app_strings_provider.h"
+#include "pmr_controller.h"
+#include "ui/home_view/file_picker.h"
+
+namespace pelmora {
+
+// A digit string read as a decimal integer; nothing for an empty text, a non-digit or more
+// digits than a 64-bit integer holds.
+std::optional<int64_t> readDecimal(std::string_view text);
+
+// What the compressor's screen binds to, as the QML singleton `Home`: every text of the control
+// panel and the results area in the current language, which controls react, and the actions,
+// each one operation of the job controller. The QML views only lay these out.
+class HomeViewModel : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Home)
+    QML_SINGLETON
+
+    // Control panel.
+    Q_PROPERTY(QStringList modeLabels READ modeLabels NOTIFY changed)
+    Q_PROPERTY(int modeIndex READ modeIndex NOTIFY changed)
+    Q_PROPERTY(bool qualityMode READ qualityMode NOTIFY changed)
+    Q_PROPERTY(int quality READ quality NOTIFY changed)
+    Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY changed)
+    Q_PROPERTY(QString targetLabel READ targetLabel NOTIFY changed)
+    Q_PROPERTY(QStringList unitLabels READ unitLabels NOTIFY changed)
+    Q_PROPERTY(int unitIndex READ unitIndex NOTIFY changed)
+    Q_PROPERTY(QString maxSideLabel READ maxSideLabel NOTIFY changed)
+    Q_PROPERTY(QString outDirHeader READ outDirHeader NOTIFY changed)
+    Q_PROPERTY(QString outDirText READ outDirText NOTIFY changed)
+    Q_PROPERTY(QString outDirToolTip READ outDirToolTip NOTIFY changed)
+    Q_PROPERTY(bool outDirChosen READ outDirChosen NOTIFY changed)
+    Q_PROPERTY(QString chooseFolderText READ chooseFolderText NOTIFY changed)
+    Q_PROPERTY(QString resetFolderText READ resetFolderText NOTIFY changed)
+    Q_PROPERTY(QString filesHeader READ filesHeader NOTIFY changed)
+    Q_PROPERTY(QString addFilesToolTip READ addFilesToolTip NOTIFY changed)
+    Q_PROPERTY(QString clearListToolTip READ clearListToolTip NOTIFY changed)
+    Q_PROPERTY(QString emptyFilesText READ emptyFilesText NOTIFY changed)
+    Q_PROPERTY(QString removeToolTip READ removeToolTip NOTIFY changed)
+    Q_PROPERTY(bool filesEmpty READ filesEmpty NOTIFY changed)
+    // The listed files: {path, name}.
+    Q_PROPERTY(QVariantList files READ files NOTIFY changed)
+    Q_PROPERTY(QString infoText READ infoText NOTIFY changed)
+    Q_PROPERTY(QString compressText READ compressText NOTIFY changed)
+    // Whether each control reacts, by name: mode, quality, target, unit, maxSide, chooseFolder,
+    // resetFolder, add, clear, remove, compress.
+    Q_PROPERTY(QVariantMap enabled READ enabled NOTIFY changed)
+
+    // Results area: "empty", "progress" or "results".
+    Q_PROPERTY(QString resultsView READ resultsView NOTIFY changed)
+    Q_PROPERTY(QString idleTitle READ idleTitle NOTIFY changed)
+    Q_PROPERTY(QString idleSubtitle READ idleSubtitle NOTIFY changed)
+    Q_PROPERTY(QString compressingText READ compressingText NOTIFY changed)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
+    Q_PROPERTY(bool progressIndeterminate READ progressIndeterminate NOTIFY changed)
+    Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY changed)
+    Q_PROPERTY(QString headerText READ headerText NOTIFY changed)
+    // One row per listed file: {path, name, kind ("pending", "success", "failure"), status,
+    // outputName}.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+
+  public:
+    HomeViewModel(std::shared_ptr<PmrController> controller,
+                  std::shared_ptr<CurrentAppStrings> strings, std::shared_ptr<FilePicker> picker,
+                  QObject* parent = nullptr);
+
+    // The singleton of an engine, made from the providers of the scope attached to it.
+    static HomeViewModel* create(QQmlEngine* engine, QJSEngine*);
+
+    QStringList modeLabels() const;
+    int modeIndex() const;
+    bool qualityMode() const;
+    int quality() const;
+    QString qualityLabel() const;
+    QString targetLabel() const;
+    QStringList unitLabels() const;
+    int unitIndex() const;
+    QString maxSideLabel() const;
+    QString outDirHeader() const;
+    QString outDirText() const;
+    QString outDirToolTip() const;
+    bool outDirChosen() const;
+    QString chooseFolderText() const;
+    QString resetFolderText() const;
+    QString filesHeader() const;
+    QString addFilesToolTip() const;
+    QString clearListToolTip() const;
+    QString emptyFilesText() const;
+    QString removeToolTip() const;
+    bool filesEmpty() const;
+    QVariantList files() const;
+    QString infoText() const;
+    QString compressText() const;
+    QVariantMap enabled() const;
+
+    QString resultsView() const;
+    QString idleTitle() const;
+    QString idleSubtitle() const;
+    QString compressingText() const;
+    QString progressText() const;
+    double progressValue() const;
+    bool progressIndeterminate() const;
+    bool headerVisible() const;
+    QString headerText() const;
+    QVariantList rows() const;
+
+    // The text a field starts with when it is made: the target value; the longest side, empty
+    // for 0.
+    Q_INVOKABLE QString initialTargetText() const;
+    Q_INVOKABLE QString initialMaxSideText() const;
+    // The slider's value as a whole quality, as its label shows it while dragged.
+    Q_INVOKABLE int roundedQuality(double value) const;
+
+    Q_INVOKABLE void selectMode(int index);
+    Q_INVOKABLE void selectUnit(int index);
+    Q_INVOKABLE void setQuality(double value);
+    // Typed text: a target that does not read changes nothing; a longest side that does not
+    // read is 0 (keep the size).
+    Q_INVOKABLE void editTarget(const QString& text);
+    Q_INVOKABLE void editMaxSide(const QString& text);
+    Q_INVOKABLE void chooseFolder();
+    Q_INVOKABLE void resetFolder();
+    Q_INVOKABLE void addFiles();
+    Q_INVOKABLE void clearFiles();
+    Q_INVOKABLE void removeFile(const QString& path);
+    Q_INVOKABLE void compressAll();
+
+  signals:
+    void changed();
+
+  private:
+    const AppStrings& text() const { return strings_->strings(); }
+    const PmrState& state() const { return controller_->state(); }
+
+    std::shared_ptr<PmrController> controller_;
+    std::shared_ptr<CurrentAppStrings> strings_;
+    std::shared_ptr<FilePicker> picker_;
+};
+
+}  // namespace pelmora

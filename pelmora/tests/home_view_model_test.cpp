@@ -1,0 +1,265 @@
+#include "ui/home_view/home_view_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QPromise>
+#include <deque>
+
+#include "fake_settings.h"
+
+namespace pelmora {
+namespace {
+
+// Dialogs answered by the test.
+class FakePicker : public FilePicker {
+  public:
+    std::function<void(std::vector<std::string>)> openDone;
+    std::function<void(std::optional<std::string>)> folderDone;
+
+    void openImages(std::function<void(std::vector<std::string>)> done) override {
+        openDone = std::move(done);
+    }
+    void chooseFolder(std::function<void(std::optional<std::string>)> done) override {
+        folderDone = std::move(done);
+    }
+};
+
+tavrin::TavrinLocaleSources noSources() {
+    return {[] { return std::optional<std::string>(); },
+            [](const std::string&) { return std::optional<std::string>(); },
+            [] { return std::optional<std::string>(); }};
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// The screen's model over a real controller whose files finish when the test says.
+struct Screen {
+    Screen() {
+        app();
+        settings = std::make_shared<FakeSettings>();
+        locale = std::make_shared<tavrin::TavrinLocaleController>(settings, "pelmora", noSources());
+        controller = std::make_shared<PmrController>(
+            *settings, [this](const std::string&, const CompressionSettings&, const std::string&) {
+                pending.emplace_back();
+                pending.back().start();
+                return pending.back().future();
+            });
+        picker = std::make_shared<FakePicker>();
+        model = std::make_unique<HomeViewModel>(
+            controller, std::make_shared<CurrentAppStrings>(locale), picker);
+    }
+    // Ends the oldest running file with `outcome`.
+    void finish(const CompressionOutcome& outcome) {
+        pending.front().addResult(outcome);
+        pending.front().finish();
+        pending.pop_front();
+        settle();
+    }
+
+    std::shared_ptr<FakeSettings> settings;
+    std::shared_ptr<tavrin::TavrinLocaleController> locale;
+    std::deque<QPromise<CompressionOutcome>> pending;
+    std::shared_ptr<PmrController> controller;
+    std::shared_ptr<FakePicker> picker;
+    std::unique_ptr<HomeViewModel> model;
+};
+
+QVariantMap enabledMap(bool add, bool clear, bool remove, bool compress) {
+    QVariantMap map;
+    for (const char* name :
+         {"mode", "quality", "target", "unit", "maxSide", "chooseFolder", "resetFolder"}) {
+        map.insert(QString::fromLatin1(name), true);
+    }
+    map.insert(QStringLiteral("add"), add);
+    map.insert(QStringLiteral("clear"), clear);
+    map.insert(QStringLiteral("remove"), remove);
+    map.insert(QStringLiteral("compress"), compress);
+    return map;
+}
+
+TEST(HomeViewModel, EnablesEveryControlByListAndRun) {
+    Screen screen;
+    HomeViewModel& model = *screen.model;
+    EXPECT_EQ(model.enabled(), enabledMap(true, false, true, false));
+    EXPECT_TRUE(model.filesEmpty());
+    EXPECT_EQ(model.compressText(), QStringLiteral("Compress 0 images"));
+
+    screen.controller->addFiles({"/p/a.png"});
+    EXPECT_EQ(model.enabled(), enabledMap(true, true, true, true));
+    EXPECT_EQ(model.compressText(), QStringLiteral("Compress 1 image"));
+
+    // During a run only the settings and the folder stay open.
+    model.compressAll();
+    ASSERT_TRUE(screen.controller->state().busy);
+    EXPECT_EQ(model.enabled(), enabledMap(false, false, false, false));
+    screen.finish(CompressionOutcome::failure("missing"));
+    EXPECT_FALSE(screen.controller->state().busy);
+    EXPECT_EQ(model.enabled(), enabledMap(true, true, true, true));
+}
+
+TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {
+    Screen screen;
+    HomeViewModel& model = *screen.model;
+    EXPECT_EQ(model.resultsView(), QStringLiteral("empty"));
+    EXPECT_EQ(model.idleTitle(), QStringLiteral("Smaller photos, same look"));
+
+    screen.controller->addFiles({"/p/one.png", "/p/two.jpg", "/p/three.gif"});
+    EXPECT_EQ(model.resultsView(), QStringLiteral("results"));
+    EXPECT_FALSE(model.headerVisible());
+    EXPECT_EQ(model.rows().size(), 3);
+    EXPECT_EQ(model.rows()[0].toMap()[QStringLiteral("kind")], QStringLiteral("pending"));
+
+    model.compressAll();
+    const CompressionOutcome outcomes[] = {
+        CompressionOutcome::success("/p/one.jpg", 1000, 400, 80, false),
+        CompressionOutcome::success("/p/two-1.jpg", 1000, 1500, 80, true),
+        CompressionOutcome::failure("ImageException: broken"),
+    };
+    for (int done = 0; done <= 3; ++done) {
+        if (done > 0) screen.finish(outcomes[done - 1]);
+        if (done < 3) {
+            EXPECT_EQ(model.resultsView(), QStringLiteral("progress")) << done;
+            EXPECT_EQ(model.progressText(), QStringLiteral("done %1 of 3").arg(done));
+            EXPECT_DOUBLE_EQ(model.progressValue(), done / 3.0);
+            EXPECT_FALSE(model.progressIndeterminate());
+        }
+    }
+    EXPECT_EQ(model.resultsView(), QStringLiteral("results"));
+    EXPECT_TRUE(model.headerVisible());
+    // (2000 - 1900) / 2000 = 5 %.
+    EXPECT_EQ(model.headerText(), QStringLiteral("Total saved: 5%"));
+    const QVariantList rows = model.rows();
+    ASSERT_EQ(rows.size(), 3);
+    const struct {
+        const char* name;
+        const char* kind;
+        QString status;
+        const char* outputName;
+    } expected[] = {
+        {"one.png", "success",
+         QStringLiteral("1000 B \u2192 400 B \u00B7 saved 60% \u00B7 quality 80"), "one.jpg"},
+        {"two.jpg", "success",
+         QStringLiteral(
+             "1000 B \u2192 1 KB \u00B7 saved -50% \u00B7 quality 80 \u00B7 target not reached"),
+         "two-1.jpg"},
+        {"three.gif", "failure", QStringLiteral("Failed"), ""},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QVariantMap row = rows[i].toMap();
+        EXPECT_EQ(row[QStringLiteral("name")], QString::fromUtf8(expected[i].name)) << i;
+        EXPECT_EQ(row[QStringLiteral("kind")], QString::fromUtf8(expected[i].kind)) << i;
+        EXPECT_EQ(row[QStringLiteral("status")], expected[i].status) << i;
+        EXPECT_EQ(row[QStringLiteral("outputName")], QString::fromUtf8(expected[i].outputName))
+            << i;
+    }
+
+    // Cleared after the run: the invitation again.
+    model.clearFiles();
+    EXPECT_EQ(model.resultsView(), QStringLiteral("empty"));
+}
+
+TEST(HomeViewModel, TextFieldsReadDigitsAndLeaveClampingToTheController) {
+    Screen screen;
+    HomeViewModel& model = *screen.model;
+    EXPECT_EQ(model.initialTargetText(), QStringLiteral("300"));
+    EXPECT_EQ(model.initialMaxSideText(), QString());
+
+    model.editTarget(QStringLiteral("5"));
+    EXPECT_EQ(screen.controller->state().settings.targetValue, 10);
+    EXPECT_EQ(model.initialTargetText(), QStringLiteral("10"));
+    // An empty field, or more digits than a number holds, changes nothing.
+    model.editTarget(QString());
+    model.editTarget(QStringLiteral("99999999999999999999"));
+    EXPECT_EQ(screen.controller->state().settings.targetValue, 10);
+    // Within 64 bits but beyond the range: clamped.
+    model.editTarget(QStringLiteral("9999999999"));
+    EXPECT_EQ(screen.controller->state().settings.targetValue, 100000);
+
+    model.editMaxSide(QStringLiteral("1600"));
+    EXPECT_EQ(screen.controller->state().settings.maxDimension, 1600);
+    EXPECT_EQ(model.initialMaxSideText(), QStringLiteral("1600"));
+    model.editMaxSide(QString());
+    EXPECT_EQ(screen.controller->state().settings.maxDimension, 0);
+    EXPECT_EQ(model.initialMaxSideText(), QString());
+
+    model.setQuality(42.6);
+    EXPECT_EQ(screen.controller->state().settings.quality, 43);
+    EXPECT_EQ(model.qualityLabel(), QStringLiteral("JPEG quality: 43"));
+    EXPECT_EQ(model.roundedQuality(42.4), 42);
+
+    model.selectMode(1);
+    model.selectUnit(1);
+    EXPECT_FALSE(model.qualityMode());
+    EXPECT_EQ(model.modeIndex(), 1);
+    EXPECT_EQ(model.unitIndex(), 1);
+    EXPECT_EQ(screen.settings->getString("pmr.mode"), "target");
+    EXPECT_EQ(screen.settings->getString("pmr.unit"), "mb");
+
+    for (const auto& [text, value] : std::vector<std::pair<std::string, std::optional<int64_t>>>{
+             {"", std::nullopt},
+             {"0", 0},
+             {"007", 7},
+             {"12a", std::nullopt},
+             {"-1", std::nullopt},
+             {"9223372036854775807", INT64_MAX},
+             {"9223372036854775808", std::nullopt}}) {
+        EXPECT_EQ(readDecimal(text), value) << text;
+    }
+}
+
+TEST(HomeViewModel, DialogsAddFilesAndChooseTheFolderAndCancellingChangesNothing) {
+    Screen screen;
+    HomeViewModel& model = *screen.model;
+    int changes = 0;
+    QObject::connect(&model, &HomeViewModel::changed, [&changes] { ++changes; });
+
+    model.addFiles();
+    ASSERT_TRUE(screen.picker->openDone);
+    screen.picker->openDone({});
+    EXPECT_EQ(changes, 0);
+    model.addFiles();
+    screen.picker->openDone({"/p/B.png", "/p/a.jpg"});
+    model.addFiles();
+    screen.picker->openDone({"/p/b.PNG"});
+    EXPECT_EQ(screen.controller->state().files, (std::vector<std::string>{"/p/B.png", "/p/a.jpg"}));
+    const QVariantList files = model.files();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].toMap()[QStringLiteral("name")], QStringLiteral("B.png"));
+    model.removeFile(QStringLiteral("/p/b.png"));
+    EXPECT_EQ(screen.controller->state().files.size(), 2u);
+    model.removeFile(QStringLiteral("/p/B.png"));
+    EXPECT_EQ(screen.controller->state().files, (std::vector<std::string>{"/p/a.jpg"}));
+
+    EXPECT_EQ(model.outDirText(), QStringLiteral("Next to the original"));
+    EXPECT_FALSE(model.outDirChosen());
+    model.chooseFolder();
+    screen.picker->folderDone(std::nullopt);
+    EXPECT_FALSE(model.outDirChosen());
+    model.chooseFolder();
+    screen.picker->folderDone("/out");
+    EXPECT_TRUE(model.outDirChosen());
+    EXPECT_EQ(model.outDirText(), QStringLiteral("/out"));
+    EXPECT_EQ(model.outDirToolTip(), QStringLiteral("/out"));
+    model.resetFolder();
+    EXPECT_FALSE(model.outDirChosen());
+    EXPECT_EQ(model.outDirToolTip(), QString());
+}
+
+TEST(HomeViewModel, FollowsTheInterfaceLanguage) {
+    Screen screen;
+    HomeViewModel& model = *screen.model;
+    int changes = 0;
+    QObject::connect(&model, &HomeViewModel::changed, [&changes] { ++changes; });
+    EXPECT_EQ(model.modeLabels(),
+              (QStringList{QStringLiteral("Quality"), QStringLiteral("Target size")}));
+    screen.locale->set(tavrin::TavrinLocale::ru);
+    settle();
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(model.modeLabels().front(), QStringLiteral("Качество"));
+    EXPECT_EQ(model.compressText(), QString::fromStdString(appStringsRu().compressButton(0)));
+}
+
+}  // namespace
+}  // namespace pelmora
