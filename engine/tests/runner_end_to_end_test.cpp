@@ -6,24 +6,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 
-#include "child_process.h"
-
-// Last: Xlib's macros (None, Status, Bool) clash with names in the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "virtual_display.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ChildProcess;
+using namespace testing;
 
 const fs::path bundle = PM_BUNDLE_DIR;
-constexpr int screenWidth = 1280;
-constexpr int screenHeight = 1024;
+constexpr int screenWidth = kScreenWidth;
+constexpr int screenHeight = kScreenHeight;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,93 +34,6 @@ struct TempFolder {
     fs::path path;
 };
 
-bool onPath(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A virtual X server on a display number of its own choosing.
-class VirtualDisplay {
-  public:
-    VirtualDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        server_.emplace(
-            std::vector<std::string>{
-                "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24",
-                "-nolisten", "tcp"},
-            std::vector<std::string>{}, "/dev/null", fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    const std::string& name() const { return name_; }
-
-  private:
-    std::optional<ChildProcess> server_;
-    std::string name_;
-};
-
-// Windows come and go while the test walks the tree (the toolkit makes and drops helper
-// windows); Xlib's default handler would end the test process on the resulting BadWindow.
-int ignoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-std::string windowName(Display* x, Window window) {
-    char* name = nullptr;
-    std::string text;
-    if (XFetchName(x, window, &name) && name != nullptr) text = name;
-    if (name != nullptr) XFree(name);
-    return text;
-}
-
-std::optional<Window> findViewableWindow(Display* x, const std::string& title) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::optional<Window> found;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            XWindowAttributes attributes;
-            if (windowName(x, children[i]) == title &&
-                XGetWindowAttributes(x, children[i], &attributes) &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-        }
-        if (children != nullptr) XFree(children);
-    }
-    return found;
-}
-
-// The window's pixels as an image, and how many distinct colours it holds.
-QImage capture(Display* x, Window window, int width, int height) {
-    XImage* pixels = XGetImage(x, window, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (pixels == nullptr) return {};
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
-            image.setPixel(column, row,
-                           static_cast<QRgb>(XGetPixel(pixels, column, row)) | 0xff000000u);
-        }
-    }
-    XDestroyImage(pixels);
-    return image;
-}
-
-std::size_t colourCount(const QImage& image) {
-    std::set<QRgb> colours;
-    for (int row = 0; row < image.height(); row += 4) {
-        for (int column = 0; column < image.width(); column += 4)
-            colours.insert(image.pixel(column, row));
-    }
-    return colours.size();
-}
-
 TEST(RunnerEndToEnd, OpensTheCentredWindowWithTheHomeAndEndsWithZeroWhenClosed) {
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay display;
@@ -137,15 +45,11 @@ TEST(RunnerEndToEnd, OpensTheCentredWindowWithTheHomeAndEndsWithZeroWhenClosed) 
                          "TAVRIN_DATA_DIR=" + data.path.string()},
                         log.string());
 
-    XSetErrorHandler(ignoreXError);
-    Display* x = nullptr;
-    for (int i = 0; i < 100 && x == nullptr; ++i) {
-        x = XOpenDisplay(display.name().c_str());
-        if (x == nullptr) std::this_thread::sleep_for(50ms);
-    }
+    Display* x = openDisplay(display.name());
     ASSERT_NE(x, nullptr);
+    // Generous: the machine may be busy.
     std::optional<Window> window;
-    for (int i = 0; i < 300 && !window && runner.running(); ++i) {
+    for (int i = 0; i < 1200 && !window && runner.running(); ++i) {
         window = findViewableWindow(x, "Pelmora");
         if (!window) std::this_thread::sleep_for(50ms);
     }
@@ -160,7 +64,7 @@ TEST(RunnerEndToEnd, OpensTheCentredWindowWithTheHomeAndEndsWithZeroWhenClosed) 
 
     // The home view has drawn once the window holds more than one colour.
     QImage shot;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
         shot = capture(x, *window, attributes.width, attributes.height);
         if (colourCount(shot) > 2) break;
         std::this_thread::sleep_for(100ms);

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tavrin
+import Pelmora
 
 // The left column: mode and its value, the longest side, the output folder, the file list, the
 // info box and the compress button. Everything shown and every rule comes from `Home`.

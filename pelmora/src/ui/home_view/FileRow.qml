@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tavrin
+import Pelmora
 
 // One dense result row: the state's icon, the file's name, its status line and, for a success,
 // a check whose tooltip names the output file.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tavrin
+import Pelmora
 
 // The compressor's home: the control panel and the results area side by side in the frame's
 // shell, all in one rendering layer.

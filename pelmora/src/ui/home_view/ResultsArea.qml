@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tavrin
+import Pelmora
 
 // The right side: the invitation while no file is listed, the progress while a run goes on,
 // otherwise the total saving and one row per listed file.
