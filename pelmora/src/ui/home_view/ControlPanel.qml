@@ -45,6 +45,32 @@ Item {
                 enabled: Home.enabled.quality
                 onMoved: Home.setQuality(value)
 
+                background: Rectangle {
+                    x: slider.leftPadding
+                    y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                    implicitWidth: 200
+                    implicitHeight: 4
+                    width: slider.availableWidth
+                    height: implicitHeight
+                    radius: 2
+                    color: Tavrin.colors.secondaryContainer
+
+                    Rectangle {
+                        width: slider.visualPosition * parent.width
+                        height: parent.height
+                        radius: 2
+                        color: Tavrin.colors.primary
+                    }
+                }
+                handle: Rectangle {
+                    x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                    y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    radius: 10
+                    color: Tavrin.colors.primary
+                }
+
                 Binding on value {
                     value: Home.quality
                     when: !slider.pressed
