@@ -56,7 +56,7 @@ CompressionOutcome compressFile(const std::string& inputPath, const CompressionS
         if (prepared) image = std::move(prepared);
         codec::JpegPreparedImage encoder(*image);
         const auto found = qualityForTarget(
-            [&](int q) { return static_cast<int64_t>(encoder.encode(q).size()); }, targetBytes);
+            [&](int q) { return static_cast<int64_t>(encoder.encodedLength(q)); }, targetBytes);
         quality = found.value_or(kMinSearchQuality);
         data = encoder.encode(quality);
     }
