@@ -45,20 +45,21 @@ TEST(JpegEncoderTables, ZigzagAndHuffmanCodes) {
     EXPECT_EQ(kNaturalToZigzag[2], 5);
     EXPECT_EQ(kNaturalToZigzag[8], 2);
     EXPECT_EQ(kNaturalToZigzag[63], 63);
-    for (const JpegHuffmanSpec* spec :
-         {&kDcLuminanceSpec, &kAcLuminanceSpec, &kDcChrominanceSpec, &kAcChrominanceSpec}) {
+    for (const JpegHuffmanDefinition* definition :
+         {&kDcLuminanceDefinition, &kAcLuminanceDefinition, &kDcChrominanceDefinition,
+          &kAcChrominanceDefinition}) {
         int total = 0;
-        for (const uint8_t count : spec->counts) total += count;
-        EXPECT_EQ(total, spec->numSymbols);
+        for (const uint8_t count : definition->counts) total += count;
+        EXPECT_EQ(total, definition->numSymbols);
     }
-    const HuffmanTable dc = computeHuffmanTable(kDcLuminanceSpec);
+    const HuffmanTable dc = computeHuffmanTable(kDcLuminanceDefinition);
     EXPECT_EQ(dc.lengths[0], 2);  // 00
     EXPECT_EQ(dc.codes[0], 0);
     EXPECT_EQ(dc.lengths[1], 3);  // 010
     EXPECT_EQ(dc.codes[1], 2);
     EXPECT_EQ(dc.lengths[11], 9);  // 111111110
     EXPECT_EQ(dc.codes[11], 0x1FE);
-    const HuffmanTable ac = computeHuffmanTable(kAcLuminanceSpec);
+    const HuffmanTable ac = computeHuffmanTable(kAcLuminanceDefinition);
     EXPECT_EQ(ac.lengths[0x00], 4);  // end of block 1010
     EXPECT_EQ(ac.codes[0x00], 0xA);
     EXPECT_EQ(ac.lengths[0xF0], 11);  // 11111111001

@@ -87,10 +87,10 @@ inline std::vector<uint8_t> referenceScan(RawRows& rows, int quality) {
     const auto yq = scaledQuantTable(kLuminanceQuantBase, quality);
     const auto uvq = scaledQuantTable(kChrominanceQuantBase, quality);
     const auto yd = quantDivisors(yq), uvd = quantDivisors(uvq);
-    const HuffmanTable ydc = computeHuffmanTable(kDcLuminanceSpec);
-    const HuffmanTable yac = computeHuffmanTable(kAcLuminanceSpec);
-    const HuffmanTable uvdc = computeHuffmanTable(kDcChrominanceSpec);
-    const HuffmanTable uvac = computeHuffmanTable(kAcChrominanceSpec);
+    const HuffmanTable ydc = computeHuffmanTable(kDcLuminanceDefinition);
+    const HuffmanTable yac = computeHuffmanTable(kAcLuminanceDefinition);
+    const HuffmanTable uvdc = computeHuffmanTable(kDcChrominanceDefinition);
+    const HuffmanTable uvac = computeHuffmanTable(kAcChrominanceDefinition);
     ReferenceBitWriter w;
     int32_t dcY = 0, dcU = 0, dcV = 0;
     float Y[64], U[64], V[64];

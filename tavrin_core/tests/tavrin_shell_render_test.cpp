@@ -51,13 +51,13 @@ AppSpec pelmoraSpec(std::string name = "Pelmora") {
 // One window with the shell, under a provider scope with an in-memory store.
 class Shell {
   public:
-    explicit Shell(AppSpec spec, std::string themeMode = "light", int width = 1100,
+    explicit Shell(AppSpec appSpec, std::string themeMode = "light", int width = 1100,
                    int height = 760, const char* qml = kShellQml)
         : settings(std::make_shared<FakeSettingsService>()) {
         settings->strings["themeMode"] = themeMode;
         settings->strings["locale"] = "en";
         std::vector<Override> overrides{
-            appSpecProvider.overrideWithValue(std::make_shared<const AppSpec>(std::move(spec))),
+            appSpecProvider.overrideWithValue(std::make_shared<const AppSpec>(std::move(appSpec))),
             settingsServiceProvider.overrideWithValue(settings),
             systemColorSchemeProvider.overrideWith(
                 [](ProviderScope&) { return std::make_shared<SystemColorScheme>(false); }),

@@ -39,12 +39,12 @@ SettingsLocation settingsLocation(const std::string& id) {
     return {(temp / frameFolder / id).string(), temp};
 }
 
-void applyWindowOptions(engine::AppHost& host, const AppSpec& spec) {
+void applyWindowOptions(engine::AppHost& host, const AppSpec& appSpec) {
     // Every failure here is swallowed: the window then keeps what the host gave it.
     try {
         WindowManager window(host);
         window.ensureInitialized();
-        window.waitUntilReadyToShow(TavrinBootstrap::windowOptions(spec), [&host] {
+        window.waitUntilReadyToShow(TavrinBootstrap::windowOptions(appSpec), [&host] {
             try {
                 WindowManager shown(host);
                 shown.show();
@@ -78,14 +78,14 @@ QQuickItem* createRootView(QQmlEngine& engine, QQmlComponent* home) {
 
 }  // namespace
 
-WindowOptions TavrinBootstrap::windowOptions(const AppSpec& spec) {
+WindowOptions TavrinBootstrap::windowOptions(const AppSpec& appSpec) {
     WindowOptions options;
-    options.size = engine::Extent{spec.windowSize.width, spec.windowSize.height};
+    options.size = engine::Extent{appSpec.windowSize.width, appSpec.windowSize.height};
     options.center = true;
-    options.minimumSize = engine::Extent{spec.minWindowSize.width, spec.minWindowSize.height};
+    options.minimumSize = engine::Extent{appSpec.minWindowSize.width, appSpec.minWindowSize.height};
     options.backgroundColor = 0x00000000;
     options.skipTaskbar = false;
-    options.title = spec.name;
+    options.title = appSpec.name;
     options.titleBarStyle = engine::TitleBarStyle::normal;
     options.windowButtonVisible = true;
     return options;
@@ -95,22 +95,22 @@ std::string TavrinBootstrap::settingsDirectory(const std::string& id) {
     return settingsLocation(id).folder;
 }
 
-void TavrinBootstrap::run(engine::AppHost& host, const AppSpec& spec, const HomeBuilder& home,
+void TavrinBootstrap::run(engine::AppHost& host, const AppSpec& appSpec, const HomeBuilder& home,
                           std::vector<Override> extraOverrides) {
     QQmlEngine& qml = host.qmlEngine();
     // The frame's QML modules are found under qrc:/<URI>/.
     qml.addImportPath(QStringLiteral("qrc:/"));
 
-    applyWindowOptions(host, spec);
+    applyWindowOptions(host, appSpec);
 
-    const SettingsLocation location = settingsLocation(spec.id);
+    const SettingsLocation location = settingsLocation(appSpec.id);
     if (location.sharedBase) {
-        platform::ensurePrivateFolder(*location.sharedBase, {frameFolder, spec.id});
+        platform::ensurePrivateFolder(*location.sharedBase, {frameFolder, appSpec.id});
     }
     auto store = std::make_shared<JsonSettingsService>(location.folder);
 
     std::vector<Override> overrides{
-        appSpecProvider.overrideWithValue(std::make_shared<const AppSpec>(spec)),
+        appSpecProvider.overrideWithValue(std::make_shared<const AppSpec>(appSpec)),
         settingsServiceProvider.overrideWithValue(store),
         appHostProvider.overrideWithValue(
             std::shared_ptr<engine::AppHost>(&host, [](engine::AppHost*) {}))};

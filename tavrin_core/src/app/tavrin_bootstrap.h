@@ -26,9 +26,9 @@ using HomeBuilder = std::function<QQmlComponent*(const BuildContext&)>;
 class TavrinBootstrap {
   public:
     // Start-up: the window options, the settings store and the UI under a provider scope bound to
-    // `spec` and the store, then `extraOverrides` in order. The window step's failures are
+    // `appSpec` and the store, then `extraOverrides` in order. The window step's failures are
     // swallowed; a settings folder or store that fails ends `run` with that error, before any UI.
-    static void run(engine::AppHost& host, const AppSpec& spec, const HomeBuilder& home,
+    static void run(engine::AppHost& host, const AppSpec& appSpec, const HomeBuilder& home,
                     std::vector<Override> extraOverrides = {});
 
     // The tool's settings folder: $TAVRIN_DATA_DIR/<id> when that is set and not empty, else
@@ -36,7 +36,7 @@ class TavrinBootstrap {
     static std::string settingsDirectory(const std::string& id);
 
     // The window options `run` hands to the window-management plug-in.
-    static WindowOptions windowOptions(const AppSpec& spec);
+    static WindowOptions windowOptions(const AppSpec& appSpec);
 
     // Where `run` places the frame's root view: qrc:/Tavrin/TavrinApp.qml.
     static const char* const rootViewUrl;

@@ -47,12 +47,12 @@ void openAndForget(const std::string& url) {
 
 }  // namespace
 
-TavrinFrame::TavrinFrame(std::shared_ptr<const AppSpec> spec,
+TavrinFrame::TavrinFrame(std::shared_ptr<const AppSpec> appSpec,
                          std::shared_ptr<TavrinLocaleController> locale,
                          std::shared_ptr<ThemeModeController> themeMode,
                          std::shared_ptr<SystemColorScheme> systemColorScheme, QObject* parent)
     : QObject(parent),
-      _spec(std::move(spec)),
+      _spec(std::move(appSpec)),
       _locale(std::move(locale)),
       _themeMode(std::move(themeMode)),
       _systemColorScheme(std::move(systemColorScheme)) {
@@ -81,10 +81,10 @@ TavrinFrame* TavrinFrame::create(QQmlEngine* engine, QJSEngine*) {
         qWarning("Fonts missing: %s", qPrintable(missing.join(", ")));
     }
     // The language is resolved before the theme mode, as the root view watches them.
-    auto spec = scope->get(appSpecProvider);
+    auto appSpec = scope->get(appSpecProvider);
     auto locale = scope->get(tavrinLocaleProvider);
     auto themeMode = scope->get(themeModeProvider);
-    return new TavrinFrame(std::move(spec), std::move(locale), std::move(themeMode),
+    return new TavrinFrame(std::move(appSpec), std::move(locale), std::move(themeMode),
                            scope->get(systemColorSchemeProvider));
 }
 

@@ -48,7 +48,8 @@ class TavrinFrame : public QObject {
     Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
 
   public:
-    TavrinFrame(std::shared_ptr<const AppSpec> spec, std::shared_ptr<TavrinLocaleController> locale,
+    TavrinFrame(std::shared_ptr<const AppSpec> appSpec,
+                std::shared_ptr<TavrinLocaleController> locale,
                 std::shared_ptr<ThemeModeController> themeMode,
                 std::shared_ptr<SystemColorScheme> systemColorScheme, QObject* parent = nullptr);
 

@@ -16,24 +16,24 @@ TavrinThemeButton themeButtonFor(ThemeMode mode, const TavrinShellStrings& strin
     return {"light_mode", strings.switchToLight};
 }
 
-std::string versionLabel(const AppSpec& spec) {
-    return "v" + spec.version;
+std::string versionLabel(const AppSpec& appSpec) {
+    return "v" + appSpec.version;
 }
 
-std::string footerText(const AppSpec& spec, const TavrinShellStrings& strings) {
-    return spec.vendor + " — " + strings.tagline + " · " + strings.feedback;
+std::string footerText(const AppSpec& appSpec, const TavrinShellStrings& strings) {
+    return appSpec.vendor + " — " + strings.tagline + " · " + strings.feedback;
 }
 
-std::string footerUrl(const AppSpec& spec, TavrinLocale locale) {
-    return tavrinTrackedUrl(tavrinFeedbackUrl(locale), "footer", spec.id, spec.version);
+std::string footerUrl(const AppSpec& appSpec, TavrinLocale locale) {
+    return tavrinTrackedUrl(tavrinFeedbackUrl(locale), "footer", appSpec.id, appSpec.version);
 }
 
-std::string aboutUrl(const AppSpec& spec) {
-    return tavrinTrackedUrl(spec.homepage, "about", spec.id, spec.version);
+std::string aboutUrl(const AppSpec& appSpec) {
+    return tavrinTrackedUrl(appSpec.homepage, "about", appSpec.id, appSpec.version);
 }
 
-std::string aboutLegalese(const AppSpec& spec, const TavrinShellStrings& strings, int year) {
-    return "© " + std::to_string(year) + " " + spec.vendor + " — " + strings.tagline;
+std::string aboutLegalese(const AppSpec& appSpec, const TavrinShellStrings& strings, int year) {
+    return "© " + std::to_string(year) + " " + appSpec.vendor + " — " + strings.tagline;
 }
 
 }  // namespace tavrin

@@ -19,18 +19,18 @@ struct TavrinThemeButton {
 TavrinThemeButton themeButtonFor(ThemeMode mode, const TavrinShellStrings& strings);
 
 // "v" + version, as the header shows it.
-std::string versionLabel(const AppSpec& spec);
+std::string versionLabel(const AppSpec& appSpec);
 
 // The footer's line: vendor, " — ", tagline, " · ", the feedback phrase.
-std::string footerText(const AppSpec& spec, const TavrinShellStrings& strings);
+std::string footerText(const AppSpec& appSpec, const TavrinShellStrings& strings);
 
 // The address the footer opens: the feedback page in the language, with the campaign.
-std::string footerUrl(const AppSpec& spec, TavrinLocale locale);
+std::string footerUrl(const AppSpec& appSpec, TavrinLocale locale);
 
 // The address the About dialog's link opens: the homepage with the campaign.
-std::string aboutUrl(const AppSpec& spec);
+std::string aboutUrl(const AppSpec& appSpec);
 
 // The About dialog's legal line: "© <year> <vendor> — <tagline>".
-std::string aboutLegalese(const AppSpec& spec, const TavrinShellStrings& strings, int year);
+std::string aboutLegalese(const AppSpec& appSpec, const TavrinShellStrings& strings, int year);
 
 }  // namespace tavrin

@@ -18,9 +18,10 @@ std::array<float, 64> toZigzag(const std::array<float, 64>& natural) {
 }  // namespace
 
 const JpegStandardHuffman& jpegStandardHuffman() {
-    static const JpegStandardHuffman tables = {
-        computeHuffmanTable(kDcLuminanceSpec), computeHuffmanTable(kAcLuminanceSpec),
-        computeHuffmanTable(kDcChrominanceSpec), computeHuffmanTable(kAcChrominanceSpec)};
+    static const JpegStandardHuffman tables = {computeHuffmanTable(kDcLuminanceDefinition),
+                                               computeHuffmanTable(kAcLuminanceDefinition),
+                                               computeHuffmanTable(kDcChrominanceDefinition),
+                                               computeHuffmanTable(kAcChrominanceDefinition)};
     return tables;
 }
 

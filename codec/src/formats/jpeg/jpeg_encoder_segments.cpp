@@ -12,10 +12,11 @@ void writeAscii(OutputBuffer& out, const char* text) {
     for (const char* p = text; *p; ++p) out.writeByte(static_cast<uint8_t>(*p));
 }
 
-void writeHuffmanSpec(OutputBuffer& out, uint8_t classAndId, const JpegHuffmanSpec& spec) {
+void writeHuffmanDefinition(OutputBuffer& out, uint8_t classAndId,
+                            const JpegHuffmanDefinition& definition) {
     out.writeByte(classAndId);
-    out.writeBytes(spec.counts);
-    out.writeBytes({spec.symbols, static_cast<size_t>(spec.numSymbols)});
+    out.writeBytes(definition.counts);
+    out.writeBytes({definition.symbols, static_cast<size_t>(definition.numSymbols)});
 }
 
 }  // namespace
@@ -92,10 +93,10 @@ void writeJpegSof0(OutputBuffer& out, int width, int height) {
 void writeJpegDht(OutputBuffer& out) {
     writeJpegMarker(out, 0xC4);
     out.writeUint16(418);
-    writeHuffmanSpec(out, 0x00, kDcLuminanceSpec);
-    writeHuffmanSpec(out, 0x10, kAcLuminanceSpec);
-    writeHuffmanSpec(out, 0x01, kDcChrominanceSpec);
-    writeHuffmanSpec(out, 0x11, kAcChrominanceSpec);
+    writeHuffmanDefinition(out, 0x00, kDcLuminanceDefinition);
+    writeHuffmanDefinition(out, 0x10, kAcLuminanceDefinition);
+    writeHuffmanDefinition(out, 0x01, kDcChrominanceDefinition);
+    writeHuffmanDefinition(out, 0x11, kAcChrominanceDefinition);
 }
 
 void writeJpegSos(OutputBuffer& out) {

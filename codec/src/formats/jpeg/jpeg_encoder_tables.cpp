@@ -52,13 +52,13 @@ const std::array<uint8_t, 64> kChrominanceQuantBase = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-const JpegHuffmanSpec kDcLuminanceSpec = {
+const JpegHuffmanDefinition kDcLuminanceDefinition = {
     {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, kDcSymbols, 12};
-const JpegHuffmanSpec kDcChrominanceSpec = {
+const JpegHuffmanDefinition kDcChrominanceDefinition = {
     {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0}, kDcSymbols, 12};
-const JpegHuffmanSpec kAcLuminanceSpec = {
+const JpegHuffmanDefinition kAcLuminanceDefinition = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d}, kAcLuminanceSymbols, 162};
-const JpegHuffmanSpec kAcChrominanceSpec = {
+const JpegHuffmanDefinition kAcChrominanceDefinition = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77}, kAcChrominanceSymbols, 162};
 
 int clampQuality(int quality) {
@@ -89,13 +89,13 @@ std::array<float, 64> quantDivisors(const std::array<uint8_t, 64>& zigzagQuant) 
     return divisors;
 }
 
-HuffmanTable computeHuffmanTable(const JpegHuffmanSpec& spec) {
+HuffmanTable computeHuffmanTable(const JpegHuffmanDefinition& definition) {
     HuffmanTable table;
     int code = 0;
     int k = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < spec.counts[length - 1]; ++i) {
-            const uint8_t symbol = spec.symbols[k++];
+        for (int i = 0; i < definition.counts[length - 1]; ++i) {
+            const uint8_t symbol = definition.symbols[k++];
             table.codes[symbol] = code++;
             table.lengths[symbol] = static_cast<uint8_t>(length);
         }

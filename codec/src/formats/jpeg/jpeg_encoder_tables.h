@@ -38,16 +38,16 @@ std::array<uint8_t, 64> scaledQuantTable(const std::array<uint8_t, 64>& base, in
 std::array<float, 64> quantDivisors(const std::array<uint8_t, 64>& zigzagQuant);
 
 // A Huffman table as written in DHT: the number of codes of each length 1..16 and the symbols.
-struct JpegHuffmanSpec {
+struct JpegHuffmanDefinition {
     std::array<uint8_t, 16> counts;
     const uint8_t* symbols;
     int numSymbols;
 };
 
-extern const JpegHuffmanSpec kDcLuminanceSpec;
-extern const JpegHuffmanSpec kAcLuminanceSpec;
-extern const JpegHuffmanSpec kDcChrominanceSpec;
-extern const JpegHuffmanSpec kAcChrominanceSpec;
+extern const JpegHuffmanDefinition kDcLuminanceDefinition;
+extern const JpegHuffmanDefinition kAcLuminanceDefinition;
+extern const JpegHuffmanDefinition kDcChrominanceDefinition;
+extern const JpegHuffmanDefinition kAcChrominanceDefinition;
 
 // Code words by symbol value; a length of 0 marks a symbol without code.
 struct HuffmanTable {
@@ -57,7 +57,7 @@ struct HuffmanTable {
 
 // Canonical code assignment: per length in order, each symbol gets the next code; the code
 // doubles after each length.
-HuffmanTable computeHuffmanTable(const JpegHuffmanSpec& spec);
+HuffmanTable computeHuffmanTable(const JpegHuffmanDefinition& definition);
 
 // The eight sections of 256 products used by the colour conversion.
 std::array<int32_t, 2048> rgbYuvTable();
