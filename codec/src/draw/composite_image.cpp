@@ -28,6 +28,30 @@ bool inside(int v, int size) {
     return v >= 0 && v < size;
 }
 
+// Calls put(x, y, pixel) for every destination pixel inside `dst` whose source pixel lies
+// inside `src`, with the source pixel itself (so palette indices reach put); a source without
+// pixel data gives an empty colour everywhere.
+template <class Put>
+void forEachMappedPixel(const Image& dst, const Image& src, const std::vector<int>& xs,
+                        const std::vector<int>& ys, int dstX, int dstY, Put put) {
+    const Color none{};            // what a source without pixels draws
+    Pixel p = src.getPixel(0, 0);  // one reading cursor, moved per pixel
+    for (size_t i = 0; i < ys.size(); ++i) {
+        const int64_t y = dstY + static_cast<int64_t>(i);
+        if (y < 0 || y >= dst.height()) continue;
+        for (size_t j = 0; j < xs.size(); ++j) {
+            const int64_t x = dstX + static_cast<int64_t>(j);
+            if (!dst.isBoundsSafe(x, y)) continue;
+            if (src.data() == nullptr) {
+                put(x, y, none);
+            } else if (inside(xs[j], src.width()) && inside(ys[i], src.height())) {
+                p.setPosition(xs[j], ys[i]);
+                put(x, y, p);
+            }
+        }
+    }
+}
+
 void directComposite(Image& dst, const Image& src, const std::vector<int>& xs,
                      const std::vector<int>& ys, int dstX, int dstY) {
     const int bpp = bytesPerPixel(src);
@@ -50,22 +74,8 @@ void directComposite(Image& dst, const Image& src, const std::vector<int>& xs,
         }
         return;
     }
-    const Color none{};            // what a source without pixel data draws
-    Pixel p = src.getPixel(0, 0);  // one reading cursor, moved per pixel
-    for (size_t i = 0; i < ys.size(); ++i) {
-        const int64_t y = dstY + static_cast<int64_t>(i);
-        if (y < 0 || y >= dst.height()) continue;
-        for (size_t j = 0; j < xs.size(); ++j) {
-            const int64_t x = dstX + static_cast<int64_t>(j);
-            if (!dst.isBoundsSafe(x, y)) continue;
-            if (src.data() == nullptr) {
-                dst.setPixel(x, y, none);
-            } else if (inside(xs[j], src.width()) && inside(ys[i], src.height())) {
-                p.setPosition(xs[j], ys[i]);
-                dst.setPixel(x, y, p);
-            }
-        }
-    }
+    forEachMappedPixel(dst, src, xs, ys, dstX, dstY,
+                       [&dst](int64_t x, int64_t y, const auto& c) { dst.setPixel(x, y, c); });
 }
 
 // The 8-bit byte path of the alpha mode applies where both images are 8-bit without palette.
@@ -123,22 +133,9 @@ Image& compositeImage(Image& dst, const Image& src, const CompositeOptions& opti
     }
     if (blend == BlendMode::alpha && alphaBytes(dst, src, xs, ys, dstX, dstY)) return dst;
 
-    const Color none{};            // what a source without pixel data draws
-    Pixel p = src.getPixel(0, 0);  // one reading cursor, moved per pixel
-    for (size_t i = 0; i < ys.size(); ++i) {
-        const int64_t y = dstY + static_cast<int64_t>(i);
-        if (y < 0 || y >= dst.height()) continue;
-        for (size_t j = 0; j < xs.size(); ++j) {
-            const int64_t x = dstX + static_cast<int64_t>(j);
-            if (!dst.isBoundsSafe(x, y)) continue;
-            if (src.data() == nullptr) {
-                drawPixel(dst, x, y, none, blend);
-            } else if (inside(xs[j], src.width()) && inside(ys[i], src.height())) {
-                p.setPosition(xs[j], ys[i]);
-                drawPixel(dst, x, y, p, blend);
-            }
-        }
-    }
+    forEachMappedPixel(
+        dst, src, xs, ys, dstX, dstY,
+        [&dst, blend](int64_t x, int64_t y, const auto& c) { drawPixel(dst, x, y, c, blend); });
     return dst;
 }
 

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "exif/_exif_pointer_tags.h"
 #include "exif/exif_data.h"
 #include "util/input_buffer.h"
 
@@ -13,17 +14,6 @@ constexpr int kMaxDirectories = 64;
 constexpr int64_t kMaxValueBytes = 16777216;
 constexpr int64_t kHeaderSize = 8;
 constexpr int64_t kEntrySize = 12;
-
-struct PointerTag {
-    int tag;
-    const char* name;
-};
-// The order in which the pointers of a directory are followed.
-constexpr std::array<PointerTag, 3> kPointerTags = {{
-    {ExifData::kExifPointerTag, "exif"},
-    {ExifData::kInteropPointerTag, "interop"},
-    {ExifData::kGpsPointerTag, "gps"},
-}};
 
 // Restores the input's byte order on every way out of a read.
 class ByteOrderGuard {
@@ -137,7 +127,7 @@ class BlockReader {
 // is skipped. With `nested`, the interop pointer that cameras put inside the "exif"
 // directory is followed one level further, so that it can be written back consistently.
 void readSubDirectories(BlockReader& reader, IfdDirectory& directory, bool nested) {
-    for (const PointerTag& pointer : kPointerTags) {
+    for (const ExifPointerTag& pointer : kExifPointerTags) {
         const IfdValue* value = directory[pointer.tag];
         if (value == nullptr) continue;
         try {

@@ -1,6 +1,7 @@
 #include <array>
 #include <deque>
 
+#include "exif/_exif_pointer_tags.h"
 #include "exif/exif_data.h"
 #include "util/output_buffer.h"
 
@@ -8,17 +9,6 @@ namespace codec {
 namespace {
 
 constexpr int64_t kHeaderSize = 8;
-
-struct PointerTag {
-    int tag;
-    const char* name;
-};
-// The order in which pointer tags are added to a directory that lacks them.
-constexpr std::array<PointerTag, 3> kPointerTags = {{
-    {ExifData::kExifPointerTag, "exif"},
-    {ExifData::kInteropPointerTag, "interop"},
-    {ExifData::kGpsPointerTag, "gps"},
-}};
 
 int64_t valueSize(const IfdValue& value) {
     return value.length() * ifdValueTypeSize(value.type());
@@ -78,7 +68,7 @@ class BlockWriter {
     void planPointers(PlannedDirectory& planned, const IfdDirectory* directory) {
         const IfdContainer empty;
         const IfdContainer& sub = directory != nullptr ? directory->sub : empty;
-        for (const PointerTag& pointer : kPointerTags) {
+        for (const ExifPointerTag& pointer : kExifPointerTags) {
             const auto tag = static_cast<uint16_t>(pointer.tag);
             const auto& subs = sub.directories();
             size_t index = 0;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+
+#include "exif/exif_data.h"
+
+namespace codec {
+
+// A directory's pointer to a sub-directory, and the name the sub-directory is kept under.
+struct ExifPointerTag {
+    int tag;
+    const char* name;
+};
+
+// In the order the reader follows them and the writer adds them.
+inline constexpr std::array<ExifPointerTag, 3> kExifPointerTags = {{
+    {ExifData::kExifPointerTag, "exif"},
+    {ExifData::kInteropPointerTag, "interop"},
+    {ExifData::kGpsPointerTag, "gps"},
+}};
+
+}  // namespace codec
