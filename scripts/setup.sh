@@ -15,6 +15,8 @@ PM_BUILD_PACKAGES=(
     qml6-module-qtquick-shapes fonts-roboto-unhinted fonts-noto-cjk
     fonts-material-design-icons-iconfont
     nlohmann-json3-dev
+    # Qt's own translations: the file dialog follows the program's language.
+    qt6-translations-l10n
 )
 
 # Test-only tools and libraries.
@@ -36,6 +38,12 @@ PM_TEST_PACKAGES=(
     jpeginfo
     # time: the compression benchmark reads ImageMagick's peak memory through it.
     time
+    # The further decoders' reference tools, test-file makers and benchmark peers: WebP (cwebp,
+    # dwebp, webpmux, img2webp, gif2webp; libwebp), GIF (gifsicle; giflib), TIFF and fax
+    # (tiffcp, fax2tiff; libtiff), OpenEXR (exrheader, oiiotool; the OpenEXR library), PNM and
+    # BMP (netpbm), Pillow for fax files, and the desktop's WebP wallpapers.
+    webp libwebp-dev gifsicle libgif-dev libtiff-tools libtiff-dev
+    openexr openimageio-tools libopenexr-dev netpbm python3-pil gnome-backgrounds
 )
 
 # The Windows host's step only: the mingw-w64 cross compiler, and Wine with an X server to run the

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "util/_inflate.h"
+#include "util/inflate.h"
 #include "util/image_exception.h"
 #include "util/input_buffer.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/_composite_bytes.h"
+#include "draw/composite_bytes.h"
 #include "draw/draw_pixel.h"
 #include "image/image.h"
 #include "transform/bytes_per_pixel.h"

@@ -2,7 +2,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "exif/_exif_pointer_tags.h"
+#include "exif/exif_pointer_tags.h"
 #include "exif/exif_data.h"
 #include "util/input_buffer.h"
 

@@ -1,7 +1,7 @@
 #include <array>
 #include <deque>
 
-#include "exif/_exif_pointer_tags.h"
+#include "exif/exif_pointer_tags.h"
 #include "exif/exif_data.h"
 #include "util/output_buffer.h"
 

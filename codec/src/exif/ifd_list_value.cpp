@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "exif/_double_text.h"
+#include "exif/double_text.h"
 #include "util/bit_utils.h"
 #include "util/input_buffer.h"
 #include "util/output_buffer.h"

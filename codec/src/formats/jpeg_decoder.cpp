@@ -1,6 +1,6 @@
 #include "formats/jpeg_decoder.h"
 
-#include "formats/_guard_decode.h"
+#include "formats/guard_decode.h"
 #include "formats/jpeg/jpeg_data.h"
 
 namespace codec {

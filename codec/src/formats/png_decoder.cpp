@@ -9,8 +9,8 @@
 
 #include <zlib.h>
 
-#include "formats/_guard_decode.h"
-#include "formats/_max_pixels.h"
+#include "formats/guard_decode.h"
+#include "formats/max_pixels.h"
 #include "formats/png/png_animation.h"
 #include "formats/png/png_pixels.h"
 #include "util/image_exception.h"

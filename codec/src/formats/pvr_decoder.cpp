@@ -1,6 +1,6 @@
 #include "formats/pvr_decoder.h"
 
-#include "formats/_guard_decode.h"
+#include "formats/guard_decode.h"
 #include "formats/pvr/pvr_info.h"
 #include "util/input_buffer.h"
 

@@ -1,6 +1,6 @@
 #include "image/icc_profile.h"
 
-#include "util/_inflate.h"
+#include "util/inflate.h"
 
 namespace codec {
 

@@ -6,7 +6,7 @@
 
 #include "color/channel_store.h"
 #include "exif/exif_data.h"
-#include "image/_convert_bytes.h"
+#include "image/convert_bytes.h"
 #include "util/color_util.h"
 
 namespace codec {

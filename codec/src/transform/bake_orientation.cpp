@@ -2,7 +2,7 @@
 
 #include "exif/exif_data.h"
 #include "image/image.h"
-#include "transform/_exif_orientation.h"
+#include "transform/exif_orientation.h"
 #include "transform/copy_rotate.h"
 #include "transform/flip.h"
 

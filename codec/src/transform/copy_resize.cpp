@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "image/image.h"
-#include "transform/_exif_orientation.h"
-#include "transform/_oriented_source.h"
-#include "transform/_resize_bytes.h"
+#include "transform/exif_orientation.h"
+#include "transform/oriented_source.h"
+#include "transform/resize_bytes.h"
 #include "transform/bake_orientation.h"
 #include "transform/bytes_per_pixel.h"
 

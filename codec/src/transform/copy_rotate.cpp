@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "image/image.h"
-#include "transform/_orient_bytes.h"
-#include "transform/_oriented_source.h"
+#include "transform/orient_bytes.h"
+#include "transform/oriented_source.h"
 #include "transform/bytes_per_pixel.h"
 
 namespace codec {

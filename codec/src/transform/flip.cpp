@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "image/image.h"
-#include "transform/_orient_bytes.h"
+#include "transform/orient_bytes.h"
 #include "transform/bytes_per_pixel.h"
 
 namespace codec {

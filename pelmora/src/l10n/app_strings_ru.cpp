@@ -1,7 +1,7 @@
 // The compressor's texts in Russian.
 #include "l10n/app_strings.h"
 
-#include "l10n/_app_strings_format.h"
+#include "l10n/app_strings_format.h"
 
 namespace pelmora {
 

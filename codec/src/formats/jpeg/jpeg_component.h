@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "formats/jpeg/_jpeg_huffman.h"
+#include "formats/jpeg/jpeg_huffman.h"
 
 namespace codec {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "formats/jpeg/_jpeg_image.h"
-#include "formats/jpeg/_jpeg_quantize_io.h"
+#include "formats/jpeg/jpeg_image.h"
+#include "formats/jpeg/jpeg_quantize_io.h"
 #include "formats/jpeg/jpeg_scan.h"
 #include "image/icc_profile.h"
 #include "util/image_exception.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exif/exif_data.h"
-#include "formats/jpeg/_component_data.h"
+#include "formats/jpeg/component_data.h"
 #include "formats/jpeg/jpeg_adobe.h"
 #include "formats/jpeg/jpeg_frame.h"
 #include "formats/jpeg/jpeg_jfif.h"

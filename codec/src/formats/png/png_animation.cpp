@@ -4,7 +4,7 @@
 
 #include "draw/composite_image.h"
 #include "draw/fill_rect.h"
-#include "formats/_max_pixels.h"
+#include "formats/max_pixels.h"
 
 namespace codec {
 

@@ -1,0 +1,53 @@
+#include "formats/max_pixels.h"
+
+#include <limits>
+
+#include "util/image_exception.h"
+
+namespace codec {
+
+namespace {
+
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
+
+// width × height for non-negative sides, saturated at the largest 64-bit value: any saturated
+// product is above every limit.
+int64_t saturatedArea(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0) return 0;
+    if (width > kInt64Max / height) return kInt64Max;
+    return width * height;
+}
+
+std::string exceedMessage(int64_t maxPixels) {
+    return " exceed the maximum of " + std::to_string(maxPixels) + " pixels";
+}
+
+}  // namespace
+
+void checkPixels(int64_t width, int64_t height, int64_t maxPixels, bool allowEmpty) {
+    const bool invalid = allowEmpty ? (width < 0 || height < 0) : (width < 1 || height < 1);
+    if (invalid) {
+        throw ImageException("Invalid image dimensions " + std::to_string(width) + "x" +
+                             std::to_string(height));
+    }
+    if (maxPixels >= 1 && saturatedArea(width, height) > maxPixels) {
+        throw ImageException("Image dimensions " + std::to_string(width) + "x" +
+                             std::to_string(height) + exceedMessage(maxPixels));
+    }
+}
+
+void PixelBudget::add(int64_t width, int64_t height) {
+    // Signed arithmetic as in the header fields, but saturating instead of wrapping.
+    int64_t area = 0;
+    if (__builtin_mul_overflow(width, height, &area)) {
+        area = (width < 0) == (height < 0) ? kInt64Max : std::numeric_limits<int64_t>::min();
+    }
+    int64_t sum = 0;
+    if (__builtin_add_overflow(total, area, &sum)) {
+        sum = area > 0 ? kInt64Max : std::numeric_limits<int64_t>::min();
+    }
+    total = sum;
+    if (maxPixels >= 1 && total > maxPixels) throw ImageException(label + exceedMessage(maxPixels));
+}
+
+}  // namespace codec

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "formats/guard_decode.h"
+#include "formats/max_pixels.h"
+#include "formats/decoder.h"
+#include "util/image_exception.h"
+
+namespace codec {
+namespace {
+
+std::string messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ImageException& e) {
+        return e.message();
+    }
+    return "(no exception)";
+}
+
+TEST(GuardDecode, PassesResultsAndImageExceptionsAndWrapsOtherFailures) {
+    EXPECT_EQ(guardDecode([] { return 7; }), 7);
+    EXPECT_EQ(
+        messageOf([] { guardDecode([]() -> int { throw ImageException("Invalid Block"); }); }),
+        "Invalid Block");
+    const std::string wrapped = messageOf(
+        [] { guardDecode([]() -> int { throw std::out_of_range("index 9 outside 0..4"); }); });
+    EXPECT_EQ(wrapped, "Invalid image data: index 9 outside 0..4");
+    // Nested guards: the innermost wraps, the outer passes the ImageException on unchanged.
+    const std::string nested = messageOf([] {
+        guardDecode([] { return guardDecode([]() -> int { throw std::runtime_error("x"); }); });
+    });
+    EXPECT_EQ(nested, "Invalid image data: x");
+    EXPECT_EQ(
+        messageOf([] { guardDecode([]() -> int { throw 42; }); }).rfind("Invalid image data: ", 0),
+        0u);
+}
+
+TEST(CheckPixels, SidesAndLimit) {
+    EXPECT_EQ(messageOf([] { checkPixels(0, 5, 100); }), "Invalid image dimensions 0x5");
+    EXPECT_NO_THROW(checkPixels(0, 5, 100, true));
+    EXPECT_EQ(messageOf([] { checkPixels(-1, 5, 100, true); }), "Invalid image dimensions -1x5");
+    EXPECT_NO_THROW(checkPixels(10, 10, 100));
+    EXPECT_EQ(messageOf([] { checkPixels(10, 11, 100); }),
+              "Image dimensions 10x11 exceed the maximum of 100 pixels");
+    EXPECT_NO_THROW(checkPixels(100000, 100000, 0));
+    EXPECT_NO_THROW(checkPixels(100000, 100000, -5));
+    EXPECT_EQ(Decoder::defaultMaxPixels, 268435456);
+}
+
+TEST(CheckPixels, ProductOfLargeSidesDoesNotWrap) {
+    // 2^32 × 2^32 wraps to 0 in 64 bits; 2^33 × 2^31 likewise. Both exceed any limit.
+    const int64_t big = int64_t{1} << 32;
+    EXPECT_THROW(checkPixels(big, big, Decoder::defaultMaxPixels), ImageException);
+    EXPECT_THROW(checkPixels(big * 2, big / 2, Decoder::defaultMaxPixels), ImageException);
+    const int64_t max = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(messageOf([=] { checkPixels(max, max, 1000); }),
+              "Image dimensions " + std::to_string(max) + "x" + std::to_string(max) +
+                  " exceed the maximum of 1000 pixels");
+    EXPECT_THROW(checkPixels(4294967295LL, 4294967295LL, Decoder::defaultMaxPixels),
+                 ImageException);
+}
+
+TEST(PixelBudget, SumsFramesAgainstTheLimit) {
+    PixelBudget budget(100, "Animation frames");
+    budget.add(10, 5);
+    budget.add(10, 5);
+    EXPECT_EQ(budget.total, 100);
+    EXPECT_EQ(messageOf([&] { budget.add(1, 1); }),
+              "Animation frames exceed the maximum of 100 pixels");
+    EXPECT_EQ(budget.total, 101);
+
+    PixelBudget unlimited(0, "Animation frames");
+    unlimited.add(100000, 100000);
+    unlimited.add(100000, 100000);
+    EXPECT_EQ(unlimited.total, 20000000000LL);
+
+    PixelBudget huge(Decoder::defaultMaxPixels, "Animation frames");
+    EXPECT_THROW(huge.add(int64_t{1} << 32, int64_t{1} << 32), ImageException);
+}
+
+}  // namespace
+}  // namespace codec

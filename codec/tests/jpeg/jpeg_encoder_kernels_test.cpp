@@ -1,0 +1,205 @@
+// The encoder's kernels: tables, forward DCT and quantisation, bit writer.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "formats/jpeg/jpeg_encoder_bit_writer.h"
+#include "formats/jpeg/jpeg_encoder_dct.h"
+#include "formats/jpeg/jpeg_encoder_tables.h"
+#include "jpeg/jpeg_encoder_reference.h"
+
+namespace codec::test {
+namespace {
+
+std::array<uint8_t, 64> natural(const std::array<uint8_t, 64>& zigzag) {
+    std::array<uint8_t, 64> table{};
+    for (int n = 0; n < 64; ++n) table[n] = zigzag[kNaturalToZigzag[n]];
+    return table;
+}
+
+TEST(JpegEncoderTables, QuantisationScalesWithQuality) {
+    EXPECT_EQ(natural(scaledQuantTable(kLuminanceQuantBase, 50)), kLuminanceQuantBase);
+    EXPECT_EQ(natural(scaledQuantTable(kChrominanceQuantBase, 50)), kChrominanceQuantBase);
+    std::array<uint8_t, 64> ones, max;
+    ones.fill(1);
+    max.fill(255);
+    for (const auto* base : {&kLuminanceQuantBase, &kChrominanceQuantBase}) {
+        EXPECT_EQ(scaledQuantTable(*base, 100), ones);
+        EXPECT_EQ(scaledQuantTable(*base, 150), ones);
+        EXPECT_EQ(scaledQuantTable(*base, 1), max);
+        EXPECT_EQ(scaledQuantTable(*base, 0), max);
+        EXPECT_EQ(scaledQuantTable(*base, -7), max);
+    }
+    const auto q80 = natural(scaledQuantTable(kLuminanceQuantBase, 80));
+    EXPECT_EQ(std::vector<int>(q80.begin(), q80.begin() + 8),
+              (std::vector<int>{6, 4, 4, 6, 10, 16, 20, 24}));
+    // Below 50 the scale is floor(5000 / quality): 5000 / 30 = 166, 16 x 166 + 50 = 2706.
+    EXPECT_EQ(natural(scaledQuantTable(kLuminanceQuantBase, 30))[0], 27);
+}
+
+TEST(JpegEncoderTables, ZigzagAndHuffmanCodes) {
+    EXPECT_EQ(kNaturalToZigzag[0], 0);
+    EXPECT_EQ(kNaturalToZigzag[1], 1);
+    EXPECT_EQ(kNaturalToZigzag[2], 5);
+    EXPECT_EQ(kNaturalToZigzag[8], 2);
+    EXPECT_EQ(kNaturalToZigzag[63], 63);
+    for (const JpegHuffmanDefinition* definition :
+         {&kDcLuminanceDefinition, &kAcLuminanceDefinition, &kDcChrominanceDefinition,
+          &kAcChrominanceDefinition}) {
+        int total = 0;
+        for (const uint8_t count : definition->counts) total += count;
+        EXPECT_EQ(total, definition->numSymbols);
+    }
+    const HuffmanTable dc = computeHuffmanTable(kDcLuminanceDefinition);
+    EXPECT_EQ(dc.lengths[0], 2);  // 00
+    EXPECT_EQ(dc.codes[0], 0);
+    EXPECT_EQ(dc.lengths[1], 3);  // 010
+    EXPECT_EQ(dc.codes[1], 2);
+    EXPECT_EQ(dc.lengths[11], 9);  // 111111110
+    EXPECT_EQ(dc.codes[11], 0x1FE);
+    const HuffmanTable ac = computeHuffmanTable(kAcLuminanceDefinition);
+    EXPECT_EQ(ac.lengths[0x00], 4);  // end of block 1010
+    EXPECT_EQ(ac.codes[0x00], 0xA);
+    EXPECT_EQ(ac.lengths[0xF0], 11);  // 11111111001
+    EXPECT_EQ(ac.codes[0xF0], 0x7F9);
+    EXPECT_EQ(ac.lengths[0xFA], 16);
+    EXPECT_EQ(ac.codes[0xFA], 0xFFFE);
+}
+
+// Every vectorised transform and quantisation kernel gives the reference's bits on random
+// blocks, as do the block functions that the encoder calls.
+TEST(JpegEncoderDct, BlockFormMatchesReference) {
+    std::vector<JpegDctKernels> kernels = jpegDctKernels();
+    kernels.push_back(
+        {"selected",
+         [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); },
+         [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); }});
+    for (const JpegDctKernels& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        std::mt19937 random(42);
+        for (int iteration = 0; iteration < 20000; ++iteration) {
+            int8_t samples[8 * 11];
+            const int range = iteration % 3 == 0 ? 256 : 1 + iteration % 40;
+            const int base = static_cast<int>(random() % 256) - 128;
+            for (auto& s : samples) {
+                s = static_cast<int8_t>(
+                    std::clamp(base + static_cast<int>(random() % range) - range / 2, -128, 127));
+            }
+            float block[64], zigzag[64];
+            for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * 11 + n % 8];
+            forwardDctReference(block);
+            kernel.dct(samples, 11, zigzag);
+            for (int k = 0; k < 64; ++k) {
+                ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << iteration;
+            }
+            const auto divisors =
+                quantDivisors(scaledQuantTable(kLuminanceQuantBase, 1 + iteration % 100));
+            float zigzagDivisors[64];
+            for (int n = 0; n < 64; ++n) zigzagDivisors[kNaturalToZigzag[n]] = divisors[n];
+            int32_t expected[64], actual[64];
+            quantizeReference(block, divisors.data(), expected);
+            const uint64_t nonZero = kernel.quantize(zigzag, zigzagDivisors, actual);
+            uint64_t expectedNonZero = 0;
+            for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
+            ASSERT_EQ(nonZero, expectedNonZero);
+            ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
+                      std::vector<int32_t>(expected, expected + 64));
+        }
+    }
+}
+
+// Rounding is half away from zero, in double precision.
+TEST(JpegEncoderDct, QuantisationRoundsHalfAwayFromZero) {
+    float block[64] = {}, divisors[64], zigzag[64];
+    for (auto& d : divisors) d = 0.5f;
+    block[0] = 3;     // 1.5 -> 2
+    block[1] = -3;    // -1.5 -> -2
+    block[8] = 0.9f;  // 0.45 -> 0
+    block[2] = -1;    // -0.5 -> -1
+    int32_t expected[64], actual[64];
+    quantizeReference(block, divisors, expected);
+    for (int k = 0; k < 64; ++k) zigzag[k] = block[kZigzagToNatural[k]];
+    EXPECT_EQ(expected[0], 2);
+    EXPECT_EQ(expected[1], -2);
+    EXPECT_EQ(expected[2], 0);
+    EXPECT_EQ(expected[5], -1);
+    for (const JpegDctKernels& kernel : jpegDctKernels()) {
+        kernel.quantize(zigzag, divisors, actual);
+        EXPECT_EQ(std::vector<int32_t>(actual, actual + 64),
+                  std::vector<int32_t>(expected, expected + 64))
+            << kernel.name;
+    }
+}
+
+// The word-at-a-time writer against the byte-at-a-time one: random codes, many 0xFF bytes,
+// fill bits that do and do not complete a byte.
+TEST(JpegEncoderBitWriter, MatchesByteAtATimeWriter) {
+    std::mt19937 random(3);
+    for (int iteration = 0; iteration < 300; ++iteration) {
+        OutputBuffer out(true, 16);
+        JpegBitWriter writer(out);
+        ReferenceBitWriter reference;
+        const int count = static_cast<int>(random() % 200);
+        for (int i = 0; i < count; ++i) {
+            const int n = 1 + static_cast<int>(random() % 32);
+            uint32_t bits = random() & (n == 32 ? 0xFFFFFFFFu : (1u << n) - 1);
+            if (random() % 3 == 0) bits = n == 32 ? 0xFFFFFFFFu : (1u << n) - 1;
+            writer.reserve(16);
+            writer.put(bits, n);
+            reference.writeBits(bits, n);
+        }
+        writer.reserve(16);
+        writer.finish();
+        reference.finish();
+        ASSERT_EQ(out.takeBytes(), reference.bytes) << iteration;
+    }
+}
+
+// Bits collected in raw parts and appended give the bytes of putting them directly.
+TEST(JpegEncoderBitWriter, RawPartsAppendToTheSameBytes) {
+    std::mt19937 random(5);
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        OutputBuffer direct(true), joined(true);
+        JpegBitWriter directWriter(direct), joinedWriter(joined);
+        std::vector<JpegRawBitWriter> parts(1 + random() % 4);
+        for (JpegRawBitWriter& part : parts) {
+            const int count = static_cast<int>(random() % 40);
+            for (int i = 0; i < count; ++i) {
+                const int n = 1 + static_cast<int>(random() % 32);
+                const uint32_t bits = random() % 4 == 0 ? 0xFFFFFFFFu >> (32 - n)
+                                                        : random() & (0xFFFFFFFFu >> (32 - n));
+                directWriter.reserve(16);
+                directWriter.put(bits, n);
+                part.put(bits, n);
+            }
+        }
+        for (const JpegRawBitWriter& part : parts) joinedWriter.append(part);
+        directWriter.reserve(16);
+        directWriter.finish();
+        joinedWriter.reserve(16);
+        joinedWriter.finish();
+        ASSERT_EQ(joined.takeBytes(), direct.takeBytes()) << iteration;
+    }
+}
+
+TEST(JpegEncoderBitWriter, FillBitsOnlyForAPartialByte) {
+    OutputBuffer out(true);
+    JpegBitWriter writer(out);
+    writer.reserve(16);
+    writer.put(0xAB, 8);
+    writer.finish();
+    EXPECT_EQ(out.takeBytes(), (std::vector<uint8_t>{0xAB}));
+    out.rewind();
+    writer.put(0x5, 3);  // 101 + 11111
+    writer.finish();
+    EXPECT_EQ(out.takeBytes(), (std::vector<uint8_t>{0xBF}));
+    out.rewind();
+    writer.put(0x7F, 7);  // 1111111 + 1 = 0xFF, stuffed
+    writer.finish();
+    EXPECT_EQ(out.takeBytes(), (std::vector<uint8_t>{0xFF, 0x00}));
+}
+
+}  // namespace
+}  // namespace codec::test

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "formats/jpeg/jpeg_huffman.h"
+#include "formats/jpeg/jpeg_quantize_io.h"
+#include "formats/jpeg/jpeg_data.h"
+
+namespace codec {
+namespace {
+
+std::shared_ptr<const JpegHuffmanTable> build(std::array<uint8_t, 16> counts,
+                                              std::vector<uint8_t> values) {
+    return buildHuffmanTable(counts, values);
+}
+
+TEST(JpegHuffman, CanonicalTreesAndTheirLookup) {
+    // Two codes of length 1 fill the code space: the second would be all 1 bits.
+    EXPECT_THROW(build({2}, {1, 2}), std::runtime_error);
+    // Fewer symbols than codes.
+    EXPECT_THROW(build({1, 1}, {1}), std::runtime_error);
+    // "0", "100", "101": accepted; the lookup gives length and symbol for 9-bit prefixes.
+    const auto t = build({1, 0, 2}, {7, 8, 9});
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(t->lookup[i], (1 << 8) | 7) << i;
+    for (int i = 256; i < 320; ++i) EXPECT_EQ(t->lookup[i], (3 << 8) | 8) << i;
+    for (int i = 320; i < 384; ++i) EXPECT_EQ(t->lookup[i], (3 << 8) | 9) << i;
+    for (int i = 384; i < 512; ++i) EXPECT_EQ(t->lookup[i], 0) << i;  // "11": no code
+    // No codes at all: a root without children.
+    const auto empty = build({}, {});
+    EXPECT_EQ(empty->nodes[0].child[0], 0);
+    EXPECT_EQ(empty->nodes[0].child[1], 0);
+    // A 10-bit code is found by the tree, not the lookup: 9 codes of length 1..9 would overflow,
+    // so take one code of each length 1 to 10 ("0", "10", ..., "1111111110").
+    std::array<uint8_t, 16> counts{};
+    std::vector<uint8_t> values;
+    for (int l = 0; l < 10; ++l) {
+        counts[l] = 1;
+        values.push_back(static_cast<uint8_t>(l));
+    }
+    const auto deep = build(counts, values);
+    EXPECT_EQ(deep->lookup[0b111111110], (9 << 8) | 8);
+    EXPECT_EQ(deep->lookup[0b111111111], 0);
+}
+
+TEST(JpegHuffman, ZigZagTable) {
+    const uint8_t first[] = {0, 1, 8, 16, 9, 2, 3, 10};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(dctZigZag[k], first[k]);
+    EXPECT_EQ(dctZigZag[62], 62);
+    EXPECT_EQ(dctZigZag[63], 63);
+    for (int k = 64; k < 80; ++k) EXPECT_EQ(dctZigZag[k], 63);  // runs past the block's end
+}
+
+// The inverse transform written out plainly, as the reference for the kernel.
+void referenceIdct(const int16_t* table, const int16_t* coef, uint8_t* out) {
+    int64_t w[64];
+    for (int i = 0; i < 64; ++i) w[i] = static_cast<int32_t>(int64_t{coef[i]} * table[i]);
+    auto pass = [](int64_t* x, int step, int shift, int64_t odd, int dcShift) {
+        int64_t v[8];
+        for (int i = 0; i < 8; ++i) v[i] = x[i * step];
+        bool acZero = true;
+        for (int i = 1; i < 8; ++i) acZero = acZero && v[i] == 0;
+        int64_t y[8];
+        if (acZero) {
+            for (auto& r : y) r = (5793 * v[0] + (int64_t{1} << (dcShift - 1))) >> dcShift;
+        } else {
+            const int64_t rnd = int64_t{1} << (shift - 1);
+            auto h = [](int64_t a, int64_t b) { return (a + b + 1) >> 1; };
+            const int64_t a0 = (5793 * v[0] + rnd) >> shift, a1 = (5793 * v[4] + rnd) >> shift;
+            const int64_t a2 = (3784 * v[2] + 1567 * v[6] + rnd) >> shift;
+            const int64_t a3 = (1567 * v[2] - 3784 * v[6] + rnd) >> shift;
+            const int64_t a4 = (2896 * v[1] - 2896 * v[7] + rnd) >> shift;
+            const int64_t a7 = (2896 * v[1] + 2896 * v[7] + rnd) >> shift;
+            const int64_t p3 = odd * v[3], p5 = odd * v[5];
+            const int64_t e0 = h(a0, a1), e1 = h(a0, -a1), e4 = h(a4, p5), e6 = h(a4, -p5),
+                          e7 = h(a7, p3), e5 = h(a7, -p3);
+            const int64_t f0 = h(e0, a2), f3 = h(e0, -a2), f1 = h(e1, a3), f2 = h(e1, -a3);
+            const int64_t g7 = (2276 * e4 + 3406 * e7 + 2048) >> 12;
+            const int64_t g4 = (3406 * e4 - 2276 * e7 + 2048) >> 12;
+            const int64_t g6 = (799 * e5 + 4017 * e6 + 2048) >> 12;
+            const int64_t g5 = (4017 * e5 - 799 * e6 + 2048) >> 12;
+            y[0] = f0 + g7, y[7] = f0 - g7, y[1] = f1 + g6, y[6] = f1 - g6;
+            y[2] = f2 + g5, y[5] = f2 - g5, y[3] = f3 + g4, y[4] = f3 - g4;
+        }
+        for (int i = 0; i < 8; ++i) x[i * step] = static_cast<int32_t>(y[i]);
+    };
+    for (int r = 0; r < 8; ++r) pass(w + r * 8, 1, 8, 16, 10);
+    for (int c = 0; c < 8; ++c) pass(w + c, 8, 12, 1, 14);
+    for (int i = 0; i < 64; ++i) {
+        const int64_t v = 128 + ((w[i] + 8) >> 4);
+        out[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+TEST(JpegIdct, KernelMatchesTheArithmeticAndClamps) {
+    std::mt19937 rng(5);
+    int16_t table[64];
+    int16_t coef[64];
+    int32_t work[64];
+    uint8_t out[8 * 12];
+    uint8_t expected[64];
+    for (int round = 0; round < 3000; ++round) {
+        const int kind = round % 4;
+        for (int i = 0; i < 64; ++i) {
+            table[i] = static_cast<int16_t>(1 + rng() % (kind == 3 ? 32767 : 99));
+            coef[i] = 0;
+        }
+        // DC only; a few low terms; a dense block; extremes that wrap inside the passes.
+        const int terms = kind == 0 ? 1 : kind == 1 ? 1 + static_cast<int>(rng() % 6) : 64;
+        for (int t = 0; t < terms; ++t) {
+            const int i = kind == 2 || kind == 3 ? t : static_cast<int>(rng() % (t == 0 ? 1 : 20));
+            const int range = kind == 3 ? 65536 : 512;
+            coef[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
+        }
+        quantizeAndInverse(table, coef, out, 12, work);
+        referenceIdct(table, coef, expected);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                ASSERT_EQ(out[y * 12 + x], expected[y * 8 + x]) << round << " " << x << "," << y;
+            }
+        }
+    }
+    // A DC term far above or below the range saturates every sample.
+    int16_t ones[64];
+    std::fill(std::begin(ones), std::end(ones), int16_t{1});
+    std::fill(std::begin(coef), std::end(coef), int16_t{0});
+    coef[0] = 30000;
+    quantizeAndInverse(ones, coef, out, 8, work);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[63], 255);
+    coef[0] = -30000;
+    quantizeAndInverse(ones, coef, out, 8, work);
+    EXPECT_EQ(out[27], 0);
+}
+
+}  // namespace
+}  // namespace codec
