@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "util/inflate.h"
 #include "util/image_exception.h"
+#include "util/inflate.h"
 #include "util/input_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "exif/exif_pointer_tags.h"
 #include "exif/exif_data.h"
+#include "exif/exif_pointer_tags.h"
 #include "util/input_buffer.h"
 
 namespace codec {

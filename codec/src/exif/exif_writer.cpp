@@ -1,8 +1,8 @@
 #include <array>
 #include <deque>
 
-#include "exif/exif_pointer_tags.h"
 #include "exif/exif_data.h"
+#include "exif/exif_pointer_tags.h"
 #include "util/output_buffer.h"
 
 namespace codec {

@@ -2,8 +2,8 @@
 
 #include "exif/exif_data.h"
 #include "image/image.h"
-#include "transform/exif_orientation.h"
 #include "transform/copy_rotate.h"
+#include "transform/exif_orientation.h"
 #include "transform/flip.h"
 
 namespace codec {

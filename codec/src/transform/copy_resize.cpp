@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "image/image.h"
+#include "transform/bake_orientation.h"
+#include "transform/bytes_per_pixel.h"
 #include "transform/exif_orientation.h"
 #include "transform/oriented_source.h"
 #include "transform/resize_bytes.h"
-#include "transform/bake_orientation.h"
-#include "transform/bytes_per_pixel.h"
 
 namespace codec {
 

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "image/image.h"
+#include "transform/bytes_per_pixel.h"
 #include "transform/orient_bytes.h"
 #include "transform/oriented_source.h"
-#include "transform/bytes_per_pixel.h"
 
 namespace codec {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "image/image.h"
-#include "transform/orient_bytes.h"
 #include "transform/bytes_per_pixel.h"
+#include "transform/orient_bytes.h"
 
 namespace codec {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "formats/decoder.h"
 #include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
-#include "formats/decoder.h"
 #include "util/image_exception.h"
 
 namespace codec {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "image/channel_values.h"
 #include "color/color.h"
+#include "image/channel_values.h"
 #include "image/image_data.h"
 #include "image/pixel.h"
 #include "util/color_util.h"

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "image/channel_values.h"
 #include "color/channel_store.h"
+#include "image/channel_values.h"
 #include "image/image_data.h"
 
 namespace codec {

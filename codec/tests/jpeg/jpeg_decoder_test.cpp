@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "exif/exif_data.h"
-#include "formats/jpeg/jpeg_image.h"
 #include "formats/jpeg/jpeg_data.h"
+#include "formats/jpeg/jpeg_image.h"
 #include "formats/jpeg_decoder.h"
 #include "image/icc_profile.h"
 #include "jpeg/jpeg_test_files.h"

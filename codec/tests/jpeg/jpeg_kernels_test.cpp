@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg/jpeg_huffman.h"
 #include "formats/jpeg/jpeg_quantize_io.h"
-#include "formats/jpeg/jpeg_data.h"
 
 namespace codec {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "formats/png_decoder.h"
-#include "support/magick_tool.h"
 #include "png/png_test_util.h"
+#include "support/magick_tool.h"
 #include "util/image_exception.h"
 
 namespace codec {

@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
+#include "transform/flip.h"
 #include "transform/orient_bytes.h"
 #include "transform/oriented_source.h"
 #include "transform/resize_bytes.h"
-#include "transform/flip.h"
 #include "transform/transform_test_util.h"
 
 namespace codec {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "util/inflate.h"
 #include "util/image_exception.h"
+#include "util/inflate.h"
 #include "util/input_buffer.h"
 #include "util/output_buffer.h"
 
