@@ -5,7 +5,7 @@
 #include <span>
 
 #include "formats/formats.h"
-#include "formats/jpeg_decoder.h"
+#include "fuzz_limits.h"
 #include "util/image_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         auto decoder = findDecoderForData(bytes);
         if (!decoder) return 0;
-        // A lower pixel limit keeps each run within the fuzzer's time and memory: the
-        // default allows images of 768 MB.
-        if (auto* jpeg = dynamic_cast<JpegDecoder*>(decoder.get())) jpeg->maxPixels = 1 << 20;
+        limitForFuzzing(*decoder);
         (void)decoder->decode(bytes);
     } catch (const ImageException&) {
     }

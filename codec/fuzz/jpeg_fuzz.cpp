@@ -4,13 +4,14 @@
 #include <span>
 
 #include "formats/jpeg_decoder.h"
+#include "fuzz_limits.h"
 #include "util/image_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace codec;
     const std::span<const uint8_t> bytes(data, size);
-    // A lower pixel limit keeps each run within the fuzzer's time and memory.
-    JpegDecoder decoder(1 << 20);
+    JpegDecoder decoder;
+    limitForFuzzing(decoder);
     (void)decoder.isValidFile(bytes);
     try {
         (void)decoder.decode(bytes);

@@ -6,15 +6,15 @@
 #include <span>
 
 #include "formats/png_decoder.h"
+#include "fuzz_limits.h"
 #include "util/image_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace codec;
     const std::span<const uint8_t> bytes(data, size);
-    // A small limit keeps each run fast; the checks are the same at any limit.
-    constexpr int64_t kMaxPixels = 1 << 20;
     try {
-        PngDecoder decoder(kMaxPixels);
+        PngDecoder decoder;
+        limitForFuzzing(decoder);
         std::optional<Image> image = decoder.decode(bytes);
         if (image && image->numFrames() > 1) {
             for (int i = 1; i < image->numFrames(); ++i) {
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ImageException&) {
     }
     try {
-        PngDecoder decoder(kMaxPixels);
+        PngDecoder decoder;
+        limitForFuzzing(decoder);
         if (decoder.startDecode(bytes)) {
             const int frames = static_cast<int>(decoder.info.frames.size());
             for (int i = 0; i < frames && i < 4; ++i) {

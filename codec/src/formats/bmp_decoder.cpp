@@ -4,7 +4,7 @@
 
 namespace codec {
 
-bool BmpDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool BmpDecoder::isValidContent(std::span<const uint8_t> bytes) {
     InputBuffer input(bytes);
     if (!BmpFileHeader::isValidFile(input) || bytes.size() < 18) return false;
     input.offset = 14;

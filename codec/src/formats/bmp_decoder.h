@@ -7,16 +7,17 @@ namespace codec {
 class BmpDecoder : public Decoder {
   public:
     explicit BmpDecoder(int64_t maxPixels = defaultMaxPixels, bool forceRgba = false)
-        : forceRgba(forceRgba), maxPixels(maxPixels) {}
+        : Decoder(maxPixels), forceRgba(forceRgba) {}
 
-    // "BM", at least 18 bytes, and an information header size from 12 to 124.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     // The pixel decoder for this format is not built yet: a recognised file gives no image.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
     bool forceRgba;
-    int64_t maxPixels;
+
+  protected:
+    // "BM", at least 18 bytes, and an information header size from 12 to 124.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 };
 
 }  // namespace codec

@@ -9,18 +9,24 @@
 
 namespace codec {
 
-// The base of the twelve decoders. Each concrete decoder holds its own pixel limit, set by its
-// constructor (default defaultMaxPixels; a limit below 1 means no limit), and runs the bodies
-// of decode, decodeFrame and startDecode inside guardDecode, so that every failure leaves it as
-// an ImageException.
+// The base of the twelve decoders. It holds what every decoder shares:
+// - the pixel limit `maxPixels`, set by the constructor (default defaultMaxPixels; a limit below
+//   1 means no limit) and open to callers, so that detection, tests and fuzz targets lower it
+//   through a Decoder pointer;
+// - the content test: isValidFile is not virtual; it runs the decoder's isValidContent under a
+//   guard that turns every failure into a no, so that a content test never throws and none
+//   needs its own catch.
+// Concrete decoders run the bodies of decode, decodeFrame and startDecode inside guardDecode, so
+// that every failure leaves them as an ImageException.
 class Decoder {
   public:
     static constexpr int64_t defaultMaxPixels = 268435456;  // 2^28
 
     virtual ~Decoder() = default;
 
-    // The content test: answers no rather than failing.
-    virtual bool isValidFile(std::span<const uint8_t> bytes) = 0;
+    // The content test: yes when the bytes are this decoder's format; no (never an exception)
+    // otherwise.
+    bool isValidFile(std::span<const uint8_t> bytes) noexcept;
     // Reads the header; the summary belongs to the decoder. Nothing when the decoder has no
     // header step or the bytes are not its format.
     virtual const DecodeInfo* startDecode(std::span<const uint8_t> /*bytes*/) { return nullptr; }
@@ -33,10 +39,16 @@ class Decoder {
     // Frames after startDecode (only the PSD decoder counts them).
     virtual int numFrames() const { return 0; }
 
+    int64_t maxPixels;
+
   protected:
-    Decoder() = default;
+    explicit Decoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
     Decoder(const Decoder&) = default;
     Decoder& operator=(const Decoder&) = default;
+
+    // The format's own content test, run by isValidFile; it may throw (a read past the end, a
+    // bad allocation): any exception answers no.
+    virtual bool isValidContent(std::span<const uint8_t> bytes) = 0;
 };
 
 }  // namespace codec

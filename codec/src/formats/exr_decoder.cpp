@@ -4,7 +4,7 @@
 
 namespace codec {
 
-bool ExrDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool ExrDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return ExrImage::isValidFile(bytes);
 }
 

@@ -6,15 +6,15 @@ namespace codec {
 
 class ExrDecoder : public Decoder {
   public:
-    explicit ExrDecoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
+    explicit ExrDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // The OpenEXR magic number, version 2 and no flags but tiled and long names.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     // The pixel decoder for this format is not built yet: a recognised file gives no image.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
-    int64_t maxPixels;
+  protected:
+    // The OpenEXR magic number, version 2 and no flags but tiled and long names.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 };
 
 }  // namespace codec

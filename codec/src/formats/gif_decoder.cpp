@@ -4,7 +4,7 @@
 
 namespace codec {
 
-bool GifDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool GifDecoder::isValidContent(std::span<const uint8_t> bytes) {
     if (bytes.size() < 6) return false;
     if (std::memcmp(bytes.data(), "GIF87a", 6) != 0 &&
         std::memcmp(bytes.data(), "GIF89a", 6) != 0) {

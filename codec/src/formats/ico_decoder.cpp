@@ -4,13 +4,11 @@
 
 namespace codec {
 
-bool IcoDecoder::isValidFile(std::span<const uint8_t> bytes) {
-    try {
-        InputBuffer input(bytes);
-        info = IcoInfo::read(input);
-    } catch (...) {
-        info.reset();
-    }
+bool IcoDecoder::isValidContent(std::span<const uint8_t> bytes) {
+    // A directory that fails to read leaves no header behind.
+    info.reset();
+    InputBuffer input(bytes);
+    info = IcoInfo::read(input);
     return info.has_value();
 }
 

@@ -7,16 +7,17 @@ namespace codec {
 
 class IcoDecoder : public Decoder {
   public:
-    explicit IcoDecoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
+    explicit IcoDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // An icon directory (type 0 or 1) whose entries can all be read.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     // The pixel decoder for this format is not built yet: a recognised file gives no image.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
     std::optional<IcoInfo> info;  // the directory of the last content test
-    int64_t maxPixels;
+
+  protected:
+    // An icon directory (type 0 or 1) whose entries can all be read.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 };
 
 }  // namespace codec

@@ -5,7 +5,7 @@
 
 namespace codec {
 
-bool JpegDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool JpegDecoder::isValidContent(std::span<const uint8_t> bytes) {
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
     return JpegData::validate(bytes);
 }

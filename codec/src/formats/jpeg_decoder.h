@@ -8,14 +8,14 @@ namespace codec {
 // turned upright by its EXIF orientation.
 class JpegDecoder : public Decoder {
   public:
-    explicit JpegDecoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
+    explicit JpegDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // FF D8 followed by a segment structure that holds a frame and a scan.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
-    int64_t maxPixels;
+  protected:
+    // FF D8 followed by a segment structure that holds a frame and a scan.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 };
 
 }  // namespace codec

@@ -24,15 +24,17 @@ std::string exceedMessage(int64_t maxPixels) {
 
 }  // namespace
 
-void checkPixels(int64_t width, int64_t height, int64_t maxPixels, bool allowEmpty) {
+void checkPixels(int64_t width, int64_t height, int64_t maxPixels, bool allowEmpty,
+                 std::string_view format) {
+    const std::string sides = std::to_string(width) + "x" + std::to_string(height);
     const bool invalid = allowEmpty ? (width < 0 || height < 0) : (width < 1 || height < 1);
     if (invalid) {
-        throw ImageException("Invalid image dimensions " + std::to_string(width) + "x" +
-                             std::to_string(height));
+        throw ImageException("Invalid " + std::string(format.empty() ? "image" : format) +
+                             " dimensions " + sides);
     }
     if (maxPixels >= 1 && saturatedArea(width, height) > maxPixels) {
-        throw ImageException("Image dimensions " + std::to_string(width) + "x" +
-                             std::to_string(height) + exceedMessage(maxPixels));
+        throw ImageException(std::string(format.empty() ? "Image" : format) + " dimensions " +
+                             sides + exceedMessage(maxPixels));
     }
 }
 

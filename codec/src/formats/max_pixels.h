@@ -2,13 +2,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace codec {
 
 // Throws an ImageException when a width × height image is empty (or, with allowEmpty, has a
 // negative side) or exceeds maxPixels. A limit below 1 means no limit. The product is formed
-// without wrapping, so sides read from 32-bit header fields cannot slip under the limit.
-void checkPixels(int64_t width, int64_t height, int64_t maxPixels, bool allowEmpty = false);
+// without wrapping, so sides read from 32-bit header fields cannot slip under the limit. A
+// format name ("JPEG") takes the place of "image" in the messages, for formats whose messages
+// name themselves.
+void checkPixels(int64_t width, int64_t height, int64_t maxPixels, bool allowEmpty = false,
+                 std::string_view format = {});
 
 // A running pixel total over the frames, pages or layers of one file.
 class PixelBudget {

@@ -88,7 +88,7 @@ std::string dimensions(int64_t width, int64_t height) {
 
 }  // namespace
 
-bool PngDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool PngDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return bytes.size() >= kSignature.size() &&
            std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
 }

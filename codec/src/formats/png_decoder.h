@@ -14,10 +14,8 @@ namespace codec {
 // often as needed, or decode alone.
 class PngDecoder : public Decoder {
   public:
-    explicit PngDecoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
+    explicit PngDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // The eight signature bytes 137 80 78 71 13 10 26 10.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     // Walks the chunks up to IEND and fills `info`; nothing when the bytes are not a PNG this
     // decoder accepts. The bytes must outlive the decoder's use of them.
     const PngInfo* startDecode(std::span<const uint8_t> bytes) override;
@@ -31,7 +29,10 @@ class PngDecoder : public Decoder {
                                 std::optional<int> frame = std::nullopt) override;
 
     InternalPngInfo info;
-    int64_t maxPixels;
+
+  protected:
+    // The eight signature bytes 137 80 78 71 13 10 26 10.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
     std::optional<Image> _decodeFrame(int frame);

@@ -49,7 +49,7 @@ std::string PnmDecoder::getNextToken() {
     return t;
 }
 
-bool PnmDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool PnmDecoder::isValidContent(std::span<const uint8_t> bytes) {
     input = InputBuffer(bytes);
     tokens.clear();
     const std::string token = getNextToken();

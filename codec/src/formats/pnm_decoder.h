@@ -10,17 +10,18 @@ namespace codec {
 
 class PnmDecoder : public Decoder {
   public:
-    explicit PnmDecoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
+    explicit PnmDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // The first header token is P1, P2, P3, P5 or P6.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     // The pixel decoder for this format is not built yet: a recognised file gives no image.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
     std::optional<InputBuffer> input;
     std::deque<std::string> tokens;  // split off a line and not yet consumed
-    int64_t maxPixels;
+
+  protected:
+    // The first header token is P1, P2, P3, P5 or P6.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
     // The next header token: from the queue, else from the next line (comment lines beginning

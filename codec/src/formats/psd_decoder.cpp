@@ -4,12 +4,8 @@
 
 namespace codec {
 
-bool PsdDecoder::isValidFile(std::span<const uint8_t> bytes) {
-    try {
-        return PsdImage(bytes).signature == PsdImage::kSignature;
-    } catch (...) {
-        return false;
-    }
+bool PsdDecoder::isValidContent(std::span<const uint8_t> bytes) {
+    return PsdImage(bytes).signature == PsdImage::kSignature;
 }
 
 std::optional<Image> PsdDecoder::decode(std::span<const uint8_t>, std::optional<int>) {

@@ -79,12 +79,8 @@ const DecodeInfo* PvrDecoder::startDecode(std::span<const uint8_t> bytes) {
     });
 }
 
-bool PvrDecoder::isValidFile(std::span<const uint8_t> bytes) {
-    try {
-        return startDecode(bytes) != nullptr;
-    } catch (...) {
-        return false;
-    }
+bool PvrDecoder::isValidContent(std::span<const uint8_t> bytes) {
+    return startDecode(bytes) != nullptr;
 }
 
 std::optional<Image> PvrDecoder::decode(std::span<const uint8_t>, std::optional<int>) {

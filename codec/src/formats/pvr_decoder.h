@@ -8,10 +8,8 @@ namespace codec {
 
 class PvrDecoder : public Decoder {
   public:
-    explicit PvrDecoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
+    explicit PvrDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // A PVR version 2 or 3 header, or a raw square 4-bit PVRTC texture.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     // Reads the header: a PvrAppleInfo, Pvr3Info or Pvr2Info, or nothing.
     const DecodeInfo* startDecode(std::span<const uint8_t> bytes) override;
     // The pixel decoder for this format is not built yet: a recognised file gives no image.
@@ -20,7 +18,10 @@ class PvrDecoder : public Decoder {
 
     std::span<const uint8_t> data;  // the bytes of the last start that recognised a file
     std::unique_ptr<DecodeInfo> info;
-    int64_t maxPixels;
+
+  protected:
+    // A PVR version 2 or 3 header, or a raw square 4-bit PVRTC texture.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 };
 
 }  // namespace codec

@@ -2,7 +2,7 @@
 
 namespace codec {
 
-bool TgaDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool TgaDecoder::isValidContent(std::span<const uint8_t> bytes) {
     info = TgaInfo();
     InputBuffer input(bytes);
     info->read(input);

@@ -7,16 +7,17 @@ namespace codec {
 
 class TgaDecoder : public Decoder {
   public:
-    explicit TgaDecoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
+    explicit TgaDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // A TGA header with a known pixel depth and a consistent colour map.
-    bool isValidFile(std::span<const uint8_t> bytes) override;
     // The pixel decoder for this format is not built yet: a recognised file gives no image.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
     std::optional<TgaInfo> info;  // the header of the last content test
-    int64_t maxPixels;
+
+  protected:
+    // A TGA header with a known pixel depth and a consistent colour map.
+    bool isValidContent(std::span<const uint8_t> bytes) override;
 };
 
 }  // namespace codec

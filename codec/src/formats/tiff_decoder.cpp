@@ -42,7 +42,7 @@ std::optional<TiffInfo> TiffDecoder::readHeader(InputBuffer& input, bool firstIm
     return info;
 }
 
-bool TiffDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool TiffDecoder::isValidContent(std::span<const uint8_t> bytes) {
     InputBuffer input(bytes);
     return readHeader(input, true).has_value();
 }

@@ -4,7 +4,7 @@
 
 namespace codec {
 
-bool WebPDecoder::isValidFile(std::span<const uint8_t> bytes) {
+bool WebPDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
            std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
 }

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <new>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
 #include "formats/decoder.h"
+#include "formats/formats.h"
 #include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
+#include "jpeg/jpeg_test_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -50,6 +55,10 @@ TEST(CheckPixels, SidesAndLimit) {
               "Image dimensions 10x11 exceed the maximum of 100 pixels");
     EXPECT_NO_THROW(checkPixels(100000, 100000, 0));
     EXPECT_NO_THROW(checkPixels(100000, 100000, -5));
+    EXPECT_EQ(messageOf([] { checkPixels(0, 5, 100, false, "JPEG"); }),
+              "Invalid JPEG dimensions 0x5");
+    EXPECT_EQ(messageOf([] { checkPixels(10, 11, 100, false, "JPEG"); }),
+              "JPEG dimensions 10x11 exceed the maximum of 100 pixels");
     EXPECT_EQ(Decoder::defaultMaxPixels, 268435456);
 }
 
@@ -64,6 +73,47 @@ TEST(CheckPixels, ProductOfLargeSidesDoesNotWrap) {
                   " exceed the maximum of 1000 pixels");
     EXPECT_THROW(checkPixels(4294967295LL, 4294967295LL, Decoder::defaultMaxPixels),
                  ImageException);
+}
+
+// A decoder whose own content test fails in the ways a bounds-checked read or an allocation can.
+class ThrowingDecoder : public Decoder {
+  public:
+    std::function<bool()> test;
+    std::optional<Image> decode(std::span<const uint8_t>, std::optional<int>) override {
+        return std::nullopt;
+    }
+
+  protected:
+    bool isValidContent(std::span<const uint8_t>) override { return test(); }
+};
+
+TEST(DecoderBase, ContentTestFailuresAnswerNo) {
+    ThrowingDecoder decoder;
+    EXPECT_EQ(decoder.maxPixels, Decoder::defaultMaxPixels);
+    const std::function<bool()> tests[] = {
+        [] { return false; },
+        []() -> bool { throw std::out_of_range("index 9 outside 0..4"); },
+        []() -> bool { throw ImageException("Invalid Block"); },
+        []() -> bool { throw std::bad_alloc(); },
+        []() -> bool { throw 42; },
+    };
+    for (const auto& t : tests) {
+        decoder.test = t;
+        EXPECT_FALSE(decoder.isValidFile({}));
+    }
+    decoder.test = [] { return true; };
+    EXPECT_TRUE(decoder.isValidFile({}));
+}
+
+TEST(DecoderBase, LimitSetThroughTheBaseReachesTheDecoder) {
+    auto decoder = findDecoderForData(testing::kJpeg16x16);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->maxPixels, Decoder::defaultMaxPixels);
+    decoder->maxPixels = 255;
+    EXPECT_EQ(messageOf([&] { decoder->decode(testing::kJpeg16x16); }),
+              "JPEG dimensions 16x16 exceed the maximum of 255 pixels");
+    decoder->maxPixels = 256;
+    EXPECT_TRUE(decoder->decode(testing::kJpeg16x16).has_value());
 }
 
 TEST(PixelBudget, SumsFramesAgainstTheLimit) {

@@ -8,6 +8,7 @@
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/jpeg/jpeg_quantize_io.h"
 #include "formats/jpeg/jpeg_scan.h"
+#include "formats/max_pixels.h"
 #include "image/icc_profile.h"
 #include "util/image_exception.h"
 
@@ -90,29 +91,25 @@ int JpegData::nextMarker(InputBuffer& in) {
 }
 
 bool JpegData::validate(std::span<const uint8_t> bytes) {
-    try {
-        InputBuffer in(bytes, true);
-        if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
-        if (nextMarker(in) != kSOI) return false;
-        bool hasFrame = false;
-        bool hasScan = false;
-        int marker = nextMarker(in);
-        while (marker != kEOI) {
-            if (in.offset >= in.end) break;
-            const int length = static_cast<int>(in.readUint16());
-            if (length < 2) break;
-            in.skip(length - 2);
-            if (marker >= 0xC0 && marker <= 0xC2) hasFrame = true;
-            if (marker == kSOS) {
-                if (hasFrame) return true;
-                hasScan = true;
-            }
-            marker = nextMarker(in);
+    InputBuffer in(bytes, true);
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    if (nextMarker(in) != kSOI) return false;
+    bool hasFrame = false;
+    bool hasScan = false;
+    int marker = nextMarker(in);
+    while (marker != kEOI) {
+        if (in.offset >= in.end) break;
+        const int length = static_cast<int>(in.readUint16());
+        if (length < 2) break;
+        in.skip(length - 2);
+        if (marker >= 0xC0 && marker <= 0xC2) hasFrame = true;
+        if (marker == kSOS) {
+            if (hasFrame) return true;
+            hasScan = true;
         }
-        return hasFrame && hasScan;
-    } catch (...) {
-        return false;
+        marker = nextMarker(in);
     }
+    return hasFrame && hasScan;
 }
 
 namespace {
@@ -247,15 +244,7 @@ void JpegData::readFrame(int marker, InputBuffer& segment) {
 void JpegData::validateFrame(const JpegFrame& f) const {
     const int64_t width = f.samplesPerLine;
     const int64_t height = f.scanLines;
-    if (width == 0 || height == 0) {
-        throw ImageException("Invalid JPEG dimensions " + std::to_string(width) + "x" +
-                             std::to_string(height));
-    }
-    if (maxPixels > 0 && width * height > maxPixels) {
-        throw ImageException("JPEG dimensions " + std::to_string(width) + "x" +
-                             std::to_string(height) + " exceed the maximum of " +
-                             std::to_string(maxPixels) + " pixels");
-    }
+    checkPixels(width, height, maxPixels, false, "JPEG");
     std::vector<int> ids;
     for (const auto& c : f.components) {
         if (std::find(ids.begin(), ids.end(), c.id) == ids.end()) ids.push_back(c.id);
