@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "formats/png/png_filter.h"
-#include "formats/png/png_inflater.h"
 #include "formats/png/png_palette.h"
-#include "formats/png/png_row_writer.h"
+#include "image/row_writer.h"
+#include "util/inflate.h"
 
 namespace codec {
 
@@ -54,8 +54,7 @@ uint16_t key16(const std::vector<uint8_t>& trns, size_t i) {
 // the row before, store.
 class RowDecoder {
   public:
-    RowDecoder(PngInflater& inflater, PngRowWriter& writer, int channels, int depth,
-               int64_t maxWidth)
+    RowDecoder(Inflater& inflater, RowWriter& writer, int channels, int depth, int64_t maxWidth)
         : inflater_(inflater), writer_(writer), channels_(channels), depth_(depth) {
         bpp_ = std::max(1, (channels * depth + 7) / 8);
         const size_t bytes = rowBytes(maxWidth) + 1;
@@ -67,29 +66,29 @@ class RowDecoder {
         return static_cast<size_t>((int64_t{channels_} * depth_ * width + 7) / 8);
     }
 
-    PngInflater::Status run(int64_t width, int64_t height, int64_t x0, int64_t y0, int64_t dx,
-                            int64_t dy) {
+    Inflater::Status run(int64_t width, int64_t height, int64_t x0, int64_t y0, int64_t dx,
+                         int64_t dy) {
         const size_t length = rowBytes(width);
         const uint8_t* previous = nullptr;
         int current = 0;
         for (int64_t j = 0; j < height; ++j) {
             uint8_t* row = rows_[current].data();
-            const PngInflater::Status status = inflater_.read(row, length + 1);
-            if (status != PngInflater::Status::ok) return status;
+            const Inflater::Status status = inflater_.read(row, length + 1);
+            if (status != Inflater::Status::ok) return status;
             if (row[0] > 4) {
                 throw std::runtime_error("Invalid PNG filter type " + std::to_string(row[0]));
             }
             unfilterRow(static_cast<PngFilterType>(row[0]), row + 1, previous, length, bpp_);
-            writer_.write(row + 1, y0 + j * dy, x0, dx, width);
+            writer_.write(row + 1, j, width, {.x0 = x0, .dx = dx, .y0 = y0, .dy = dy});
             previous = row + 1;
             current ^= 1;
         }
-        return PngInflater::Status::ok;
+        return Inflater::Status::ok;
     }
 
   private:
-    PngInflater& inflater_;
-    PngRowWriter& writer_;
+    Inflater& inflater_;
+    RowWriter& writer_;
     int channels_;
     int depth_;
     int bpp_ = 1;
@@ -119,7 +118,7 @@ std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t
                                      std::vector<std::span<const uint8_t>> compressed) {
     const int channels = pngChannels(info.colorType);
     const int depth = info.bitDepth;
-    PngInflater inflater(std::move(compressed));
+    Inflater inflater(std::move(compressed));
 
     std::shared_ptr<Palette> palette = makePngPalette(info);
     const bool trns = info.transparency.has_value();
@@ -139,9 +138,11 @@ std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t
                  .palette = palette});
     if (width == 0 || height == 0) return image;
 
-    PngRowWriter writer(*image.data(), depth, channels, truecolourKey || greyKey, key);
+    RowFormat format{.bitDepth = depth, .channels = channels, .bigEndian = true};
+    if (truecolourKey || greyKey) format.key = std::array<uint16_t, 3>{key[0], key[1], key[2]};
+    RowWriter writer(*image.data(), format);
     RowDecoder rows(inflater, writer, channels, std::max(depth, 1), width);
-    PngInflater::Status status = PngInflater::Status::ok;
+    Inflater::Status status = Inflater::Status::ok;
     if (info.interlaceMethod == 0) {
         status = rows.run(width, height, 0, 0, 1, 1);
     } else {
@@ -150,10 +151,10 @@ std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t
             const int64_t ph = (height - pass.y0 + pass.dy - 1) / pass.dy;
             if (pw <= 0 || ph <= 0) continue;
             status = rows.run(pw, ph, pass.x0, pass.y0, pass.dx, pass.dy);
-            if (status != PngInflater::Status::ok) break;
+            if (status != Inflater::Status::ok) break;
         }
     }
-    if (status != PngInflater::Status::ok) return std::nullopt;
+    if (status != Inflater::Status::ok) return std::nullopt;
     return image;
 }
 

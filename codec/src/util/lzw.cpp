@@ -1,0 +1,162 @@
+#include "util/lzw.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace codec {
+
+namespace {
+
+constexpr int kMaxWidth = 12;
+
+}  // namespace
+
+void LzwDecoder::reset(const LzwOptions& options) {
+    options_ = options;
+    const int size = options.minCodeSize;
+    // Past 11 bits there is no room for a code; the shift is never formed.
+    clear_ = size >= 0 && size < kMaxWidth ? 1u << size : kMaxCodes;
+    end_ = clear_ + 1;
+    stackTop_ = 0;
+    bitBuffer_ = 0;
+    bitCount_ = 0;
+    in_ = inEnd_ = nullptr;
+    stopped_ = LzwStatus::ok;
+    prefix_.fill(kNoCode);
+    suffix_.fill(0);
+    for (uint32_t i = 0; i < std::min<uint32_t>(clear_, kMaxCodes); ++i) {
+        suffix_[i] = static_cast<uint8_t>(i);
+    }
+    next_ = end_ + 1;
+    width_ = size >= 0 && size < kMaxWidth ? size + 1 : kMaxWidth + 1;
+    previous_ = options.lenient ? 0 : kNoCode;
+    afterClear_ = false;
+}
+
+void LzwDecoder::clearTable() {
+    // Only entries below next_ were written since the last clear.
+    for (uint32_t i = end_ + 1; i < next_; ++i) {
+        prefix_[i] = kNoCode;
+        suffix_[i] = 0;
+    }
+    next_ = end_ + 1;
+    width_ = options_.minCodeSize + 1;
+    previous_ = kNoCode;
+    afterClear_ = options_.lenient;
+}
+
+bool LzwDecoder::nextCode(LzwSource& source, uint32_t& code, LzwStatus& status) {
+    if (width_ > kMaxWidth) {
+        status = LzwStatus::invalidCode;
+        return false;
+    }
+    while (bitCount_ < width_) {
+        while (in_ == inEnd_) {
+            const std::span<const uint8_t> run = source.next();
+            if (run.empty()) {
+                status = LzwStatus::endOfData;
+                return false;
+            }
+            in_ = run.data();
+            inEnd_ = run.data() + run.size();
+        }
+        const uint32_t byte = *in_++;
+        if (options_.bitOrder == LzwBitOrder::lsbFirst) {
+            bitBuffer_ |= byte << bitCount_;
+        } else {
+            bitBuffer_ = (bitBuffer_ << 8) | byte;
+        }
+        bitCount_ += 8;
+    }
+    const uint32_t mask = (1u << width_) - 1;
+    bitCount_ -= width_;
+    if (options_.bitOrder == LzwBitOrder::lsbFirst) {
+        code = bitBuffer_ & mask;
+        bitBuffer_ >>= width_;
+    } else {
+        code = (bitBuffer_ >> bitCount_) & mask;
+        bitBuffer_ &= (1u << bitCount_) - 1;
+    }
+    return true;
+}
+
+int LzwDecoder::pushString(uint32_t code) {
+    const size_t base = stackTop_;
+    uint32_t c = code;
+    for (;;) {
+        if (stackTop_ - base >= kMaxCodes) return -1;
+        stack_[stackTop_++] = suffix_[c];
+        const uint32_t p = prefix_[c];
+        if (p == kNoCode) return suffix_[c];
+        c = p;
+    }
+}
+
+LzwStatus LzwDecoder::step(uint32_t code) {
+    if (afterClear_) {
+        // Lenient: the first code after a clear is a byte of its own and defines nothing.
+        if (code == end_) return LzwStatus::endCode;
+        afterClear_ = false;
+        stack_[stackTop_++] = static_cast<uint8_t>(code);
+        previous_ = code;
+        return LzwStatus::ok;
+    }
+    if (code == end_) return LzwStatus::endCode;
+    if (code == clear_) {
+        clearTable();
+        return LzwStatus::ok;
+    }
+    int first;
+    if (code < next_) {
+        first = pushString(code);
+    } else {
+        // The string of the previous code and its first byte: the entry being defined (KwKwK),
+        // or, in lenient mode, any code the table does not hold.
+        if (previous_ == kNoCode || (!options_.lenient && code != next_)) {
+            return LzwStatus::invalidCode;
+        }
+        ++stackTop_;  // room for the repeated first byte, at the bottom
+        first = pushString(previous_);
+        if (first >= 0) stack_[0] = static_cast<uint8_t>(first);
+    }
+    if (first < 0) {
+        stackTop_ = 0;  // a string that cannot be built is not written
+        return LzwStatus::badString;
+    }
+    if (previous_ != kNoCode) {
+        if (next_ < kMaxCodes) {
+            prefix_[next_] = static_cast<uint16_t>(previous_);
+            suffix_[next_] = static_cast<uint8_t>(first);
+            ++next_;
+        } else if (options_.lenient) {
+            stopped_ = LzwStatus::tableFull;
+        }
+    }
+    // Checked after every code but a clear, also one that defined nothing: with one- and
+    // two-bit literals the first code after a clear already widens the next.
+    const uint32_t grow = options_.earlyChange ? (1u << width_) - 1 : 1u << width_;
+    if (next_ >= grow && width_ < kMaxWidth) ++width_;
+    previous_ = code;
+    return LzwStatus::ok;
+}
+
+LzwStatus LzwDecoder::read(LzwSource& source, uint8_t* out, size_t count, size_t& written) {
+    written = 0;
+    for (;;) {
+        // Hand out what waits on the stack, first byte first.
+        const size_t n = std::min(stackTop_, count - written);
+        for (size_t k = 0; k < n; ++k) out[written + k] = stack_[stackTop_ - 1 - k];
+        stackTop_ -= n;
+        written += n;
+        if (written == count) return LzwStatus::ok;
+        if (stopped_ != LzwStatus::ok) return stopped_;
+        uint32_t code = 0;
+        LzwStatus status = LzwStatus::ok;
+        if (!nextCode(source, code, status) || (status = step(code)) != LzwStatus::ok) {
+            stopped_ = status;
+            return status;
+        }
+    }
+}
+
+}  // namespace codec
