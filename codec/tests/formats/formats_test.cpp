@@ -125,6 +125,9 @@ TEST(FormatDetection, ContentTestsInOrder) {
     Bytes apple(128, 0);  // raw 16 x 16 PVRTC; a huge icon count keeps the ICO test out
     apple[4] = 0xFF;
     apple[5] = 0xFF;
+    Bytes appleAsIcoAndTga(128, 0);  // raw PVRTC that reads as a type 0 icon and a TGA header
+    appleAsIcoAndTga[4] = 1;
+    appleAsIcoAndTga[16] = 24;
     Bytes bmp = cat({text("BM"), Bytes(12, 0), {40, 0, 0, 0}});
     Bytes bmpBadHeader = bmp;
     bmpBadHeader[14] = 125;
@@ -181,9 +184,11 @@ TEST(FormatDetection, ContentTestsInOrder) {
         {"ico", ico, "ico"},
         {"ico cut", Bytes(ico.begin(), ico.end() - 1), "none"},
         {"cursor", {0, 0, 2, 0, 0, 0}, "none"},
-        {"tga before ico", icoAndTga, "tga"},
-        {"zero texture is an empty icon", Bytes(128, 0), "ico"},
+        {"tga type 0 and ico type 0", icoAndTga, "none"},
+        {"ico without entries", {0, 0, 1, 0, 0, 0}, "none"},
+        {"zero texture", Bytes(128, 0), "pvr"},
         {"pvr apple", apple, "pvr"},
+        {"pvr apple with small first words", appleAsIcoAndTga, "pvr"},
         {"pvr version 3", pvr3(), "pvr"},
     };
     for (const auto& c : cases) EXPECT_EQ(detected(c.bytes), c.expected) << c.name;

@@ -8,6 +8,8 @@ std::optional<IcoInfo> IcoInfo::read(InputBuffer& input) {
     if (type >= static_cast<uint32_t>(IcoType::cur)) return std::nullopt;
     IcoInfo info;
     info.numImages = static_cast<int>(input.readUint16());
+    // A directory of type 0 or without entries is no icon; such headers open raw textures too.
+    if (type == static_cast<uint32_t>(IcoType::invalid) || info.numImages == 0) return std::nullopt;
     for (int i = 0; i < info.numImages; ++i) {
         input.readByte();    // width
         input.readByte();    // height

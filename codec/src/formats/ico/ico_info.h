@@ -23,8 +23,8 @@ class IcoInfo : public DecodeInfo {
     int numImages = 0;
     std::vector<IcoInfoImage> images;
 
-    // The directory at the input's position; nothing for a reserved field other than 0 or a
-    // type other than 0 and 1. Throws when the directory runs past the data.
+    // The directory at the input's position; nothing for a reserved field other than 0, a type
+    // other than 1 or no entries. Throws when the directory runs past the data.
     static std::optional<IcoInfo> read(InputBuffer& input);
 };
 

@@ -20,6 +20,8 @@ void TgaInfo::read(InputBuffer& input) {
 }
 
 bool TgaInfo::isValid() const {
+    // A header without image data is not taken: the same bytes open raw textures.
+    if (imageType == TgaImageType::none) return false;
     if (pixelDepth != 8 && pixelDepth != 16 && pixelDepth != 24 && pixelDepth != 32) return false;
     if (hasColorMap()) {
         return colorMapLength <= 256 && colorMapType == 1 &&

@@ -44,8 +44,8 @@ class TgaInfo : public DecodeInfo {
     }
     // Reads the header at the input's position; with fewer than 18 bytes left reads nothing.
     void read(InputBuffer& input);
-    // A known pixel depth, and a colour map exactly when the type has one (at most 256 entries
-    // of 16, 24 or 32 bits).
+    // An image type other than none, a known pixel depth, and a colour map exactly when the
+    // type has one (at most 256 entries of 16, 24 or 32 bits).
     bool isValid() const;
 };
 
