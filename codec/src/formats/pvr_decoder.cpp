@@ -116,7 +116,7 @@ std::optional<Image> decodePvr2Pixels(const Pvr2Info& info, std::span<const uint
     uint8_t* out = image.toUint8List().data();
     const uint8_t* in = bytes.data() + 52;
     for (int64_t i = 0; i < count; ++i, in += bytesPerPixel, out += channels) {
-        const uint32_t v = readLe16(in);
+        const uint32_t v = bytesPerPixel == 2 ? readLe16(in) : 0;
         switch (type) {
             case 16:  // 4:4:4:4, red in the top bits
                 out[0] = static_cast<uint8_t>(((v >> 12) & 15) * 16);

@@ -350,6 +350,9 @@ TEST(Pvrtc, SmallAndShortTextures) {
     // Too few packets for the texture.
     EXPECT_THROW(PvrDecoder::decodeRgba4bpp(4, 4, texture(3, 0, 0)), std::out_of_range);
     EXPECT_THROW(PvrDecoder::decodeRgb4bpp(16, 8, texture(7, 0, 0)), std::out_of_range);
+    // Three blocks each way interleave over 4 × 4 packet places: packet (2, 2) is number 12.
+    EXPECT_THROW(PvrDecoder::decodeRgb4bpp(12, 12, texture(9, 0, 0)), std::out_of_range);
+    EXPECT_NO_THROW(PvrDecoder::decodeRgb4bpp(12, 12, texture(13, 0, 0)));
     EXPECT_EQ(failureOf(pvr3(16, 16, 2, 0, {}, texture(15, 0, 0))).rfind("Invalid image data: ", 0),
               0u);
 }

@@ -1,6 +1,8 @@
 #include "formats/pvr/pvr_packet.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace codec {
 
@@ -35,6 +37,10 @@ uint32_t PvrPacket::word(uint32_t index) const {
 }
 
 void PvrPacket::setIndex(uint32_t n) {
+    // Block counts that are not powers of two spread their packets beyond count × 8 bytes.
+    if ((static_cast<uint64_t>(n) + 1) * 8 > rawData_.size()) {
+        throw std::out_of_range("PVRTC packet " + std::to_string(n) + " lies outside the data");
+    }
     wordIndex = 2 * n;
     const uint32_t color = word(wordIndex + 1);
     usePunchthroughAlpha = (color & 1u) != 0;

@@ -8,13 +8,13 @@
 namespace codec {
 
 // A cursor on one 8-byte PVRTC packet: a 32-bit modulation word (2 bits per pixel of the 4 × 4
-// block), then a 32-bit colour word, both little-endian. The data is only read; the caller has
-// checked that every packet it selects lies inside it.
+// block), then a 32-bit colour word, both little-endian. The data is only read.
 class PvrPacket {
   public:
     explicit PvrPacket(std::span<const uint8_t> data) : rawData_(data) {}
 
-    // Selects packet n and decodes its colour word.
+    // Selects packet n and decodes its colour word; throws std::out_of_range when the packet
+    // lies outside the data.
     void setIndex(uint32_t n);
 
     uint32_t modulationData() const { return word(wordIndex); }
