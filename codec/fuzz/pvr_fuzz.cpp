@@ -1,19 +1,21 @@
-// Decodes arbitrary bytes as PVR (version 2, version 3 or a raw PVRTC texture): every outcome
-// must be an image, no image or an ImageException, never a crash, hang or overrun.
+// The PVR decoder alone on arbitrary bytes (version 2, version 3 or a raw PVRTC texture; its
+// content test first, as detection runs it).
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "formats/pvr_decoder.h"
+#include "fuzz_limits.h"
 #include "util/image_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace codec;
-    // A small limit keeps each run fast; the checks are the same at any limit.
-    constexpr int64_t kMaxPixels = 1 << 20;
+    const std::span<const uint8_t> bytes(data, size);
+    PvrDecoder decoder;
+    limitForFuzzing(decoder);
+    (void)decoder.isValidFile(bytes);
     try {
-        PvrDecoder decoder(kMaxPixels);
-        decoder.decode(std::span<const uint8_t>(data, size));
+        (void)decoder.decode(bytes);
     } catch (const ImageException&) {
     }
     return 0;
