@@ -15,19 +15,6 @@ constexpr int64_t kMaxValueBytes = 16777216;
 constexpr int64_t kHeaderSize = 8;
 constexpr int64_t kEntrySize = 12;
 
-// Restores the input's byte order on every way out of a read.
-class ByteOrderGuard {
-  public:
-    explicit ByteOrderGuard(InputBuffer& input) : input_(input), bigEndian_(input.bigEndian) {}
-    ~ByteOrderGuard() { input_.bigEndian = bigEndian_; }
-    ByteOrderGuard(const ByteOrderGuard&) = delete;
-    ByteOrderGuard& operator=(const ByteOrderGuard&) = delete;
-
-  private:
-    InputBuffer& input_;
-    bool bigEndian_;
-};
-
 // The state of one read: where the block starts and how many value bytes it has taken.
 class BlockReader {
   public:
@@ -148,8 +135,10 @@ void readSubDirectories(BlockReader& reader, IfdDirectory& directory, bool neste
 
 }  // namespace
 
-void ExifData::read(InputBuffer& input) {
-    const ByteOrderGuard guard(input);
+void ExifData::read(InputBuffer& from) {
+    // The block ends where the input's view ends: an entry or value past it is outside the
+    // block. Reading a copy also leaves the input's byte order as it was.
+    InputBuffer input = from.bounded(from.end - from.offset);
     const int64_t blockStart = input.offset;
     // A block too short for its header is no block; the reader reports nothing.
     if (input.end - blockStart < kHeaderSize) return;

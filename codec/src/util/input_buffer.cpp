@@ -45,6 +45,23 @@ InputBuffer InputBuffer::from(const InputBuffer& other, int64_t offset,
     return b;
 }
 
+InputBuffer InputBuffer::bounded(int64_t count) const {
+    InputBuffer b = *this;
+    const int64_t first = std::clamp<int64_t>(offset, 0, listLength());
+    const int64_t last = first + std::clamp<int64_t>(count, 0, listLength() - first);
+    b.start = first;
+    b.offset = first;
+    b.end = last;
+    b.size_ = static_cast<size_t>(last);
+    return b;
+}
+
+InputBuffer InputBuffer::readBounded(int64_t count) {
+    InputBuffer b = bounded(count);
+    offset = b.end;
+    return b;
+}
+
 InputBuffer InputBuffer::subset(int64_t count, std::optional<int64_t> position,
                                 int64_t offset) const {
     int64_t first = position ? start + *position : this->offset;

@@ -13,7 +13,8 @@ namespace codec {
 // underlying bytes: a read outside them throws std::out_of_range (which the decode guard turns
 // into an ImageException) and never touches memory outside them. As with the views it is
 // modelled on, reads are not tested against `end`: a read past `end` inside the bytes returns
-// the bytes that follow.
+// the bytes that follow. A bounded view (`bounded`, `readBounded`) is the exception: its bytes
+// end where it ends, so a read past a chunk, segment or directory fails as a read past the file.
 class InputBuffer {
   public:
     InputBuffer() = default;
@@ -38,6 +39,12 @@ class InputBuffer {
     // The whole underlying byte list.
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
     int64_t listLength() const { return static_cast<int64_t>(size_); }
+
+    // A view of the `count` bytes from the cursor (cut at the end of the bytes) whose bytes end
+    // with it: reading past it throws std::out_of_range. Views taken from it are bounded too.
+    InputBuffer bounded(int64_t count) const;
+    // The same view; the cursor moves past its bytes.
+    InputBuffer readBounded(int64_t count);
 
     InputBuffer subset(int64_t count, std::optional<int64_t> position = std::nullopt,
                        int64_t offset = 0) const;

@@ -255,6 +255,21 @@ TEST(ExifReader, MalformedBlocks) {
     }
 }
 
+TEST(ExifReader, BlockEndsWhereTheInputViewEnds) {
+    // A sub-directory whose entry lies after the view (in the next segment of a file, say)
+    // is skipped as one that lies past the data.
+    const uint32_t directoryEnd = 8 + 2 + 12 * 2 + 4;
+    const auto bytes =
+        oneDirectory({entry(34665, 4, 1, directoryEnd), entry(274, 3, 1, 0x00010000)},
+                     BlockBytes(true).u16(1).entryShort(271, 7).u32(0).bytes);
+    const ExifData whole = readBlock(bytes);
+    EXPECT_EQ(whole.toString(), "ifd0\n\tExifOffset: 38\n\tOrientation: 1\nexif\n\tMake: 7\n");
+    InputBuffer cut(bytes, false, 0, directoryEnd + 2);
+    ExifData exif;
+    exif.read(cut);
+    EXPECT_EQ(exif.toString(), "ifd0\n\tExifOffset: 38\n\tOrientation: 1\n");
+}
+
 TEST(ExifReader, ValueBytesAreCappedPerRead) {
     // 16 MiB − 4 bytes, then 8 bytes that would pass 16 MiB (dropped), then 4 inline bytes that
     // reach it exactly (taken).

@@ -146,6 +146,29 @@ TEST(JpegDecoder, SegmentAndFrameFailures) {
     EXPECT_EQ(outcome(scanFirst).rfind("Invalid image data: ", 0), 0u) << outcome(scanFirst);
 }
 
+TEST(JpegDecoder, SegmentReadsStopAtTheDeclaredLength) {
+    // Each header field past its segment's length would otherwise come from the next segment.
+    Bytes twoOfThreeComponents = sof(8, 16, 16, {{1, 0x22, 0}, {2, 0x11, 1}});
+    twoOfThreeComponents[5] = 3;
+    Bytes scanCutByOne = kJpeg16x16;
+    --scanCutByOne[findMarker(scanCutByOne, 0xDA) + 3];
+    Bytes oneCodeNoValue(17, 0);
+    oneCodeNoValue[1] = 1;
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"frame components", replaceSegment(kJpeg16x16, 0xC0, twoOfThreeComponents)},
+        {"scan header", scanCutByOne},
+        {"Huffman values", withSegmentAfterSoi(kJpeg16x16, 0xC4, oneCodeNoValue)},
+        {"restart interval", withSegmentAfterSoi(kJpeg16x16, 0xDD, {})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome(c.bytes).rfind("Invalid image data: RangeError", 0), 0u)
+            << c.name << ": " << outcome(c.bytes);
+    }
+}
+
 TEST(JpegDecoder, SamplingRatiosThatReplicateAreAccepted) {
     // 1:4 horizontally and 2:4, with the picture's own scan: the frame is accepted; the scan's
     // data no longer matches and simply decodes to something of the right size.

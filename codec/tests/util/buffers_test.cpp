@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -87,6 +88,40 @@ TEST(InputBuffer, ReadsOutsideTheListThrow) {
     EXPECT_THROW(b.toUint8List(5), std::out_of_range);
     b.offset = 1000;
     EXPECT_THROW(b.readByte(), std::out_of_range);
+}
+
+TEST(InputBuffer, BoundedViewsEndWhereTheyEnd) {
+    const auto data = iota(20);
+    InputBuffer file(data, true);
+    file.offset = 4;
+    InputBuffer chunk = file.readBounded(6);  // bytes 4..9
+    EXPECT_EQ(file.offset, 10);
+    EXPECT_EQ(chunk.start, 4);
+    EXPECT_EQ(chunk.length(), 6);
+    EXPECT_TRUE(chunk.bigEndian);
+    EXPECT_EQ(chunk.readUint32(), 0x04050607u);
+    // Every kind of read past the view's end fails as a read past the data does.
+    const std::function<void(InputBuffer&)> pastTheEnd[] = {
+        [](InputBuffer& b) { b.readUint32(); },
+        [](InputBuffer& b) { b.skip(2), b.readByte(); },
+        [](InputBuffer& b) { (void)b[2]; },
+        [](InputBuffer& b) { (void)b.toUint8List(3); },
+        [](InputBuffer& b) { (void)b.readString(); },
+        [](InputBuffer& b) { (void)InputBuffer::from(b, 0, 8).toUint8List(3); },
+        [](InputBuffer& b) { (void)b.subset(10).readUint32(); },
+    };
+    for (const auto& read : pastTheEnd) {
+        InputBuffer b = chunk;
+        EXPECT_ANY_THROW(read(b));
+    }
+    EXPECT_EQ(chunk.readUint16(), 0x0809u);
+    EXPECT_TRUE(chunk.atEnd());
+    // A view inside a bounded view stays inside both; a count past the data is cut there.
+    InputBuffer inner = InputBuffer(data, false, 2, 4).bounded(100);
+    EXPECT_EQ(inner.end, 20);
+    inner.offset = 18;
+    EXPECT_EQ(inner.readBounded(1).readByte(), 18);
+    EXPECT_EQ(inner.bounded(-5).length(), 0);
 }
 
 TEST(InputBuffer, Strings) {

@@ -175,7 +175,8 @@ void JpegData::readSegments() {
         if ((marker >= 0xD0 && marker <= 0xD7) || marker == kTEM) continue;
         const int length = static_cast<int>(input.readUint16());
         if (length < 2) throw ImageException("Invalid Block");
-        InputBuffer segment = input.readBytes(length - 2);
+        // Reads stop at the segment's declared end, never in the next segment.
+        InputBuffer segment = input.readBounded(length - 2);
         if (marker >= 0xC0 && marker <= 0xC2) {
             readFrame(marker, segment);
         } else if (marker == 0xC3 || (marker >= 0xC5 && marker <= 0xCB) ||
@@ -305,8 +306,9 @@ void JpegData::readDHT(InputBuffer& segment) {
             n = segment.readByte();
             total += n;
         }
-        const InputBuffer values = segment.readBytes(static_cast<int64_t>(total));
-        auto table = buildHuffmanTable(counts, values.toUint8List(), acValueLookup);
+        const auto values = segment.toUint8List(static_cast<int64_t>(total));
+        segment.skip(static_cast<int64_t>(total));
+        auto table = buildHuffmanTable(counts, values, acValueLookup);
         auto& list = ac ? acHuffmanTables : dcHuffmanTables;
         if (list.size() <= slot) list.resize(slot + 1);
         list[slot] = std::move(table);
