@@ -54,12 +54,16 @@ PM_HOST_PACKAGES=(
 )
 
 pm_missing_packages() {
+    # One dpkg-query for the whole list: a call per package costs seconds on every start.
+    local -A installed=()
+    local name status
+    while read -r name status; do
+        [ "$status" = installed ] && installed[${name%%:*}]=1
+    done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null || true)
     local missing=()
     local pkg
     for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$pkg")
-        fi
+        [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
     done
     echo "${missing[@]}"
 }
