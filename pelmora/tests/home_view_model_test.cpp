@@ -108,8 +108,8 @@ TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {
     screen.controller->addFiles({"/p/one.png", "/p/two.jpg", "/p/three.gif"});
     EXPECT_EQ(model.resultsView(), QStringLiteral("results"));
     EXPECT_FALSE(model.headerVisible());
-    EXPECT_EQ(model.rows().size(), 3);
-    EXPECT_EQ(model.rows()[0].toMap()[QStringLiteral("kind")], QStringLiteral("pending"));
+    EXPECT_EQ(model.rows()->rowCount(), 3);
+    EXPECT_EQ(model.rows()->rows()[0].kind, FileRowModel::Kind::Pending);
 
     model.compressAll();
     const CompressionOutcome outcomes[] = {
@@ -130,34 +130,75 @@ TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {
     EXPECT_TRUE(model.headerVisible());
     // (2000 - 1900) / 2000 = 5 %.
     EXPECT_EQ(model.headerText(), QStringLiteral("Total saved: 5%"));
-    const QVariantList rows = model.rows();
-    ASSERT_EQ(rows.size(), 3);
+    const auto& rows = model.rows()->rows();
+    ASSERT_EQ(rows.size(), 3u);
     const struct {
         const char* name;
-        const char* kind;
+        FileRowModel::Kind kind;
         QString status;
         const char* outputName;
     } expected[] = {
-        {"one.png", "success",
+        {"one.png", FileRowModel::Kind::Success,
          QStringLiteral("1000 B \u2192 400 B \u00B7 saved 60% \u00B7 quality 80"), "one.jpg"},
-        {"two.jpg", "success",
+        {"two.jpg", FileRowModel::Kind::Success,
          QStringLiteral(
              "1000 B \u2192 1 KB \u00B7 saved -50% \u00B7 quality 80 \u00B7 target not reached"),
          "two-1.jpg"},
-        {"three.gif", "failure", QStringLiteral("Failed"), ""},
+        {"three.gif", FileRowModel::Kind::Failure, QStringLiteral("Failed"), ""},
     };
     for (int i = 0; i < 3; ++i) {
-        const QVariantMap row = rows[i].toMap();
-        EXPECT_EQ(row[QStringLiteral("name")], QString::fromUtf8(expected[i].name)) << i;
-        EXPECT_EQ(row[QStringLiteral("kind")], QString::fromUtf8(expected[i].kind)) << i;
-        EXPECT_EQ(row[QStringLiteral("status")], expected[i].status) << i;
-        EXPECT_EQ(row[QStringLiteral("outputName")], QString::fromUtf8(expected[i].outputName))
-            << i;
+        const FileRowModel::Row& row = rows[static_cast<size_t>(i)];
+        EXPECT_EQ(row.name, QString::fromUtf8(expected[i].name)) << i;
+        EXPECT_EQ(row.kind, expected[i].kind) << i;
+        EXPECT_EQ(row.status, expected[i].status) << i;
+        EXPECT_EQ(row.outputName, QString::fromUtf8(expected[i].outputName)) << i;
     }
 
     // Cleared after the run: the invitation again.
     model.clearFiles();
     EXPECT_EQ(model.resultsView(), QStringLiteral("empty"));
+}
+
+// The lists are updated row by row, so a view keeps its place: a setting changes no row, a
+// finished file changes its own row, adding and removing touch only those rows.
+TEST(HomeViewModel, RowsChangeOneByOne) {
+    Screen screen;
+    HomeViewModel& model = *screen.model;
+    FileRowModel& rows = *model.rows();
+    std::vector<std::string> events;
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { events.push_back("reset"); });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&](auto&, int first, int last) {
+        events.push_back("insert " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&](auto&, int first, int) {
+        events.push_back("remove " + std::to_string(first));
+    });
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex&) {
+                         events.push_back("change " + std::to_string(from.row()));
+                     });
+
+    screen.controller->addFiles({"/p/a.png", "/p/b.png"});
+    screen.controller->addFiles({"/p/c.png"});
+    EXPECT_EQ(events, (std::vector<std::string>{"insert 0-0", "insert 1-1", "insert 2-2"}));
+    events.clear();
+    model.setQuality(50);
+    model.selectMode(1);
+    EXPECT_TRUE(events.empty());
+
+    model.compressAll();
+    screen.finish(CompressionOutcome::failure("missing"));
+    screen.finish(CompressionOutcome::failure("missing"));
+    screen.finish(CompressionOutcome::failure("unsupported"));
+    EXPECT_EQ(events, (std::vector<std::string>{"change 0", "change 1", "change 2"}));
+    EXPECT_EQ(rows.data(rows.index(2), FileRowModel::StatusRole).toString(),
+              QStringLiteral("Unsupported image"));
+    EXPECT_EQ(rows.data(rows.index(2), FileRowModel::KindRole).value<FileRowModel::Kind>(),
+              FileRowModel::Kind::Failure);
+    events.clear();
+    model.removeFile(QStringLiteral("/p/b.png"));
+    EXPECT_EQ(events, (std::vector<std::string>{"remove 1"}));
+    EXPECT_EQ(rows.rows()[1].name, QStringLiteral("c.png"));
 }
 
 TEST(HomeViewModel, TextFieldsReadDigitsAndLeaveClampingToTheController) {
@@ -224,9 +265,8 @@ TEST(HomeViewModel, DialogsAddFilesAndChooseTheFolderAndCancellingChangesNothing
     model.addFiles();
     screen.picker->openDone({"/p/b.PNG"});
     EXPECT_EQ(screen.controller->state().files, (std::vector<std::string>{"/p/B.png", "/p/a.jpg"}));
-    const QVariantList files = model.files();
-    ASSERT_EQ(files.size(), 2);
-    EXPECT_EQ(files[0].toMap()[QStringLiteral("name")], QStringLiteral("B.png"));
+    ASSERT_EQ(model.rows()->rowCount(), 2);
+    EXPECT_EQ(model.rows()->rows()[0].name, QStringLiteral("B.png"));
     model.removeFile(QStringLiteral("/p/b.png"));
     EXPECT_EQ(screen.controller->state().files.size(), 2u);
     model.removeFile(QStringLiteral("/p/B.png"));

@@ -238,10 +238,8 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
             if (visibleItem(*window, "resultsView") == nullptr) return false;
             statuses.clear();
             for (QQuickItem* row : itemsNamed(*window, "resultRow")) {
-                const QVariantMap data = row->property("row").toMap();
-                if (data[QStringLiteral("kind")] == QStringLiteral("pending")) return false;
-                statuses[data[QStringLiteral("name")].toString()] =
-                    data[QStringLiteral("status")].toString();
+                if (row->property("kind").toInt() == 0) return false;  // not processed yet
+                statuses[row->property("name").toString()] = row->property("status").toString();
             }
             return statuses.size() == 3;
         },

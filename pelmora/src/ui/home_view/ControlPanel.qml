@@ -225,13 +225,14 @@ Item {
                 objectName: "fileList"
                 anchors.fill: parent
                 clip: true
-                model: Home.files
+                model: Home.rows
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: RowLayout {
                     id: fileRow
-                    required property var modelData
+                    required property string path
+                    required property string name
                     width: ListView.view.width
                     spacing: 8
 
@@ -241,14 +242,14 @@ Item {
                     }
                     TavrinText {
                         Layout.fillWidth: true
-                        text: fileRow.modelData.name
+                        text: fileRow.name
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
 
                         HoverHandler { id: nameHover }
                         TavrinToolTip {
                             visible: nameHover.hovered
-                            text: fileRow.modelData.path
+                            text: fileRow.path
                         }
                     }
                     TavrinIconButton {
@@ -256,7 +257,7 @@ Item {
                         iconName: "close"
                         toolTip: Home.removeToolTip
                         enabled: Home.enabled.remove
-                        onClicked: Home.removeFile(fileRow.modelData.path)
+                        onClicked: Home.removeFile(fileRow.path)
                     }
                 }
             }

@@ -8,11 +8,15 @@ import Pelmora
 Item {
     id: fileRow
 
-    // {path, name, kind ("pending", "success", "failure"), status, outputName}
-    property var row
+    // The roles of one row of Home.rows.
+    required property string path
+    required property string name
+    required property int kind
+    required property string status
+    required property string outputName
 
-    readonly property bool _success: row.kind === "success"
-    readonly property bool _failure: row.kind === "failure"
+    readonly property bool _success: kind === FileRowModel.Success
+    readonly property bool _failure: kind === FileRowModel.Failure
 
     objectName: "resultRow"
     implicitHeight: Math.max(48, content.implicitHeight + 16)
@@ -38,7 +42,7 @@ Item {
             TavrinText {
                 objectName: "rowTitle"
                 Layout.fillWidth: true
-                text: fileRow.row.name
+                text: fileRow.name
                 textStyle: "bodyLarge"
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
@@ -46,14 +50,14 @@ Item {
                 HoverHandler { id: titleHover }
                 TavrinToolTip {
                     visible: titleHover.hovered
-                    text: fileRow.row.path
+                    text: fileRow.path
                 }
             }
             TavrinText {
                 objectName: "rowStatus"
-                visible: fileRow.row.kind !== "pending"
+                visible: fileRow.kind !== FileRowModel.Pending
                 Layout.fillWidth: true
-                text: fileRow.row.status
+                text: fileRow.status
                 textStyle: "bodySmall"
                 color: fileRow._failure ? Tavrin.colors.error : Tavrin.colors.onSurface
                 wrapMode: Text.Wrap
@@ -65,7 +69,7 @@ Item {
                 HoverHandler { id: statusHover }
                 TavrinToolTip {
                     visible: statusHover.hovered
-                    text: fileRow.row.status
+                    text: fileRow.status
                 }
             }
         }
@@ -81,12 +85,12 @@ Item {
                 anchors.fill: parent
                 enabled: false
                 iconName: "check"
-                toolTip: fileRow.row.outputName
+                toolTip: fileRow.outputName
             }
             HoverHandler { id: outputHover }
             TavrinToolTip {
                 visible: outputHover.hovered
-                text: fileRow.row.outputName
+                text: fileRow.outputName
             }
         }
     }

@@ -116,9 +116,7 @@ Item {
             ScrollBar.vertical: ScrollBar {}
 
             delegate: FileRow {
-                required property var modelData
                 width: ListView.view.width
-                row: modelData
             }
         }
     }

@@ -19,20 +19,16 @@ int clampToInt(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
-QVariantMap rowOf(const std::string& path, const CompressionOutcome* outcome,
-                  const AppStrings& strings) {
-    QVariantMap row{{QStringLiteral("path"), q(path)}, {QStringLiteral("name"), q(baseName(path))}};
-    QString kind = QStringLiteral("pending");
-    QString status;
-    QString outputName;
+FileRowModel::Row rowOf(const std::string& path, const CompressionOutcome* outcome,
+                        const AppStrings& strings) {
+    FileRowModel::Row row;
+    row.path = q(path);
+    row.name = q(baseName(path));
     if (outcome != nullptr) {
-        kind = outcome->ok() ? QStringLiteral("success") : QStringLiteral("failure");
-        status = q(rowStatusText(*outcome, strings));
-        if (outcome->outputPath) outputName = q(baseName(*outcome->outputPath));
+        row.kind = outcome->ok() ? FileRowModel::Kind::Success : FileRowModel::Kind::Failure;
+        row.status = q(rowStatusText(*outcome, strings));
+        if (outcome->outputPath) row.outputName = q(baseName(*outcome->outputPath));
     }
-    row.insert(QStringLiteral("kind"), kind);
-    row.insert(QStringLiteral("status"), status);
-    row.insert(QStringLiteral("outputName"), outputName);
     return row;
 }
 
@@ -57,8 +53,24 @@ HomeViewModel::HomeViewModel(std::shared_ptr<PmrController> controller,
       controller_(std::move(controller)),
       strings_(std::move(strings)),
       picker_(std::move(picker)) {
-    connect(controller_.get(), &PmrController::stateChanged, this, &HomeViewModel::changed);
-    connect(strings_.get(), &CurrentAppStrings::changed, this, &HomeViewModel::changed);
+    refreshRows();
+    connect(controller_.get(), &PmrController::stateChanged, this, [this] {
+        refreshRows();
+        emit changed();
+    });
+    connect(strings_.get(), &CurrentAppStrings::changed, this, [this] {
+        refreshRows();
+        emit changed();
+    });
+}
+
+void HomeViewModel::refreshRows() {
+    std::vector<FileRowModel::Row> next;
+    next.reserve(state().files.size());
+    for (const auto& path : state().files) {
+        next.push_back(rowOf(path, findOutcome(state().outcomes, path), text()));
+    }
+    rows_.update(std::move(next));
 }
 
 QStringList HomeViewModel::modeLabels() const {
@@ -124,14 +136,6 @@ QString HomeViewModel::removeToolTip() const {
 bool HomeViewModel::filesEmpty() const {
     return state().files.empty();
 }
-QVariantList HomeViewModel::files() const {
-    QVariantList list;
-    for (const auto& path : state().files) {
-        list.append(QVariantMap{{QStringLiteral("path"), q(path)},
-                                {QStringLiteral("name"), q(baseName(path))}});
-    }
-    return list;
-}
 QString HomeViewModel::infoText() const {
     return q(text().infoText());
 }
@@ -189,14 +193,6 @@ bool HomeViewModel::headerVisible() const {
 QString HomeViewModel::headerText() const {
     return q(text().headerSaved(percentOf(state().savedFraction())));
 }
-QVariantList HomeViewModel::rows() const {
-    QVariantList list;
-    for (const auto& path : state().files) {
-        list.append(rowOf(path, findOutcome(state().outcomes, path), text()));
-    }
-    return list;
-}
-
 QString HomeViewModel::initialTargetText() const {
     return QString::number(state().settings.targetValue);
 }

@@ -14,6 +14,7 @@
 #include "di/app_strings_provider.h"
 #include "pmr_controller.h"
 #include "ui/home_view/file_picker.h"
+#include "ui/home_view/file_row_model.h"
 
 namespace pelmora {
 
@@ -51,8 +52,6 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(QString emptyFilesText READ emptyFilesText NOTIFY changed)
     Q_PROPERTY(QString removeToolTip READ removeToolTip NOTIFY changed)
     Q_PROPERTY(bool filesEmpty READ filesEmpty NOTIFY changed)
-    // The listed files: {path, name}.
-    Q_PROPERTY(QVariantList files READ files NOTIFY changed)
     Q_PROPERTY(QString infoText READ infoText NOTIFY changed)
     Q_PROPERTY(QString compressText READ compressText NOTIFY changed)
     // Whether each control reacts, by name: mode, quality, target, unit, maxSide, chooseFolder,
@@ -69,9 +68,8 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(bool progressIndeterminate READ progressIndeterminate NOTIFY changed)
     Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY changed)
     Q_PROPERTY(QString headerText READ headerText NOTIFY changed)
-    // One row per listed file: {path, name, kind ("pending", "success", "failure"), status,
-    // outputName}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // One row per listed file, for the file list and the result rows alike.
+    Q_PROPERTY(FileRowModel* rows READ rows CONSTANT)
 
   public:
     HomeViewModel(std::shared_ptr<PmrController> controller,
@@ -102,7 +100,6 @@ class HomeViewModel : public QObject {
     QString emptyFilesText() const;
     QString removeToolTip() const;
     bool filesEmpty() const;
-    QVariantList files() const;
     QString infoText() const;
     QString compressText() const;
     QVariantMap enabled() const;
@@ -116,7 +113,7 @@ class HomeViewModel : public QObject {
     bool progressIndeterminate() const;
     bool headerVisible() const;
     QString headerText() const;
-    QVariantList rows() const;
+    FileRowModel* rows() { return &rows_; }
 
     // The text a field starts with when it is made: the target value; the longest side, empty
     // for 0.
@@ -143,12 +140,15 @@ class HomeViewModel : public QObject {
     void changed();
 
   private:
+    // Brings the rows up to the current state and language.
+    void refreshRows();
     const AppStrings& text() const { return strings_->strings(); }
     const PmrState& state() const { return controller_->state(); }
 
     std::shared_ptr<PmrController> controller_;
     std::shared_ptr<CurrentAppStrings> strings_;
     std::shared_ptr<FilePicker> picker_;
+    FileRowModel rows_;
 };
 
 }  // namespace pelmora

@@ -19,7 +19,4 @@ int savedPercent(int64_t inputBytes, int64_t outputBytes);
 // target was missed, " · target not reached"; for a failure the status word of its error.
 std::string rowStatusText(const CompressionOutcome& outcome, const AppStrings& strings);
 
-// How a result row looks.
-enum class RowKind { pending, success, failure };
-
 }  // namespace pelmora
