@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -146,7 +147,11 @@ TEST(FormatDetection, ContentTestsInOrder) {
         {"cut after SOF2 and SOS",
          {0xFF, 0xD8, 0xFF, 0xC2, 0, 2, 0xFF, 0xDA, 0, 2, 0xFF, 0xE0, 0, 0x10, 1},
          "jpeg"},
-        {"SOF3 only", {0xFF, 0xD8, 0xFF, 0xC3, 0, 2, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, "none"},
+        {"SOF3 lossless", {0xFF, 0xD8, 0xFF, 0xC3, 0, 2, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, "jpeg"},
+        {"SOF9 arithmetic", {0xFF, 0xD8, 0xFF, 0xC9, 0, 2, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, "jpeg"},
+        {"SOF15", {0xFF, 0xD8, 0xFF, 0xCF, 0, 2, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, "jpeg"},
+        {"DAC is no frame", {0xFF, 0xD8, 0xFF, 0xCC, 0, 2, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, "none"},
+        {"JPG is no frame", {0xFF, 0xD8, 0xFF, 0xC8, 0, 2, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, "none"},
         {"no scan", {0xFF, 0xD8, 0xFF, 0xC0, 0, 2, 0xFF, 0xD9}, "none"},
         {"png", {137, 80, 78, 71, 13, 10, 26, 10}, "png"},
         {"png cut", {137, 80, 78, 71, 13, 10, 26}, "none"},
@@ -215,6 +220,23 @@ TEST(FormatDetection, JpegDecodesThroughDetection) {
     const auto image = decodeImage(testing::kJpeg16x16);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->toString(), "Image(16, 16, uint8, 3)");
+}
+
+TEST(FormatDetection, FrameTypesNotDecodedFailNamingTheirType) {
+    // Lossless, hierarchical and arithmetic-coded frames: taken as JPEG, then refused by name.
+    for (const int marker : {0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF}) {
+        Bytes file = testing::kJpeg16x16;
+        file[testing::findMarker(file, 0xC0) + 1] = static_cast<uint8_t>(marker);
+        std::string message = "(no exception)";
+        try {
+            decodeImage(file);
+        } catch (const ImageException& e) {
+            message = e.message();
+        }
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%x", marker);
+        EXPECT_EQ(message, std::string("Unhandled frame type ") + hex);
+    }
 }
 
 TEST(TiffHeader, DirectoryChain) {

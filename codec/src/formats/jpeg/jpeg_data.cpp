@@ -59,6 +59,12 @@ int byteAt(const InputBuffer& segment, int64_t index) {
     return segment.offset + index < segment.listLength() ? segment[index] : 0;
 }
 
+// Any start of frame, SOF0 to SOF15: a file of a frame type that is not decoded is still taken
+// as JPEG, so that its decode names the type. C4, C8 and CC are DHT, JPG and DAC.
+bool isFrameMarker(int marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 int replicationShift(int samples, int maxSamples) {
     if (samples == maxSamples) return 0;
     if (samples == 1 && maxSamples == 4) return 2;
@@ -102,7 +108,7 @@ bool JpegData::validate(std::span<const uint8_t> bytes) {
         const int length = static_cast<int>(in.readUint16());
         if (length < 2) break;
         in.skip(length - 2);
-        if (marker >= 0xC0 && marker <= 0xC2) hasFrame = true;
+        if (isFrameMarker(marker)) hasFrame = true;
         if (marker == kSOS) {
             if (hasFrame) return true;
             hasScan = true;

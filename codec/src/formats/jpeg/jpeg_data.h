@@ -33,7 +33,7 @@ class JpegData {
     JpegData& operator=(const JpegData&) = delete;
 
     // The content test's walk over the segment structure: true when the bytes hold a frame
-    // (SOF0, SOF1 or SOF2) and a scan. A read past the end throws; the decoder's content test
+    // (any of SOF0 to SOF15) and a scan. A read past the end throws; the decoder's content test
     // answers no for it.
     static bool validate(std::span<const uint8_t> bytes);
     // The next marker code after the read position, leaving the position just after it.
