@@ -1,33 +1,64 @@
 #pragma once
 
-#include <deque>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "formats/decode_info.h"
 #include "formats/decoder.h"
 #include "util/input_buffer.h"
 
 namespace codec {
 
+enum class PnmFormat { pbm, pgm2, pgm5, ppm3, ppm6 };
+
+// "PnmFormat.ppm6"
+std::string toString(PnmFormat format);
+
+class PnmInfo : public DecodeInfo {
+  public:
+    int64_t width = 0;
+    int64_t height = 0;
+    PnmFormat format = PnmFormat::pbm;
+};
+
+// Plain PBM (P1), plain and raw PGM (P2, P5) and PPM (P3, P6). Tokens are separated by any white
+// space and a "#" that begins a token comments out the rest of its line, in the header and in
+// the plain rasters alike; plain PBM samples are single digits, with or without separators.
+// Samples are scaled from 0..maxval to the range of the channel format that maxval selects.
 class PnmDecoder : public Decoder {
   public:
     explicit PnmDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // The pixel decoder for this format is not built yet: a recognised file gives no image.
+    // The magic number, width and height; nothing for another magic number or an empty side.
+    const PnmInfo* startDecode(std::span<const uint8_t> bytes) override;
+    // The pixels after startDecode; nothing without a start or for a maxval below 1.
+    std::optional<Image> decodeFrame(int frame) override;
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
+    std::optional<PnmInfo> info;
     std::optional<InputBuffer> input;
-    std::deque<std::string> tokens;  // split off a line and not yet consumed
 
   protected:
-    // The first header token is P1, P2, P3, P5 or P6.
+    // After any comment lines, the data begins with P1, P2, P3, P5 or P6 as a token of its own.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
-    // The next header token: from the queue, else from the next line (comment lines beginning
-    // with "#" skipped, the line split at spaces, a piece beginning with "#" ending it); the
-    // empty text for a blank line or the end of the data.
-    std::string getNextToken();
+    const PnmInfo* startDecodeUnguarded(std::span<const uint8_t> bytes);
+    std::optional<Image> decodeFrameUnguarded();
+    // A new cursor over the bytes, moved past the magic number; the number, or empty when the
+    // data does not begin with one.
+    std::string_view magicNumber(std::span<const uint8_t> bytes);
+    // Skips white space and comments.
+    void skipSeparators();
+    // The next run of non-white-space bytes; empty at the end of the data.
+    std::string_view nextToken();
+    // The next token as a decimal (or 0x-prefixed hexadecimal) integer; 0 when it is not one.
+    int64_t parseNextInt();
+    // Throws "Truncated PNM data" unless the data holds at least this many more bytes.
+    void checkLength(int channels, int bytesPerSample) const;
 };
 
 }  // namespace codec
