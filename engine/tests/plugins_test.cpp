@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,6 +72,30 @@ TEST(FileSelectionPlugin, ChoosesAFolderOrNothing) {
     openDialog()->reject();
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(*chosen);
+}
+
+// Without a folder from the caller a dialog opens in the user's pictures, else at home; and it
+// ends, answering "nothing", when the engine's window goes.
+TEST(FileSelectionPlugin, StartsInPicturesAndEndsWithTheWindow) {
+    QQuickWindow view;
+    view.show();
+    PluginRegistrar registrar(kFileSelectionPluginName, &view);
+    auto& files = registered<FileSelectionPlugin>(registrar, file_selection_plugin_register);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString expected = QDir(pictures).exists() ? pictures : QDir::homePath();
+
+    std::optional<std::vector<std::string>> chosen;
+    files.openFiles({{{"Images", {"png"}}}, {}, {}},
+                    [&](std::vector<std::string> paths) { chosen = std::move(paths); });
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(expected).canonicalPath());
+    EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+
+    view.close();
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->empty());
+    EXPECT_EQ(openDialog(), nullptr);
 }
 
 TEST(WindowManagementPlugin, AppliesOptionsToTheView) {

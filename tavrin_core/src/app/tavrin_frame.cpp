@@ -3,15 +3,18 @@
 #include <QColor>
 #include <QDate>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QLocale>
 #include <exception>
 
+#include "app/qt_translations.h"
 #include "app/tavrin_control_strings.h"
 #include "app/tavrin_licences.h"
 #include "app/tavrin_providers.h"
 #include "app/tavrin_shell.h"
 #include "app/tavrin_shell_strings.h"
 #include "platform/open_url.h"
+#include "ui/dialog_palette.h"
 #include "ui/tavrin_fonts.h"
 #include "ui/tavrin_icons.h"
 #include "ui/tavrin_section_header.h"
@@ -63,10 +66,12 @@ TavrinFrame::TavrinFrame(std::shared_ptr<const AppSpec> appSpec,
         emit themeChanged();
     });
     connect(_themeMode.get(), &ThemeModeController::changed, this, &TavrinFrame::themeChanged);
+    connect(this, &TavrinFrame::themeChanged, this, &TavrinFrame::applyDialogPalette);
     connect(_systemColorScheme.get(), &SystemColorScheme::changed, this, [this] {
         if (_themeMode->state() == ThemeMode::system) emit themeChanged();
     });
     _applyLocale();
+    applyDialogPalette();
 }
 
 TavrinFrame* TavrinFrame::create(QQmlEngine* engine, QJSEngine*) {
@@ -91,6 +96,12 @@ TavrinFrame* TavrinFrame::create(QQmlEngine* engine, QJSEngine*) {
 void TavrinFrame::_applyLocale() {
     // Qt's own locale-aware formatting follows the interface language (language only).
     QLocale::setDefault(QLocale(qs(tavrin::localeCode(_locale->state()))));
+    installQtTranslations(qtTranslations_, tavrin::localeCode(_locale->state()));
+}
+
+void TavrinFrame::applyDialogPalette() {
+    const TavrinTheme& theme = dark() ? TavrinTheme::dark() : TavrinTheme::light();
+    QGuiApplication::setPalette(dialogPalette(theme.colorScheme));
 }
 
 QString TavrinFrame::appName() const {

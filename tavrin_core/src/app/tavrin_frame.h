@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QTranslator>
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
@@ -100,11 +101,14 @@ class TavrinFrame : public QObject {
 
   private:
     void _applyLocale();
+    // Qt's own windows (the file dialogs) follow the theme.
+    void applyDialogPalette();
 
     std::shared_ptr<const AppSpec> _spec;
     std::shared_ptr<TavrinLocaleController> _locale;
     std::shared_ptr<ThemeModeController> _themeMode;
     std::shared_ptr<SystemColorScheme> _systemColorScheme;
+    std::unique_ptr<QTranslator> qtTranslations_;
 };
 
 }  // namespace tavrin
