@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -323,6 +326,24 @@ TEST(PngDecoder, DamagedData) {
                  pngChunk("bKGD", {0, 1}, true), idat, kIend})));
     EXPECT_EQ(failureOf(pngFile({ihdr, pngChunk("gAMA", {0, 0, 0, 1, 0}), idat, kIend})),
               "Invalid gAMA chunk");
+}
+
+// A header that promises 16384 x 16384 at 16-bit RGBA with no data, or less than one row of
+// it, gives nothing (and allocates no canvas: its cost is measured by bench/decode_cost).
+TEST(PngDecoder, DataShortOfOneRowGivesNothing) {
+    const Bytes ihdr = pngChunk("IHDR", ihdrData(16384, 16384, 16, 6));
+    const Bytes partRow = zlibCompress(Bytes(1000, 0));
+    EXPECT_FALSE(decodePng(pngFile({ihdr, kIend})));
+    EXPECT_FALSE(decodePng(pngFile({ihdr, pngChunk("IDAT", partRow), kIend})));
+    const std::filesystem::path fixture =
+        testing::testdataDir() / "cost" / "png-header-only-16384.png";
+    if (testing::testdataDir().empty() || !std::filesystem::exists(fixture)) {
+        GTEST_SKIP() << "cost/png-header-only-16384.png not found in the shared test data";
+    }
+    std::ifstream in(fixture, std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(file.size(), 41u);
+    EXPECT_FALSE(decodePng(file));
 }
 
 TEST(PngDecoder, AncillaryChunks) {

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "draw/composite_image.h"
-#include "draw/fill_rect.h"
+#include "draw/frame_composer.h"
 #include "formats/max_pixels.h"
 
 namespace codec {
@@ -37,37 +36,24 @@ std::optional<Image> composePngAnimation(
             continue;
         }
         const PngFrame& previous = info.frames[i - 1];
-        const int px = static_cast<int>(previous.xOffset), py = static_cast<int>(previous.yOffset);
-        const int pw = static_cast<int>(previous.width), ph = static_cast<int>(previous.height);
-        Image canvas = Image::from(last, /*noAnimation=*/true);
+        const Image* older =
+            result->numFrames() >= 2 ? &result->frame(result->numFrames() - 2) : nullptr;
         // An empty rectangle (possible only for the first frame, which is the IDAT image at
-        // the canvas size) disposes nothing; fillRect would take its corners in either order.
-        const bool area = pw > 0 && ph > 0;
-        if (area && previous.dispose == PngDisposeMode::background) {
-            fillRect(canvas, info.backgroundColor.value_or(ColorRgba8(0, 0, 0, 0)), px, py,
-                     int64_t{px} + pw - 1, int64_t{py} + ph - 1);
-        } else if (area && previous.dispose == PngDisposeMode::previous &&
-                   result->numFrames() >= 2) {
-            // Restore the area from the frame before: a copy, so that nothing of the previous
-            // frame shows through where the older one is transparent.
-            const Image& older = result->frame(result->numFrames() - 2);
-            compositeImage(canvas, older,
-                           {.dstX = px,
-                            .dstY = py,
-                            .dstW = pw,
-                            .dstH = ph,
-                            .srcX = px,
-                            .srcY = py,
-                            .srcW = pw,
-                            .srcH = ph,
-                            .blend = BlendMode::direct});
-        }
+        // the canvas size) disposes nothing.
+        const FrameDisposal disposal =
+            previous.dispose == PngDisposeMode::background ? FrameDisposal::background
+            : previous.dispose == PngDisposeMode::previous ? FrameDisposal::previous
+                                                           : FrameDisposal::none;
+        Image canvas = composeFrame(
+            last, older, *image,
+            {.previous = {static_cast<int>(previous.xOffset), static_cast<int>(previous.yOffset),
+                          static_cast<int>(previous.width), static_cast<int>(previous.height)},
+             .previousDisposal = disposal,
+             .background = info.backgroundColor,
+             .x = static_cast<int>(control.xOffset),
+             .y = static_cast<int>(control.yOffset),
+             .blend = control.blend == PngBlendMode::over ? FrameBlend::over : FrameBlend::source});
         canvas.setFrameDuration(control.duration());
-        compositeImage(
-            canvas, *image,
-            {.dstX = static_cast<int>(control.xOffset),
-             .dstY = static_cast<int>(control.yOffset),
-             .blend = control.blend == PngBlendMode::over ? BlendMode::alpha : BlendMode::direct});
         result->addFrame(std::move(canvas));
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -50,16 +51,45 @@ uint16_t key16(const std::vector<uint8_t>& trns, size_t i) {
     return static_cast<uint16_t>((trns[2 * i] << 8) | trns[2 * i + 1]);
 }
 
+// The image and its row writer, made when the first row has inflated: a file whose data cannot
+// fill one row costs no more than the data itself.
+class LazyCanvas {
+  public:
+    LazyCanvas(int64_t width, int64_t height, const ImageOptions& options, const RowFormat& format)
+        : width_(width), height_(height), options_(options), format_(format) {}
+
+    RowWriter& writer() {
+        if (!writer_) {
+            image_.emplace(static_cast<int>(width_), static_cast<int>(height_), options_);
+            writer_.emplace(*image_->data(), format_);
+        }
+        return *writer_;
+    }
+    std::optional<Image> take() {
+        writer_.reset();
+        return std::move(image_);
+    }
+
+  private:
+    int64_t width_, height_;
+    ImageOptions options_;
+    RowFormat format_;
+    std::optional<Image> image_;
+    std::optional<RowWriter> writer_;
+};
+
 // Rows of one image or pass: inflate the filter byte and the row together, unfilter against
 // the row before, store.
 class RowDecoder {
   public:
-    RowDecoder(Inflater& inflater, RowWriter& writer, int channels, int depth, int64_t maxWidth)
-        : inflater_(inflater), writer_(writer), channels_(channels), depth_(depth) {
+    RowDecoder(Inflater& inflater, LazyCanvas& canvas, int channels, int depth, int64_t maxWidth)
+        : inflater_(inflater), canvas_(canvas), channels_(channels), depth_(depth) {
         bpp_ = std::max(1, (channels * depth + 7) / 8);
+        // Left uninitialised: only inflated bytes are ever read, and untouched memory costs
+        // nothing until data arrives.
         const size_t bytes = rowBytes(maxWidth) + 1;
-        rows_[0].resize(bytes);
-        rows_[1].resize(bytes);
+        rows_[0].reset(new uint8_t[bytes]);
+        rows_[1].reset(new uint8_t[bytes]);
     }
 
     size_t rowBytes(int64_t width) const {
@@ -72,14 +102,14 @@ class RowDecoder {
         const uint8_t* previous = nullptr;
         int current = 0;
         for (int64_t j = 0; j < height; ++j) {
-            uint8_t* row = rows_[current].data();
+            uint8_t* row = rows_[current].get();
             const Inflater::Status status = inflater_.read(row, length + 1);
             if (status != Inflater::Status::ok) return status;
             if (row[0] > 4) {
                 throw std::runtime_error("Invalid PNG filter type " + std::to_string(row[0]));
             }
             unfilterRow(static_cast<PngFilterType>(row[0]), row + 1, previous, length, bpp_);
-            writer_.write(row + 1, j, width, {.x0 = x0, .dx = dx, .y0 = y0, .dy = dy});
+            canvas_.writer().write(row + 1, j, width, {.x0 = x0, .dx = dx, .y0 = y0, .dy = dy});
             previous = row + 1;
             current ^= 1;
         }
@@ -88,11 +118,11 @@ class RowDecoder {
 
   private:
     Inflater& inflater_;
-    RowWriter& writer_;
+    LazyCanvas& canvas_;
     int channels_;
     int depth_;
     int bpp_ = 1;
-    std::array<std::vector<uint8_t>, 2> rows_;
+    std::array<std::unique_ptr<uint8_t[]>, 2> rows_;
 };
 
 }  // namespace
@@ -132,16 +162,17 @@ std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t
     }
     const int imageChannels = (truecolourKey || greyKey) ? 4 : channels;
 
-    Image image(static_cast<int>(width), static_cast<int>(height),
-                {.format = formatOfDepth(depth),
-                 .numChannels = palette ? 1 : imageChannels,
-                 .palette = palette});
-    if (width == 0 || height == 0) return image;
+    const ImageOptions options{.format = formatOfDepth(depth),
+                               .numChannels = palette ? 1 : imageChannels,
+                               .palette = palette};
+    if (width == 0 || height == 0) {
+        return Image(static_cast<int>(width), static_cast<int>(height), options);
+    }
 
     RowFormat format{.bitDepth = depth, .channels = channels, .bigEndian = true};
     if (truecolourKey || greyKey) format.key = std::array<uint16_t, 3>{key[0], key[1], key[2]};
-    RowWriter writer(*image.data(), format);
-    RowDecoder rows(inflater, writer, channels, std::max(depth, 1), width);
+    LazyCanvas canvas(width, height, options, format);
+    RowDecoder rows(inflater, canvas, channels, std::max(depth, 1), width);
     Inflater::Status status = Inflater::Status::ok;
     if (info.interlaceMethod == 0) {
         status = rows.run(width, height, 0, 0, 1, 1);
@@ -155,7 +186,7 @@ std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t
         }
     }
     if (status != Inflater::Status::ok) return std::nullopt;
-    return image;
+    return canvas.take();
 }
 
 }  // namespace codec

@@ -1,0 +1,39 @@
+// The cost of decoding one file through format detection: run it under `/usr/bin/time -v` for
+// the peak memory; it prints the outcome and the process's CPU time.
+//   decode_cost FILE
+#include <ctime>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "formats/formats.h"
+#include "util/image_exception.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: decode_cost FILE\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    const std::clock_t start = std::clock();
+    const char* outcome = "image";
+    int frames = 0;
+    try {
+        const auto image = codec::decodeImage(bytes);
+        if (image) {
+            frames = image->numFrames();
+        } else {
+            outcome = "no image";
+        }
+    } catch (const codec::ImageException& e) {
+        std::printf("ImageException: %s\n", e.what());
+        outcome = "error";
+    }
+    const double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    std::printf("%s: %s, %d frames, %.3f s CPU\n", argv[1], outcome, frames, cpu);
+    return 0;
+}
