@@ -61,9 +61,7 @@ void drawIndexed(Image& canvas, const Image& frame, int x, int y, FrameBlend ble
 
 }  // namespace
 
-Image composeFrame(const Image& last, const Image* older, const Image& frame,
-                   const FrameStep& step) {
-    Image canvas = Image::from(last, /*noAnimation=*/true);
+void composeFrame(Image& canvas, const Image* older, const Image& frame, const FrameStep& step) {
     const FrameRect disposed = clip(step.previous, canvas);
     const bool indexed = step.indexed && isIndexed(canvas) && isIndexed(frame);
     if (disposed.width > 0 && step.previousDisposal == FrameDisposal::background && indexed) {
@@ -103,7 +101,6 @@ Image composeFrame(const Image& last, const Image* older, const Image& frame,
              .dstY = step.y,
              .blend = step.blend == FrameBlend::over ? BlendMode::alpha : BlendMode::direct});
     }
-    return canvas;
 }
 
 }  // namespace codec

@@ -45,11 +45,10 @@ struct FrameStep {
     bool indexed = false;
 };
 
-// The canvas that shows `frame` after `last`. `older` is the canvas shown before `last` (what a
-// `previous` disposal restores); without it that disposal leaves the rectangle as it is.
-// Pixels outside the canvas are dropped. The canvas carries `last`'s
-// metadata, not its further frames.
-Image composeFrame(const Image& last, const Image* older, const Image& frame,
-                   const FrameStep& step);
+// Turns `canvas`, a copy of the canvas shown last (`Image::from(last, true)`, made once by the
+// caller), into the canvas that shows `frame`. `older` is the canvas shown before the last one
+// (what a `previous` disposal restores), of the same size; without it that disposal leaves the
+// rectangle as it is. Pixels outside the canvas are dropped.
+void composeFrame(Image& canvas, const Image* older, const Image& frame, const FrameStep& step);
 
 }  // namespace codec

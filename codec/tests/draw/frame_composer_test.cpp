@@ -59,19 +59,19 @@ TEST(FrameComposer, DisposalOfThePreviousRectangleThenBlend) {
     const Image last = rgbaRow({5, 5, 5, 5});
     const Image older = rgbaRow({7, 7, 7, 7});
     for (const Case& c : cases) {
-        const Image canvas =
-            composeFrame(last, &older, rgbaRow(c.frame),
-                         {.previous = {1, 0, 2, 1},  // the previous frame covered x = 1, 2
-                          .previousDisposal = c.disposal,
-                          .x = 2,
-                          .blend = c.blend});
+        Image canvas = Image::from(last, true);
+        composeFrame(canvas, &older, rgbaRow(c.frame),
+                     {.previous = {1, 0, 2, 1},  // the previous frame covered x = 1, 2
+                      .previousDisposal = c.disposal,
+                      .x = 2,
+                      .blend = c.blend});
         EXPECT_EQ(reds(canvas), c.expected) << c.name;
         EXPECT_EQ(canvas.numFrames(), 1) << c.name;
     }
     // Without an older canvas a restore leaves the rectangle as it is.
-    const Image kept = composeFrame(
-        last, nullptr, rgbaRow({9}),
-        {.previous = {0, 0, 4, 1}, .previousDisposal = FrameDisposal::previous, .x = 3});
+    Image kept = Image::from(last, true);
+    composeFrame(kept, nullptr, rgbaRow({9}),
+                 {.previous = {0, 0, 4, 1}, .previousDisposal = FrameDisposal::previous, .x = 3});
     EXPECT_EQ(reds(kept), (Bytes{5, 5, 5, 9}));
 }
 
@@ -83,13 +83,14 @@ TEST(FrameComposer, IndexedCanvasCopiesOpaqueIndices) {
     Image frame(3, 1, {.palette = palette});
     const Bytes indices = {2, 3, 200};  // transparent, opaque, outside the palette
     std::copy(indices.begin(), indices.end(), frame.data()->row(0));
-    const Image canvas = composeFrame(last, nullptr, frame,
-                                      {.previous = {0, 0, 1, 1},
-                                       .previousDisposal = FrameDisposal::background,
-                                       .background = ColorUint8::fromList({0}),
-                                       .x = 1,
-                                       .blend = FrameBlend::over,
-                                       .indexed = true});
+    Image canvas = Image::from(last, true);
+    composeFrame(canvas, nullptr, frame,
+                 {.previous = {0, 0, 1, 1},
+                  .previousDisposal = FrameDisposal::background,
+                  .background = ColorUint8::fromList({0}),
+                  .x = 1,
+                  .blend = FrameBlend::over,
+                  .indexed = true});
     const uint8_t* row = canvas.data()->row(0);
     EXPECT_EQ(Bytes(row, row + 4), (Bytes{0, 1, 3, 1}));
 }

@@ -44,8 +44,9 @@ std::optional<Image> composePngAnimation(
             previous.dispose == PngDisposeMode::background ? FrameDisposal::background
             : previous.dispose == PngDisposeMode::previous ? FrameDisposal::previous
                                                            : FrameDisposal::none;
-        Image canvas = composeFrame(
-            last, older, *image,
+        Image canvas = Image::from(last, /*noAnimation=*/true);
+        composeFrame(
+            canvas, older, *image,
             {.previous = {static_cast<int>(previous.xOffset), static_cast<int>(previous.yOffset),
                           static_cast<int>(previous.width), static_cast<int>(previous.height)},
              .previousDisposal = disposal,
