@@ -1,6 +1,6 @@
 #include "formats/exr_decoder.h"
 
-#include "formats/exr/exr_image.h"
+#include "formats/guard_decode.h"
 
 namespace codec {
 
@@ -8,8 +8,31 @@ bool ExrDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return ExrImage::isValidFile(bytes);
 }
 
-std::optional<Image> ExrDecoder::decode(std::span<const uint8_t>, std::optional<int>) {
-    return std::nullopt;
+const ExrImage* ExrDecoder::startDecode(std::span<const uint8_t> bytes) {
+    return guardDecode([&] {
+        auto image = std::make_unique<ExrImage>(bytes, maxPixels);
+        exrImage = std::move(image);
+        return exrImage.get();
+    });
+}
+
+std::optional<Image> ExrDecoder::decodeFrame(int) {
+    return guardDecode([&]() -> std::optional<Image> {
+        if (!exrImage || exrImage->parts.empty() || !exrImage->parts[0]->framebuffer) {
+            return std::nullopt;
+        }
+        return *exrImage->parts[0]->framebuffer;
+    });
+}
+
+std::optional<Image> ExrDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
+    return guardDecode([&]() -> std::optional<Image> {
+        startDecode(bytes);
+        // The caller is the image's only user from here on: hand it over without a copy.
+        std::optional<Image> image = std::move(exrImage->parts[0]->framebuffer);
+        exrImage->parts[0]->framebuffer.reset();
+        return image;
+    });
 }
 
 }  // namespace codec

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "formats/exr/exr_compressor.h"
+
+namespace codec {
+
+// B44 and B44A are recognised but not decoded: every block fails.
+class InternalExrB44Compressor final : public InternalExrCompressor {
+  public:
+    InternalExrB44Compressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines,
+                             bool flatFields)
+        : InternalExrCompressor(part),
+          maxScanLineSize(maxScanLineSize),
+          flatFields(flatFields),
+          lines_(numScanLines) {}
+
+    int numScanLines() const override { return lines_; }
+    std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
+                                        std::optional<int> width = std::nullopt,
+                                        std::optional<int> height = std::nullopt) override;
+    std::string toString() const override {
+        return std::to_string(maxScanLineSize) + (flatFields ? " true" : " false");
+    }
+
+    int64_t maxScanLineSize;
+    bool flatFields;
+
+  private:
+    int lines_;
+};
+
+using ExrB44Compressor = InternalExrB44Compressor;
+
+}  // namespace codec

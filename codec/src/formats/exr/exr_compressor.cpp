@@ -1,0 +1,92 @@
+#include "formats/exr/exr_compressor.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "formats/exr/exr_b44_compressor.h"
+#include "formats/exr/exr_part.h"
+#include "formats/exr/exr_piz_compressor.h"
+#include "formats/exr/exr_pxr24_compressor.h"
+#include "formats/exr/exr_rle_compressor.h"
+#include "formats/exr/exr_zip_compressor.h"
+#include "util/image_exception.h"
+
+namespace codec {
+
+std::string toString(ExrCompressorType type) {
+    static constexpr const char* kNames[] = {"none", "rle",   "zips", "zip",
+                                             "piz",  "pxr24", "b44",  "b44a"};
+    return std::string("ExrCompressorType.") + kNames[static_cast<int>(type) & 7];
+}
+
+int ExrCompressor::linesPerBlock(ExrCompressorType type) {
+    switch (type) {
+        case ExrCompressorType::none:
+        case ExrCompressorType::rle:
+        case ExrCompressorType::zips:
+            return 1;
+        case ExrCompressorType::zip:
+        case ExrCompressorType::pxr24:
+            return 16;
+        case ExrCompressorType::piz:
+        case ExrCompressorType::b44:
+        case ExrCompressorType::b44a:
+            return 32;
+    }
+    return 1;
+}
+
+std::unique_ptr<ExrCompressor> ExrCompressor::create(ExrCompressorType type, const ExrPart& part,
+                                                     int64_t maxScanLineSize,
+                                                     std::optional<int> numScanLines) {
+    const int lines = numScanLines.value_or(linesPerBlock(type));
+    switch (type) {
+        case ExrCompressorType::rle:
+            return std::make_unique<InternalExrRleCompressor>(part, maxScanLineSize);
+        case ExrCompressorType::zips:
+        case ExrCompressorType::zip:
+            return std::make_unique<InternalExrZipCompressor>(part, maxScanLineSize, lines);
+        case ExrCompressorType::piz:
+            return std::make_unique<InternalExrPizCompressor>(part, maxScanLineSize, lines);
+        case ExrCompressorType::pxr24:
+            return std::make_unique<InternalExrPxr24Compressor>(part, maxScanLineSize, lines);
+        case ExrCompressorType::b44:
+        case ExrCompressorType::b44a:
+            return std::make_unique<InternalExrB44Compressor>(part, maxScanLineSize, lines,
+                                                              type == ExrCompressorType::b44a);
+        case ExrCompressorType::none:
+            break;
+    }
+    throw ImageException("Invalid compression type: " + codec::toString(type));
+}
+
+int64_t InternalExrCompressor::numSamples(int64_t sampling, int64_t min, int64_t max) {
+    if (sampling == 0) throw std::invalid_argument("EXR channel sampling of 0");
+    const int64_t a = min / sampling;
+    const int64_t b = max / sampling;
+    return b - a + (a * sampling >= min ? 1 : 0);
+}
+
+InternalExrCompressor::BlockBounds InternalExrCompressor::setBounds(int x, int y,
+                                                                    std::optional<int> w,
+                                                                    std::optional<int> h) {
+    const int64_t width = w.value_or(part->width);
+    const int64_t height = h.value_or(part->linesInBuffer);
+    const int maxX = static_cast<int>(std::min<int64_t>(x + width - 1, part->width - 1));
+    const int maxY = static_cast<int>(std::min<int64_t>(y + height - 1, part->height - 1));
+    decodedWidth = maxX - x + 1;
+    decodedHeight = maxY - y + 1;
+    return {maxX, maxY};
+}
+
+void exrUnpredictAndInterleave(std::span<uint8_t> t, std::vector<uint8_t>& out) {
+    const size_t n = t.size();
+    if (out.size() != n) out.assign(n, 0);
+    if (n == 0) return;
+    for (size_t i = 1; i < n; ++i) t[i] = static_cast<uint8_t>(t[i - 1] + t[i] - 128);
+    const size_t h = (n + 1) / 2;
+    for (size_t i = 0; i < h; ++i) out[2 * i] = t[i];
+    for (size_t i = h; i < n; ++i) out[2 * (i - h) + 1] = t[i];
+}
+
+}  // namespace codec

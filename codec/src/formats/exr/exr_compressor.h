@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "util/input_buffer.h"
+
+namespace codec {
+
+class ExrPart;
+
+// A part's compression; the file's codes 0 to 7.
+enum class ExrCompressorType : uint8_t { none, rle, zips, zip, piz, pxr24, b44, b44a };
+
+// "ExrCompressorType.zip"
+std::string toString(ExrCompressorType type);
+
+// Expands the blocks or tiles of one part. The uncompressed data of a block is row after row;
+// within a row the channels in header order, each with its samples from left to right,
+// little-endian.
+class ExrCompressor {
+  public:
+    virtual ~ExrCompressor() = default;
+
+    // Makes the compressor of `type` for `part`; numScanLines defaults to the type's lines per
+    // block. "none" and unknown types fail with "Invalid compression type: <type>".
+    static std::unique_ptr<ExrCompressor> create(ExrCompressorType type, const ExrPart& part,
+                                                 int64_t maxScanLineSize,
+                                                 std::optional<int> numScanLines = std::nullopt);
+    // Lines per block of a compression: 1 for rle and zips, 16 for zip and pxr24, 32 for the
+    // others.
+    static int linesPerBlock(ExrCompressorType type);
+
+    virtual int numScanLines() const = 0;
+    // Expands exactly one block's or tile's bytes. x and y are its first sample counted from the
+    // data window's top-left corner; width defaults to the part's width and height to its lines
+    // per block. The result belongs to the compressor and stays valid until the next call.
+    virtual std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
+                                                std::optional<int> width = std::nullopt,
+                                                std::optional<int> height = std::nullopt) = 0;
+    virtual std::string toString() const = 0;
+
+    int decodedWidth = 0;
+    int decodedHeight = 0;
+    const ExrPart* part;
+
+  protected:
+    explicit ExrCompressor(const ExrPart& part) : part(&part) {}
+};
+
+// What the implementations share: the block bounds and the sample counts.
+class InternalExrCompressor : public ExrCompressor {
+  public:
+    // The samples that a channel of this sampling has between min and max inclusive.
+    static int64_t numSamples(int64_t sampling, int64_t min, int64_t max);
+
+  protected:
+    using ExrCompressor::ExrCompressor;
+
+    struct BlockBounds {
+        int maxX;
+        int maxY;
+    };
+    // Clips the block to the part and sets decodedWidth and decodedHeight.
+    BlockBounds setBounds(int x, int y, std::optional<int> width, std::optional<int> height);
+};
+
+// Undoes the byte predictor and the split into two halves of the RLE and ZIP compressors:
+// `t` is expanded in place by the predictor, then interleaved into `out` (resized to t's size).
+void exrUnpredictAndInterleave(std::span<uint8_t> t, std::vector<uint8_t>& out);
+
+}  // namespace codec

@@ -1,0 +1,336 @@
+#include "formats/exr/exr_part.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "formats/max_pixels.h"
+#include "util/float16.h"
+#include "util/image_exception.h"
+
+namespace codec {
+
+namespace {
+
+// A sampling read from the file must be positive: it divides every line and row.
+int64_t readSampling(InputBuffer& input) {
+    const uint32_t s = input.readUint32();
+    if (s == 0) throw std::invalid_argument("EXR channel sampling of 0");
+    return s;
+}
+
+uint16_t loadLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t loadLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+double sampleValue(ExrChannelType type, const uint8_t* p) {
+    switch (type) {
+        case ExrChannelType::uint:
+            return loadLe32(p);
+        case ExrChannelType::half:
+            return Float16::halfValue(loadLe16(p));
+        case ExrChannelType::float32:
+            return std::bit_cast<float>(loadLe32(p));
+    }
+    return 0;
+}
+
+Format formatOf(ExrChannelType type) {
+    switch (type) {
+        case ExrChannelType::uint:
+            return Format::uint32;
+        case ExrChannelType::half:
+            return Format::float16;
+        case ExrChannelType::float32:
+            return Format::float32;
+    }
+    return Format::float16;
+}
+
+// Copies samples whose stored type is the storage's own: their bits go in unchanged.
+template <typename T>
+void copySamples(T* dst, int64_t step, const uint8_t* src, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        if constexpr (sizeof(T) == 2) {
+            dst[i * step] = loadLe16(src + 2 * i);
+        } else {
+            const uint32_t bits = loadLe32(src + 4 * i);
+            std::memcpy(dst + i * step, &bits, 4);
+        }
+    }
+}
+
+// floor(log2 v) with rounding mode 0, else ceil(log2 v); 0 for v <= 1.
+int roundLog2(int64_t v, int roundingMode) {
+    if (v <= 1) return 0;
+    const int floorLog = 63 - std::countl_zero(static_cast<uint64_t>(v));
+    if (roundingMode == 0) return floorLog;
+    return (v & (v - 1)) == 0 ? floorLog : floorLog + 1;
+}
+
+int64_t levelSize(int64_t min, int64_t max, int level, int roundingMode) {
+    if (level < 0) throw ImageException("Argument not in valid range.");
+    const int64_t size = max - min + 1;
+    const int64_t divisor = int64_t{1} << level;
+    int64_t s = size / divisor;
+    if (roundingMode == 1 && s * divisor < size) s += 1;
+    return std::max<int64_t>(s, 1);
+}
+
+int64_t ceilDiv(int64_t a, int64_t b) {
+    return (a + b - 1) / b;
+}
+
+}  // namespace
+
+bool ExrPart::sampledRow(const ExrChannel& channel, int64_t row) const {
+    const int64_t r = (static_cast<int64_t>(top()) + row) % channel.ySampling;
+    return r == 0;
+}
+
+void ExrPart::storeSamples(size_t c, int64_t y, int64_t x0, int64_t xStep, const uint8_t* src,
+                           int64_t count) {
+    const int target = target_[c];
+    if (target == kDropped || count <= 0) return;
+    ImageData& data = target == kExtra ? *planes_[c] : *framebuffer->data();
+    const int nc = data.numChannels();
+    const int k = target == kExtra ? 0 : target;
+    const ExrChannelType type = channels[c].dataType;
+    const int64_t first = (y * data.width() + x0) * nc + k;
+    const int64_t step = xStep * nc;
+    // The caller keeps every sample inside the data window, so the last one lies in storage.
+    if (data.format() == formatOf(type)) {
+        if (type == ExrChannelType::half) {
+            copySamples(data.dataAs<uint16_t>() + first, step, src, count);
+        } else {
+            copySamples(data.dataAs<uint32_t>() + first, step, src, count);
+        }
+        return;
+    }
+    Pixel pixel = data.getPixel(0, 0);
+    const int size = channels[c].dataSize;
+    for (int64_t i = 0; i < count; ++i) {
+        data.getPixel(x0 + i * xStep, y, pixel).set(k, sampleValue(type, src + i * size));
+    }
+}
+
+InternalExrPart::InternalExrPart(bool isTiled, InputBuffer& input, int64_t maxPixels) {
+    tiled = isTiled;
+    while (true) {
+        const std::string name = input.readString();
+        if (name.empty()) break;
+        input.readString();  // the type name: attributes are known by name alone
+        const int64_t size = input.readUint32();
+        const int64_t available = std::max<int64_t>(0, input.listLength() - input.offset);
+        InputBuffer value = input.subset(std::min(size, available));
+        input.skip(value.length());
+        attributes[name] = ExrAttribute{};
+        readAttribute(name, value);
+    }
+    if (width == 0 && height == 0) return;
+    checkPixels(width, height, maxPixels);
+    assignTargets();
+    const int64_t bytesAfterHeader = input.listLength() - input.offset;
+    if (tiled) {
+        layOutTiles(bytesAfterHeader, maxPixels);
+    } else {
+        layOutLines(bytesAfterHeader);
+    }
+    makeImage(maxPixels);
+}
+
+void InternalExrPart::readAttribute(const std::string& name, InputBuffer& value) {
+    if (name == "channels") {
+        readChannels(value);
+    } else if (name == "chromaticities") {
+        std::array<float, 8> c{};
+        for (float& f : c) f = std::bit_cast<float>(value.readUint32());
+        chromaticities = c;
+    } else if (name == "compression") {
+        const uint8_t code = value.readByte();
+        if (code > 7) throw std::invalid_argument("EXR compression " + std::to_string(code));
+        compression = static_cast<ExrCompressorType>(code);
+    } else if (name == "dataWindow") {
+        for (int& v : dataWindow) v = value.readInt32();
+        width = 0;
+        height = 0;
+        const int64_t w = int64_t{dataWindow[2]} - dataWindow[0] + 1;
+        const int64_t h = int64_t{dataWindow[3]} - dataWindow[1] + 1;
+        // Sides outside the int range are refused here, before anything is sized by them.
+        if (w != 0 || h != 0) checkPixels(w, h, 0);
+        if (w > INT32_MAX || h > INT32_MAX) checkPixels(w, h, INT32_MAX);
+        width = static_cast<int>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
+        height = static_cast<int>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
+    } else if (name == "tiles") {
+        tileWidth = value.readUint32();
+        tileHeight = value.readUint32();
+        const uint8_t mode = value.readByte();
+        tileLevelMode = mode & 15;
+        tileRoundingMode = (mode >> 4) & 15;
+    } else if (name == "type") {
+        std::string type;
+        while (!value.atEnd()) {
+            const char ch = static_cast<char>(value.readByte());
+            if (ch == 0) break;
+            type += ch;
+        }
+        if (type == "deepscanline" || type == "deeptile") {
+            throw ImageException("EXR Invalid type: " + type);
+        }
+    }
+}
+
+void InternalExrPart::readChannels(InputBuffer& value) {
+    while (true) {
+        std::string name = value.readString();
+        if (name.empty()) break;
+        const uint32_t type = value.readUint32();
+        value.skip(4);  // the linear flag and three reserved bytes
+        const int64_t xs = readSampling(value);
+        const int64_t ys = readSampling(value);
+        ExrChannel& channel = channels.emplace_back(std::move(name), type, xs, ys);
+        if (channel.isColorChannel) {
+            ++numColorChannels;
+            format_ = formatOf(channel.dataType);
+        } else {
+            auto it = std::find_if(extras_.begin(), extras_.end(),
+                                   [&](const ExtraChannel& e) { return e.name == channel.name; });
+            if (it == extras_.end()) {
+                extras_.push_back({channel.name, channel.dataType});
+            } else {
+                it->type = channel.dataType;
+            }
+        }
+    }
+}
+
+// A part with neither R, G nor B but a luminance channel Y (and no chroma channels RY, BY)
+// is a grey image: Y becomes channel 0 and A channel 1.
+void InternalExrPart::assignTargets() {
+    const auto has = [&](const char* name) {
+        return std::any_of(channels.begin(), channels.end(),
+                           [&](const ExrChannel& c) { return c.name == name; });
+    };
+    const bool grey = !has("R") && !has("G") && !has("B") && has("Y") && !has("RY") && !has("BY");
+    target_.assign(channels.size(), kExtra);
+    if (grey) {
+        numColorChannels = has("A") ? 2 : 1;
+        std::erase_if(extras_, [](const ExtraChannel& e) { return e.name == "Y"; });
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (channels[c].name == "Y" || channels[c].name == "A") {
+                target_[c] = channels[c].name == "Y" ? 0 : 1;
+                format_ = formatOf(channels[c].dataType);
+            }
+        }
+        return;
+    }
+    for (size_t c = 0; c < channels.size(); ++c) {
+        if (!channels[c].isColorChannel) continue;
+        const int index = static_cast<int>(channels[c].nameType);
+        target_[c] = index < numColorChannels ? index : kDropped;
+    }
+}
+
+void InternalExrPart::layOutLines(int64_t bytesAfterHeader) {
+    linesInBuffer =
+        compression == ExrCompressorType::none ? 1 : ExrCompressor::linesPerBlock(compression);
+    const int64_t blocks = ceilDiv(height, linesInBuffer);
+    // The table is checked against the file before any table of the part is sized.
+    if (bytesAfterHeader < 8 * blocks) throw ImageException("Truncated EXR data");
+    bytesPerLine.assign(static_cast<size_t>(height) + 1, 0);
+    for (const ExrChannel& channel : channels) {
+        const int64_t lineSize = channel.dataSize * int64_t{width} / channel.xSampling;
+        for (int j = 0; j < height; ++j) {
+            if (sampledRow(channel, j)) bytesPerLine[j] += lineSize;
+        }
+    }
+    largestLineSize = *std::max_element(bytesPerLine.begin(), bytesPerLine.end() - 1);
+    offsetInLineBuffer.assign(static_cast<size_t>(height) + 1, 0);
+    int64_t offset = 0;
+    for (int j = 0; j <= height; ++j) {
+        if (j % linesInBuffer == 0) offset = 0;
+        offsetInLineBuffer[j] = offset;
+        offset += bytesPerLine[j];
+    }
+    offsets.assign(1, std::vector<uint64_t>(static_cast<size_t>(blocks)));
+}
+
+void InternalExrPart::layOutTiles(int64_t bytesAfterHeader, int64_t maxPixels) {
+    const int64_t tw = tileWidth.value_or(0);
+    const int64_t th = tileHeight.value_or(0);
+    if (tw < 1 || th < 1) throw ImageException("Invalid EXR tile size");
+    checkPixels(tw, th, maxPixels);
+    const int rounding = tileRoundingMode.value_or(0);
+    switch (tileLevelMode.value_or(0)) {
+        case 0:
+            numXLevels = numYLevels = 1;
+            break;
+        case 1:
+            numXLevels = numYLevels = roundLog2(std::max(width, height), rounding) + 1;
+            break;
+        case 2:
+            numXLevels = roundLog2(width, rounding) + 1;
+            numYLevels = roundLog2(height, rounding) + 1;
+            break;
+        default:
+            throw ImageException("Unknown LevelMode format.");
+    }
+    if (tileLevelMode != 2) numYLevels = 1;
+    numXTiles.resize(numXLevels);
+    numYTiles.resize(numYLevels);
+    for (int l = 0; l < numXLevels; ++l) {
+        numXTiles[l] = ceilDiv(levelSize(left(), right(), l, rounding), tw);
+    }
+    for (int l = 0; l < numYLevels; ++l) {
+        numYTiles[l] = ceilDiv(levelSize(top(), bottom(), l, rounding), th);
+    }
+    bytesPerPixel = 0;
+    for (const ExrChannel& channel : channels) bytesPerPixel += channel.dataSize;
+    maxBytesPerTileLine = bytesPerPixel * tw;
+    int64_t count = 0;
+    for (int ly = 0; ly < numYLevels; ++ly) {
+        for (int lx = 0; lx < numXLevels; ++lx) count += numXTiles[lx] * numYTiles[ly];
+    }
+    if (bytesAfterHeader < 8 * count) throw ImageException("Truncated EXR data");
+    offsets.clear();
+    for (int ly = 0; ly < numYLevels; ++ly) {
+        for (int lx = 0; lx < numXLevels; ++lx) {
+            offsets.emplace_back(static_cast<size_t>(numXTiles[lx] * numYTiles[ly]));
+        }
+    }
+}
+
+// Every extra channel and every colour channel beyond four adds a plane of the data window's
+// size; together they stay within the pixel limit, so a header cannot make the decoder
+// allocate more than the limit allows.
+void InternalExrPart::makeImage(int64_t maxPixels) {
+    PixelBudget budget(maxPixels, "EXR channels");
+    budget.add(width, height);
+    for (size_t i = 0; i < extras_.size() + std::max(0, numColorChannels - 4); ++i) {
+        budget.add(width, height);
+    }
+    framebuffer.emplace(width, height,
+                        ImageOptions{.format = format_, .numChannels = numColorChannels});
+    planes_.assign(channels.size(), nullptr);
+    for (const ExtraChannel& extra : extras_) {
+        auto data = std::make_shared<ImageData>(formatOf(extra.type), width, height, 1);
+        framebuffer->setExtraChannel(extra.name, data);
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (target_[c] == kExtra && channels[c].name == extra.name) planes_[c] = data;
+        }
+    }
+}
+
+void InternalExrPart::readOffsets(InputBuffer& input) {
+    for (std::vector<uint64_t>& table : offsets) {
+        for (uint64_t& entry : table) entry = static_cast<uint64_t>(input.readUint64());
+    }
+}
+
+}  // namespace codec

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "formats/exr/exr_compressor.h"
+#include "util/output_buffer.h"
+
+namespace codec {
+
+// zlib blocks of sixteen lines whose samples are stored as byte planes of differences (floats
+// cut to 24 bits).
+class InternalExrPxr24Compressor final : public InternalExrCompressor {
+  public:
+    InternalExrPxr24Compressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines)
+        : InternalExrCompressor(part), maxScanLineSize(maxScanLineSize), lines_(numScanLines) {}
+
+    int numScanLines() const override { return lines_; }
+    std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
+                                        std::optional<int> width = std::nullopt,
+                                        std::optional<int> height = std::nullopt) override;
+    std::string toString() const override { return std::to_string(maxScanLineSize); }
+
+    int64_t maxScanLineSize;
+
+  private:
+    int lines_;
+    OutputBuffer output_{false, 0};
+};
+
+using ExrPxr24Compressor = InternalExrPxr24Compressor;
+
+}  // namespace codec

@@ -1,0 +1,17 @@
+#include "formats/exr/exr_zip_compressor.h"
+
+#include "util/inflate.h"
+
+namespace codec {
+
+std::span<const uint8_t> InternalExrZipCompressor::uncompress(InputBuffer& input, int x, int y,
+                                                              std::optional<int> width,
+                                                              std::optional<int> height) {
+    setBounds(x, y, width, height);
+    std::vector<uint8_t> expanded =
+        inflate(input.toUint8List(), static_cast<size_t>(maxScanLineSize) * lines_);
+    exrUnpredictAndInterleave(expanded, result_);
+    return result_;
+}
+
+}  // namespace codec

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/exr/exr_compressor.h"
+
+namespace codec {
+
+// zlib blocks of one line (zips) or sixteen (zip), followed by the byte predictor and
+// interleave.
+class InternalExrZipCompressor final : public InternalExrCompressor {
+  public:
+    InternalExrZipCompressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines)
+        : InternalExrCompressor(part), maxScanLineSize(maxScanLineSize), lines_(numScanLines) {}
+
+    int numScanLines() const override { return lines_; }
+    std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
+                                        std::optional<int> width = std::nullopt,
+                                        std::optional<int> height = std::nullopt) override;
+    std::string toString() const override { return std::to_string(maxScanLineSize); }
+
+    int64_t maxScanLineSize;
+
+  private:
+    int lines_;
+    std::vector<uint8_t> result_;
+};
+
+using ExrZipCompressor = InternalExrZipCompressor;
+
+}  // namespace codec

@@ -1,0 +1,145 @@
+// Channel values against oiiotool's own decode on files made by oiiotool and the OpenEXR tools:
+// every sample type and compression, scan lines and tiles (one level, mipmaps, ripmaps, both
+// roundings), noise (whose blocks are stored uncompressed), odd and tiny sizes for PIZ's
+// wavelet, grey files and data windows off the origin. oiiotool writes the reference as an
+// uncompressed TIFF of 32-bit samples (half samples widened to float, which is exact), so the
+// comparison is bit for bit. Skips when the tools are not installed.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "exr_test_util.h"
+#include "formats/exr_decoder.h"
+#include "util/float16.h"
+#include "util/image_exception.h"
+
+namespace codec {
+namespace {
+
+using test::Bytes;
+
+struct ToolCase {
+    const char* name;
+    // Commands that make "in.exr" in the working folder ({} stands for the folder).
+    std::vector<std::string> make;
+    bool uintSamples = false;
+    // The file oiiotool decodes as the reference (oiiotool cannot read ripmaps, and the tiled
+    // levels' source holds the same full-resolution pixels).
+    const char* reference = "in.exr";
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    for (const std::string& m : c.make) *os << m << "; ";
+}
+
+std::string expand(std::string command, const std::string& dir) {
+    for (size_t at; (at = command.find("{}")) != std::string::npos;) command.replace(at, 2, dir);
+    return command;
+}
+
+// The 32-bit word of one decoded sample as the reference TIFF holds it.
+uint32_t sampleWord(const Image& image, size_t index) {
+    const ImageData& data = *image.data();
+    switch (image.format()) {
+        case Format::float16:
+            return std::bit_cast<uint32_t>(Float16::halfValueFloat(data.dataAs<uint16_t>()[index]));
+        case Format::float32:
+        case Format::uint32:
+            return data.dataAs<uint32_t>()[index];
+        default:
+            return 0;
+    }
+}
+
+class ExrToolTest : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
+    if (!test::haveTool("oiiotool") || !test::haveTool("exrmaketiled")) {
+        GTEST_SKIP() << "oiiotool or exrmaketiled (openimageio-tools, openexr) not installed";
+    }
+    const ToolCase& c = GetParam();
+    const test::TempDir dir(std::string("exr-") + c.name);
+    for (const std::string& command : c.make) {
+        const std::string line = expand(command, dir.path.string());
+        ASSERT_EQ(std::system((line + " >/dev/null 2>&1").c_str()), 0) << line;
+    }
+    const std::string ref = std::string("oiiotool --noautocrop ") + (dir / c.reference) + " -d " +
+                            (c.uintSamples ? "uint32" : "float") +
+                            " --compression none -o:scanline=1 " + (dir / "ref.tif") +
+                            " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(ref.c_str()), 0) << ref;
+    const test::TiffSamples expected = test::readTiffWords(dir / "ref.tif");
+    ASSERT_GT(expected.words.size(), 0u);
+
+    const Bytes bytes = test::readFile(dir / "in.exr");
+    ExrDecoder decoder;
+    std::optional<Image> image = decoder.decode(bytes);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width(), expected.width);
+    ASSERT_EQ(image->height(), expected.height);
+    ASSERT_EQ(image->numChannels(), expected.channels);
+    ASSERT_EQ(image->data()->elementCount(), expected.words.size());
+    size_t mismatches = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < expected.words.size(); ++i) {
+        if (sampleWord(*image, i) != expected.words[i] && mismatches++ == 0) first = i;
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at sample " << first << " of " << expected.words.size();
+}
+
+const std::string kSmooth =
+    "--pattern fill:topleft=0,0,0,1:topright=1,0.5,0,1:bottomleft=0,1,0.25,0.5:bottomright=0.1,"
+    "0,1,1 ";
+
+std::string oiio(const std::string& pattern, const std::string& options) {
+    return "oiiotool " + pattern + options + " -o {}/in.exr";
+}
+
+std::vector<ToolCase> toolCases() {
+    std::vector<ToolCase> cases;
+    for (const char* comp : {"none", "rle", "zips", "zip", "piz", "pxr24"}) {
+        const std::string z = std::string(" --compression ") + comp;
+        cases.push_back({"", {oiio(kSmooth + "97x70 4", " -d half" + z)}});
+        cases.push_back({"", {oiio("--pattern noise 61x37 4", " -d half" + z)}});
+        cases.push_back({"", {oiio(kSmooth + "45x33 3", " -d float" + z)}});
+        cases.push_back({"", {oiio("--pattern noise 29x18 3", " -d float" + z)}});
+        cases.push_back({"", {oiio(kSmooth + "40x21 3", " -d uint32" + z)}, true});
+        cases.push_back({"", {oiio(kSmooth + "1x1 4", " -d half" + z)}});
+        cases.push_back({"", {oiio(kSmooth + "50x30 1", " -d half --chnames Y" + z)}});
+        cases.push_back({"", {oiio(kSmooth + "33x19 3", " -d half --origin -5-7" + z)}});
+        cases.push_back({"", {oiio(kSmooth + "70x50 4", " -d half --tile 16 16" + z)}});
+    }
+    for (const char* size : {"1x37", "37x1", "2x2", "3x5", "17x33", "64x64", "130x97"}) {
+        cases.push_back(
+            {"", {oiio(kSmooth + std::string(size) + " 4", " -d half --compression piz")}});
+        cases.push_back(
+            {"", {oiio(kSmooth + std::string(size) + " 2", " -d float --compression piz")}});
+    }
+    cases.push_back({"", {oiio(kSmooth + "300x40 2", " -d half --chnames Y,A --compression piz")}});
+    cases.push_back({"", {oiio(kSmooth + "40x600 4", " -d half --compression piz")}});
+    for (const char* levels : {"-m", "-m -u", "-r", "-r -u"}) {
+        for (const char* comp : {"zip", "piz", "none"}) {
+            cases.push_back({"",
+                             {oiio(kSmooth + "77x45 4", " -d half -o {}/flat.exr"),
+                              std::string("exrmaketiled ") + levels + " -t 32 16 -z " + comp +
+                                  " {}/flat.exr {}/in.exr"},
+                             false,
+                             "flat.exr"});
+        }
+    }
+    static std::vector<std::string> names;
+    names.clear();
+    for (size_t i = 0; i < cases.size(); ++i) names.push_back("case" + std::to_string(i));
+    for (size_t i = 0; i < cases.size(); ++i) cases[i].name = names[i].c_str();
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExrToolTest, testing::ValuesIn(toolCases()),
+                         [](const testing::TestParamInfo<ToolCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace codec

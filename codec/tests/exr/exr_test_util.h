@@ -1,0 +1,103 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace codec::test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline bool haveTool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline Bytes readFile(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A folder of its own under the temporary directory, removed with the object.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& file) const { return (path / file).string(); }
+};
+
+// Little-endian writer for hand-made files.
+struct LeWriter {
+    Bytes bytes;
+    LeWriter& u8(uint32_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        return *this;
+    }
+    LeWriter& u16(uint32_t v) { return u8(v).u8(v >> 8); }
+    LeWriter& u32(uint32_t v) { return u16(v).u16(v >> 16); }
+    LeWriter& u64(uint64_t v) {
+        return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32));
+    }
+    LeWriter& str(const std::string& s) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return u8(0);
+    }
+    LeWriter& raw(const Bytes& b) {
+        bytes.insert(bytes.end(), b.begin(), b.end());
+        return *this;
+    }
+    size_t size() const { return bytes.size(); }
+};
+
+// The samples of an uncompressed, little-endian, contiguous TIFF (as oiiotool writes it): one
+// 32-bit word per sample, pixels in row order.
+struct TiffSamples {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<uint32_t> words;
+};
+
+inline TiffSamples readTiffWords(const std::filesystem::path& p) {
+    const Bytes b = readFile(p);
+    TiffSamples t;
+    if (b.size() < 8 || b[0] != 'I') return t;
+    const auto u16 = [&](size_t o) { return static_cast<uint32_t>(b.at(o) | (b.at(o + 1) << 8)); };
+    const auto u32 = [&](size_t o) { return u16(o) | (u16(o + 2) << 16); };
+    const size_t ifd = u32(4);
+    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> counts;
+    const auto values = [&](size_t entry) {
+        const uint32_t type = u16(entry + 2);
+        const uint32_t n = u32(entry + 4);
+        const size_t size = type == 3 ? 2 : 4;
+        const size_t at = n * size <= 4 ? entry + 8 : u32(entry + 8);
+        std::vector<uint32_t> v;
+        for (uint32_t i = 0; i < n; ++i) v.push_back(size == 2 ? u16(at + 2 * i) : u32(at + 4 * i));
+        return v;
+    };
+    for (uint32_t i = 0, n = u16(ifd); i < n; ++i) {
+        const size_t e = ifd + 2 + 12 * i;
+        const uint32_t tag = u16(e);
+        if (tag == 256) t.width = static_cast<int>(values(e)[0]);
+        if (tag == 257) t.height = static_cast<int>(values(e)[0]);
+        if (tag == 277) t.channels = static_cast<int>(values(e)[0]);
+        if (tag == 273) offsets = values(e);
+        if (tag == 279) counts = values(e);
+    }
+    for (size_t s = 0; s < offsets.size(); ++s) {
+        for (uint32_t k = 0; k + 4 <= counts.at(s); k += 4) t.words.push_back(u32(offsets[s] + k));
+    }
+    return t;
+}
+
+}  // namespace codec::test
