@@ -101,3 +101,83 @@ inline TiffSamples readTiffWords(const std::filesystem::path& p) {
 }
 
 }  // namespace codec::test
+
+namespace codec::test {
+
+// A hand-made OpenEXR file: a header of the attributes below, one offset table and the blocks
+// (or tiles) as given, in order.
+struct ExrChannelSpec {
+    std::string name;
+    uint32_t type = 1;  // 0 uint, 1 half, 2 float
+    uint32_t xSampling = 1;
+    uint32_t ySampling = 1;
+};
+
+struct ExrBlock {
+    std::vector<uint32_t> header;  // y (scan lines) or tx, ty, lx, ly (tiles)
+    Bytes data;
+};
+
+struct ExrFileSpec {
+    uint32_t version = 2;
+    uint32_t flags = 0;
+    std::vector<ExrChannelSpec> channels;
+    bool hasDataWindow = true;
+    int32_t window[4] = {0, 0, 3, 1};
+    int compression = 0;
+    bool hasTiles = false;
+    uint32_t tile[2] = {0, 0};
+    uint8_t tileMode = 0;
+    std::vector<std::pair<std::string, Bytes>> attributes;  // further attributes
+    std::vector<ExrBlock> blocks;
+    // Offset table entries beyond the blocks' own (to claim more blocks than the file holds).
+    size_t extraOffsets = 0;
+
+    Bytes build() const {
+        LeWriter w;
+        w.u32(20000630).u8(version).u8(flags).u16(flags >> 8);
+        const auto attribute = [&](const std::string& name, const std::string& type,
+                                   const Bytes& value) {
+            w.str(name).str(type).u32(static_cast<uint32_t>(value.size())).raw(value);
+        };
+        LeWriter ch;
+        for (const ExrChannelSpec& c : channels) {
+            ch.str(c.name).u32(c.type).u32(0).u32(c.xSampling).u32(c.ySampling);
+        }
+        ch.u8(0);
+        attribute("channels", "chlist", ch.bytes);
+        attribute("compression", "compression", {static_cast<uint8_t>(compression)});
+        if (hasDataWindow) {
+            LeWriter dw;
+            for (int32_t v : window) dw.u32(static_cast<uint32_t>(v));
+            attribute("dataWindow", "box2i", dw.bytes);
+        }
+        if (hasTiles) {
+            LeWriter t;
+            t.u32(tile[0]).u32(tile[1]).u8(tileMode);
+            attribute("tiles", "tiledesc", t.bytes);
+        }
+        for (const auto& [name, value] : attributes) attribute(name, "string", value);
+        w.u8(0);
+        size_t at = w.size() + 8 * (blocks.size() + extraOffsets);
+        for (const ExrBlock& b : blocks) {
+            w.u64(at);
+            at += 4 * b.header.size() + 4 + b.data.size();
+        }
+        for (size_t i = 0; i < extraOffsets; ++i) w.u64(0);
+        for (const ExrBlock& b : blocks) {
+            for (uint32_t v : b.header) w.u32(v);
+            w.u32(static_cast<uint32_t>(b.data.size())).raw(b.data);
+        }
+        return w.bytes;
+    }
+};
+
+// Little-endian half samples.
+inline Bytes halves(std::initializer_list<uint16_t> values) {
+    LeWriter w;
+    for (uint16_t v : values) w.u16(v);
+    return w.bytes;
+}
+
+}  // namespace codec::test

@@ -109,7 +109,7 @@ size_t ExrHuffman::unpackEncTable(std::span<const uint8_t> bytes, size_t ni, uin
     int count = 0;
     const auto bits = [&](int n) -> uint32_t {
         while (count < n) {
-            if (taken >= bytes.size()) throw std::out_of_range("PIZ code table cut short");
+            if (taken >= bytes.size()) fail("unexpected end of code table data");
             buffer = (buffer << 8) | bytes[taken++];
             count += 8;
         }

@@ -18,7 +18,10 @@ struct ExrHufDec {
 // The shared canonical prefix-code tables of util/ do not serve here: PIZ gives the longest
 // codes the smallest values (codes are assigned from length 58 down), its code lengths are
 // packed in 6-bit fields with two kinds of zero runs, codes may be up to 58 bits long, and the
-// last bits of the stream are decoded through the table shifted to 14 bits.
+// last bits of the stream are decoded through the table shifted to 14 bits. The shared bit
+// readers do not either: they peek at most 32 bits and let reads run past the data as zeros,
+// where this stage compares codes of up to 58 bits and must know exactly how many stream bits
+// are left (a code or a run count may not reach past them).
 class ExrHuffman {
   public:
     // Decodes out.size() values from `compressed` (exactly the block's Huffman bytes: a 20-byte

@@ -13,8 +13,8 @@ std::span<const uint8_t> InternalExrPxr24Compressor::uncompress(InputBuffer& inp
     const BlockBounds bounds = setBounds(x, y, width, height);
     const size_t limit = static_cast<size_t>(maxScanLineSize) * lines_;
     const std::vector<uint8_t> planes = inflate(input.toUint8List(), limit);
-    output_.rewind();
-    if (output_.capacity() < limit) output_.expandBuffer(limit);
+    output_.clear();
+    output_.reserve(limit);
     size_t p = 0;
     for (int r = y; r <= bounds.maxY; ++r) {
         for (const ExrChannel& channel : part->channels) {
@@ -50,15 +50,16 @@ std::span<const uint8_t> InternalExrPxr24Compressor::uncompress(InputBuffer& inp
                         break;
                 }
                 acc += diff;
-                if (channel.dataType == ExrChannelType::half) {
-                    output_.writeUint16(acc & 0xFFFF);
-                } else {
-                    output_.writeUint32(acc);
+                output_.push_back(static_cast<uint8_t>(acc));
+                output_.push_back(static_cast<uint8_t>(acc >> 8));
+                if (channel.dataType != ExrChannelType::half) {
+                    output_.push_back(static_cast<uint8_t>(acc >> 16));
+                    output_.push_back(static_cast<uint8_t>(acc >> 24));
                 }
             }
         }
     }
-    return output_.getBytes();
+    return output_;
 }
 
 }  // namespace codec

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include <vector>
 #include "formats/exr/exr_compressor.h"
-#include "util/output_buffer.h"
 
 namespace codec {
 
@@ -24,7 +24,7 @@ class InternalExrPxr24Compressor final : public InternalExrCompressor {
 
   private:
     int lines_;
-    OutputBuffer output_{false, 0};
+    std::vector<uint8_t> output_;
 };
 
 using ExrPxr24Compressor = InternalExrPxr24Compressor;

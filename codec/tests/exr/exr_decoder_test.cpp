@@ -1,0 +1,265 @@
+// The decoder on hand-made files: the header's messages and limits, how channels become image
+// channels and extra channels, and the block reading rules (stored blocks, block positions,
+// subsampled channels).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exr_test_util.h"
+#include "formats/exr_decoder.h"
+#include "util/image_exception.h"
+
+namespace codec {
+namespace {
+
+using test::Bytes;
+using test::ExrBlock;
+using test::ExrChannelSpec;
+using test::ExrFileSpec;
+using test::halves;
+
+// A 4 × 2 uncompressed file of the given channels whose two blocks hold no data.
+ExrFileSpec emptyFile(std::vector<ExrChannelSpec> channels) {
+    ExrFileSpec f;
+    f.channels = std::move(channels);
+    f.blocks = {{{0}, {}}, {{1}, {}}};
+    return f;
+}
+
+std::string decodeError(const Bytes& bytes, int64_t maxPixels = Decoder::defaultMaxPixels) {
+    ExrDecoder decoder(maxPixels);
+    try {
+        decoder.decode(bytes);
+    } catch (const ImageException& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+uint16_t halfAt(const Image& image, int x, int y, int c) {
+    return image.data()->dataAs<uint16_t>()[(y * image.width() + x) * image.numChannels() + c];
+}
+
+TEST(ExrDecoderTest, HeaderFailuresGiveTheirMessages) {
+    struct Case {
+        const char* name;
+        ExrFileSpec file;
+        std::string message;  // a message ending in ": " is a prefix
+        int64_t maxPixels = Decoder::defaultMaxPixels;
+    };
+    const ExrChannelSpec r{"R"};
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, auto change, std::string message,
+                         int64_t maxPixels = Decoder::defaultMaxPixels) {
+        ExrFileSpec f = emptyFile({r});
+        change(f);
+        cases.push_back({name, f, std::move(message), maxPixels});
+    };
+    add(
+        "version 1", [](ExrFileSpec& f) { f.version = 1; }, "Cannot read version 1 image files.");
+    add(
+        "multi-part flag", [](ExrFileSpec& f) { f.flags = 16; },
+        "The file format version number's flag field contains unrecognized flags.");
+    add(
+        "no data window", [](ExrFileSpec& f) { f.hasDataWindow = false; },
+        "Error reading image header");
+    add(
+        "width 0",
+        [](ExrFileSpec& f) {
+            f.window[0] = 10;
+            f.window[2] = 9;
+            f.window[3] = 99;
+        },
+        "Invalid image dimensions 0x100");
+    add(
+        "deep tiles",
+        [](ExrFileSpec& f) {
+            f.attributes = {{"type", {'d', 'e', 'e', 'p', 't', 'i', 'l', 'e'}}};
+        },
+        "EXR Invalid type: deeptile");
+    add(
+        "tiled without tiles", [](ExrFileSpec& f) { f.flags = 2; }, "Invalid EXR tile size");
+    add(
+        "level mode 3",
+        [](ExrFileSpec& f) {
+            f.flags = 2;
+            f.hasTiles = true;
+            f.tile[0] = f.tile[1] = 4;
+            f.tileMode = 3;
+        },
+        "Unknown LevelMode format.");
+    add(
+        "tile tables beyond the file",
+        [](ExrFileSpec& f) {
+            f.flags = 2;
+            f.hasTiles = true;
+            f.tile[0] = f.tile[1] = 1;
+            f.blocks.clear();
+        },
+        "Truncated EXR data");
+    add(
+        "scan-line table beyond the file",
+        [](ExrFileSpec& f) {
+            f.window[3] = 1000;
+            f.blocks.clear();
+        },
+        "Truncated EXR data");
+    add(
+        "compression 8", [](ExrFileSpec& f) { f.compression = 8; }, "Invalid image data: ");
+    add(
+        "pixel type 3", [](ExrFileSpec& f) { f.channels[0].type = 3; }, "Invalid image data: ");
+    add(
+        "sampling 0", [](ExrFileSpec& f) { f.channels[0].ySampling = 0; }, "Invalid image data: ");
+    add(
+        "b44", [](ExrFileSpec& f) { f.compression = 6; }, "B44 compression not yet supported.");
+    add(
+        "b44a stored",
+        [](ExrFileSpec& f) {
+            f.compression = 7;
+            f.blocks = {{{0}, Bytes(16)}};
+        },
+        "B44 compression not yet supported.");
+    add(
+        "pixel limit", [](ExrFileSpec&) {}, "Image dimensions 4x2 exceed the maximum of 7 pixels",
+        7);
+    add(
+        "extra channels beyond the limit",
+        [](ExrFileSpec& f) {
+            for (const char* n : {"Z", "U", "V"}) f.channels.push_back({n});
+        },
+        "EXR channels exceed the maximum of 24 pixels", 24);
+    add(
+        "block outside the window", [](ExrFileSpec& f) { f.blocks[1].header = {2}; },
+        "EXR block outside the data window");
+    add(
+        "full blocks (a control)", [](ExrFileSpec& f) { f.blocks[1].data = Bytes(8); }, "no error");
+    for (const Case& c : cases) {
+        const std::string error = decodeError(c.file.build(), c.maxPixels);
+        if (c.message.ends_with(": ")) {
+            EXPECT_TRUE(error.starts_with(c.message)) << c.name << ": " << error;
+        } else {
+            EXPECT_EQ(error, c.message) << c.name;
+        }
+    }
+}
+
+TEST(ExrDecoderTest, ChannelsBecomeImageAndExtraChannels) {
+    struct Case {
+        const char* name;
+        std::vector<ExrChannelSpec> channels;
+        int numChannels;
+        Format format;
+        std::vector<std::string> extras;
+    };
+    const std::vector<Case> cases = {
+        {"ABGR half", {{"A"}, {"B"}, {"G"}, {"R"}}, 4, Format::float16, {}},
+        {"last colour decides", {{"B"}, {"G"}, {"R", 2}}, 3, Format::float32, {}},
+        {"uint", {{"B", 0}, {"G", 0}, {"R", 0}}, 3, Format::uint32, {}},
+        {"A alone", {{"A"}}, 1, Format::float16, {}},
+        {"luminance and chroma", {{"BY"}, {"RY"}, {"Y"}}, 0, Format::float16, {"BY", "RY", "Y"}},
+        {"Y alone is grey", {{"Y", 2}}, 1, Format::float32, {}},
+        {"Y and A", {{"A"}, {"Y"}}, 2, Format::float16, {}},
+        {"Z beside RGB", {{"B"}, {"G"}, {"R"}, {"Z", 2}}, 3, Format::float16, {"Z"}},
+    };
+    for (const Case& c : cases) {
+        ExrDecoder decoder;
+        std::optional<Image> image = decoder.decode(emptyFile(c.channels).build());
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->width(), 4) << c.name;
+        EXPECT_EQ(image->numChannels(), c.numChannels) << c.name;
+        EXPECT_EQ(image->format(), c.format) << c.name;
+        std::vector<std::string> extras;
+        if (image->extraChannels()) {
+            for (const auto& [name, data] : *image->extraChannels()) extras.push_back(name);
+        }
+        EXPECT_EQ(extras, c.extras) << c.name;
+    }
+    // An extra float channel keeps the stored singles.
+    ExrFileSpec f = emptyFile({{"R"}, {"Z", 2}});
+    test::LeWriter row;
+    row.raw(halves({0x3C00, 0x4000, 0x4200, 0x4400}))
+        .u32(0x3F800000)
+        .u32(0x40490FDB)
+        .u32(0)
+        .u32(0xBF800000);
+    f.blocks[0].data = row.bytes;
+    std::optional<Image> image = ExrDecoder().decode(f.build());
+    ASSERT_TRUE(image);
+    const ImageData& z = *image->extraChannels()->at("Z");
+    EXPECT_EQ(z.format(), Format::float32);
+    EXPECT_EQ(z.dataAs<uint32_t>()[1], 0x40490FDBu);
+    EXPECT_EQ(halfAt(*image, 3, 0, 0), 0x4400);
+}
+
+TEST(ExrDecoderTest, StoredBlocksAreUsedAsTheyAre) {
+    // A block whose stored size is not below its uncompressed size holds its bytes uncompressed,
+    // whatever the part's compression.
+    for (int compression : {1, 2, 3, 4, 5}) {
+        ExrFileSpec f;
+        f.channels = {{"R"}};
+        f.window[3] = 0;  // 4 × 1
+        f.compression = compression;
+        f.blocks = {{{0}, halves({0x3C00, 0x4000, 0x4200, 0x4400})}};
+        ExrDecoder decoder;
+        std::optional<Image> image = decoder.decode(f.build());
+        ASSERT_TRUE(image) << compression;
+        EXPECT_EQ(halfAt(*image, 0, 0, 0), 0x3C00) << compression;
+        EXPECT_EQ(halfAt(*image, 3, 0, 0), 0x4400) << compression;
+    }
+}
+
+TEST(ExrDecoderTest, BlocksAreReadAtTheRowTheirHeaderNames) {
+    // Out of order, one block cut short, and a window above the origin: every row lands where
+    // its block says, and only the short block's row stays 0.
+    ExrFileSpec f;
+    f.channels = {{"R"}};
+    f.window[1] = -2;
+    f.window[3] = 0;  // rows -2 .. 0
+    f.blocks = {{{static_cast<uint32_t>(-1)}, halves({1, 2, 3, 4})},
+                {{0}, halves({5, 6, 7, 8})},
+                {{static_cast<uint32_t>(-2)}, halves({9, 10})}};
+    std::optional<Image> image = ExrDecoder().decode(f.build());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->height(), 3);
+    EXPECT_EQ(halfAt(*image, 0, 0, 0), 0);
+    EXPECT_EQ(halfAt(*image, 3, 1, 0), 4);
+    EXPECT_EQ(halfAt(*image, 0, 2, 0), 5);
+    EXPECT_EQ(halfAt(*image, 3, 2, 0), 8);
+}
+
+TEST(ExrDecoderTest, SubsampledChannelsHaveTheirOwnSamplesAndRows) {
+    // C is sampled every second column and row: two samples on row 0, none on row 1. Y, the
+    // grey channel, must not be shifted by it.
+    ExrFileSpec f;
+    f.channels = {{"C", 1, 2, 2}, {"Y"}};
+    f.blocks = {{{0}, halves({100, 101, 1, 2, 3, 4})}, {{1}, halves({5, 6, 7, 8})}};
+    std::optional<Image> image = ExrDecoder().decode(f.build());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->numChannels(), 1);
+    EXPECT_EQ(halfAt(*image, 0, 0, 0), 1);
+    EXPECT_EQ(halfAt(*image, 3, 0, 0), 4);
+    EXPECT_EQ(halfAt(*image, 0, 1, 0), 5);
+    EXPECT_EQ(halfAt(*image, 3, 1, 0), 8);
+    const ImageData& c = *image->extraChannels()->at("C");
+    const uint16_t* cv = c.dataAs<uint16_t>();
+    EXPECT_EQ(cv[0], 100);
+    EXPECT_EQ(cv[2], 101);
+    EXPECT_EQ(cv[1], 0);
+    EXPECT_EQ(cv[4], 0);
+}
+
+TEST(ExrDecoderTest, DecodeFrameHandsOutTheLastFile) {
+    ExrDecoder decoder;
+    EXPECT_FALSE(decoder.decodeFrame(0));
+    ExrFileSpec f = emptyFile({{"R"}});
+    f.blocks[0].data = halves({1, 2, 3, 4});
+    ASSERT_TRUE(decoder.startDecode(f.build()));
+    EXPECT_THROW(decoder.startDecode(emptyFile({{"R", 3}}).build()), ImageException);
+    std::optional<Image> image = decoder.decodeFrame(5);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(halfAt(*image, 3, 0, 0), 4);
+}
+
+}  // namespace
+}  // namespace codec

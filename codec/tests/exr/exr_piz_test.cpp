@@ -1,0 +1,169 @@
+// PIZ's Huffman stage on hand-made streams (its tail rules above all), the value table, and the
+// block checks through the decoder. The wavelet and whole blocks are checked bit for bit
+// against real files in the conformance test.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "exr_test_util.h"
+#include "formats/exr/exr_huffman.h"
+#include "formats/exr/exr_piz_compressor.h"
+#include "formats/exr_decoder.h"
+#include "util/image_exception.h"
+
+namespace codec {
+namespace {
+
+using test::Bytes;
+
+// MSB-first bit packing of (value, bits) fields, padded with zeros to whole bytes.
+Bytes packBits(std::initializer_list<std::pair<uint32_t, int>> fields) {
+    Bytes out;
+    uint64_t acc = 0;
+    int n = 0;
+    for (auto [value, bits] : fields) {
+        acc = (acc << bits) | value;
+        n += bits;
+        while (n >= 8) {
+            out.push_back(static_cast<uint8_t>(acc >> (n - 8)));
+            n -= 8;
+        }
+    }
+    if (n > 0) out.push_back(static_cast<uint8_t>(acc << (8 - n)));
+    return out;
+}
+
+Bytes huffman(uint32_t im, uint32_t iM, const Bytes& table, uint32_t nBits, const Bytes& stream) {
+    test::LeWriter w;
+    w.u32(im).u32(iM).u32(static_cast<uint32_t>(table.size())).u32(nBits).u32(0);
+    return w.raw(table).raw(stream).bytes;
+}
+
+std::string outcome(const Bytes& compressed, size_t nRaw, std::vector<uint16_t>* values = nullptr) {
+    std::vector<uint16_t> out(nRaw);
+    try {
+        ExrHuffman::uncompress(compressed, out);
+    } catch (const ImageException& e) {
+        return e.what();
+    } catch (const std::exception&) {
+        return "failure";
+    }
+    if (values) *values = out;
+    return "ok";
+}
+
+TEST(ExrHuffmanTest, DecodesAndRejectsStreams) {
+    // Symbols 0, 1, 2 of length 2: codes 00, 01, 10; 2 (the largest) is the run symbol.
+    const Bytes lengths = packBits({{2, 6}, {2, 6}, {2, 6}});
+    struct Case {
+        const char* name;
+        Bytes compressed;
+        size_t nRaw;
+        std::string expected;
+        std::vector<uint16_t> values = {};
+    };
+    const std::vector<Case> cases = {
+        {"value then run of 3",
+         huffman(0, 2, lengths, 12, packBits({{0, 2}, {2, 2}, {3, 8}})),
+         4,
+         "ok",
+         {0, 0, 0, 0}},
+        {"tail only",
+         huffman(0, 2, lengths, 6, packBits({{1, 2}, {1, 2}, {1, 2}})),
+         3,
+         "ok",
+         {1, 1, 1}},
+        {"tail code longer than the bits left", huffman(0, 2, lengths, 1, {0}), 1,
+         "Error in Huffman-encoded data (invalid code)."},
+        {"run count past the stream", huffman(0, 2, lengths, 4, packBits({{0, 2}, {2, 2}})), 2,
+         "Error in Huffman-encoded data (invalid code)."},
+        {"run before any value", huffman(0, 2, lengths, 10, packBits({{2, 2}, {1, 8}})), 1,
+         "failure"},
+        {"longer than expected", huffman(0, 2, lengths, 6, packBits({{1, 2}, {1, 2}, {1, 2}})), 2,
+         "Error in Huffman-encoded data (decoded data are longer than expected)."},
+        {"shorter than expected", huffman(0, 2, lengths, 6, packBits({{1, 2}, {1, 2}, {1, 2}})), 4,
+         "Error in Huffman-encoded data (decoded data are shorter than expected)."},
+        {"slot 11 is empty", huffman(0, 2, lengths, 2, packBits({{3, 2}})), 1,
+         "Error in Huffman-encoded data (invalid code)."},
+        {"no bytes, no values", {}, 0, "ok"},
+        {"no bytes, values expected", {}, 1, "Incomplete huffman data"},
+        {"im 65536 is accepted", huffman(65536, 65536, packBits({{1, 6}}), 0, {}), 0, "ok"},
+        {"im 65537", huffman(65537, 65537, {}, 0, {}), 1, "Invalid huffman table size"},
+        {"bits beyond the bytes", huffman(0, 2, lengths, 17, {0, 0}), 1,
+         "Error in header for Huffman-encoded data (invalid number of bits)."},
+        {"zero run past the last symbol", huffman(0, 2, packBits({{62, 6}}), 0, {}), 0,
+         "Error in Huffman-encoded data (code table is longer than expected)."},
+        {"code table cut short", huffman(0, 100, packBits({{2, 6}}), 0, {}), 0,
+         "Error in Huffman-encoded data (unexpected end of code table data)."},
+        {"three codes of length 1", huffman(0, 2, packBits({{1, 6}, {1, 6}, {1, 6}}), 0, {}), 0,
+         "Error in Huffman-encoded data (invalid code table entry)."},
+        // 63 with count 0 marks six zero lengths; symbols 6 and 7 get the codes 0 and 1.
+        {"long zero run",
+         huffman(0, 7, packBits({{63, 6}, {0, 8}, {1, 6}, {1, 6}}), 3, {0}),
+         3,
+         "ok",
+         {6, 6, 6}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> values;
+        EXPECT_EQ(outcome(c.compressed, c.nRaw, &values), c.expected) << c.name;
+        if (c.expected == "ok") {
+            EXPECT_EQ(values, c.values) << c.name;
+        }
+    }
+}
+
+TEST(ExrPizTest, ValueTableFromBitmap) {
+    std::array<uint8_t, 8192> bitmap{};
+    std::vector<uint16_t> lut(65536, 7);
+    EXPECT_EQ(InternalExrPizCompressor::reverseLutFromBitmap(bitmap, lut), 0);
+    EXPECT_EQ(lut[0], 0);
+    EXPECT_EQ(lut[1], 0);
+    bitmap[0] = 0x06;
+    bitmap[8191] = 0x80;
+    EXPECT_EQ(InternalExrPizCompressor::reverseLutFromBitmap(bitmap, lut), 3);
+    EXPECT_EQ(std::vector<uint16_t>(lut.begin(), lut.begin() + 5),
+              (std::vector<uint16_t>{0, 1, 2, 65535, 0}));
+}
+
+TEST(ExrPizTest, BlockChecks) {
+    struct Case {
+        const char* name;
+        Bytes block;
+        std::string expected;
+    };
+    const auto le16 = [](uint32_t min, uint32_t max) {
+        return test::LeWriter().u16(min).u16(max).bytes;
+    };
+    const std::vector<Case> cases = {
+        {"bitmap bound 8192", le16(0, 8192),
+         "Error in header for PIZ-compressed data (invalid bitmap size)."},
+        {"bitmap bound 8191 reads its bytes", le16(8191, 8191), "Invalid image data: "},
+        {"no Huffman bytes", test::LeWriter().u16(1).u16(0).u32(0).bytes,
+         "Incomplete huffman data"},
+    };
+    for (const Case& c : cases) {
+        test::ExrFileSpec f;
+        f.channels = {{"R"}};
+        f.window[2] = 7;  // 8 × 1: 16 bytes uncompressed, so shorter blocks are PIZ data
+        f.window[3] = 0;
+        f.compression = 4;
+        f.blocks = {{{0}, c.block}};
+        std::string error = "no error";
+        try {
+            ExrDecoder().decode(f.build());
+        } catch (const ImageException& e) {
+            error = e.what();
+        }
+        if (c.expected.ends_with(": ")) {
+            EXPECT_TRUE(error.starts_with(c.expected)) << c.name << ": " << error;
+        } else {
+            EXPECT_EQ(error, c.expected) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace codec
