@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         int quality = 0;
         for (int i = 0; i < runs; ++i) {
             const auto start = Clock::now();
-            const auto o = pelmora::CompressorOps::_compressSync(photo, s, out.string());
+            const auto o = pelmora::CompressorOps::compressSync(photo, s, out.string());
             ours = std::min(ours, secondsSince(start));
             if (!o.ok()) {
                 std::fprintf(stderr, "failed: %s\n", o.error->c_str());

@@ -86,33 +86,33 @@ void PmrController::setOutDir(std::optional<std::string> folder) {
 
 void PmrController::setMode(CompressionMode mode) {
     publish(state_.copyWith({.settings = state_.settings.copyWith(mode)}));
-    _persistSettings();
+    persistSettings();
 }
 
 void PmrController::setQuality(int quality) {
     publish(
         state_.copyWith({.settings = state_.settings.copyWith({}, std::clamp(quality, 10, 95))}));
-    _persistSettings();
+    persistSettings();
 }
 
 void PmrController::setTargetValue(int value) {
     publish(state_.copyWith(
         {.settings = state_.settings.copyWith({}, {}, std::clamp(value, 10, 100000))}));
-    _persistSettings();
+    persistSettings();
 }
 
 void PmrController::setUnit(SizeUnit unit) {
     publish(state_.copyWith({.settings = state_.settings.copyWith({}, {}, {}, unit)}));
-    _persistSettings();
+    persistSettings();
 }
 
 void PmrController::setMaxDimension(int value) {
     publish(state_.copyWith(
         {.settings = state_.settings.copyWith({}, {}, {}, {}, std::max(value, 0))}));
-    _persistSettings();
+    persistSettings();
 }
 
-void PmrController::_persistSettings() {
+void PmrController::persistSettings() {
     const auto& s = state_.settings;
     // The writes are chained by the store; nobody waits for them here.
     settings_.setString(kModeKey, s.mode == CompressionMode::targetSize ? "target" : "quality");

@@ -60,7 +60,7 @@ class PmrController : public QObject {
 
   private:
     void publish(PmrState next);
-    void _persistSettings();
+    void persistSettings();
     void startNext();
     void finishFile(CompressionOutcome outcome);
     // The results so far, less those whose files have left the list meanwhile.

@@ -183,8 +183,8 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
 
     CompressionSettings quality;
     quality.maxDimension = 32;
-    const auto ok = CompressorOps::_compressSync((dir / "in/photo.jpg").string(), quality,
-                                                 (dir / "out").string());
+    const auto ok = CompressorOps::compressSync((dir / "in/photo.jpg").string(), quality,
+                                                (dir / "out").string());
     ASSERT_TRUE(ok.ok()) << *ok.error;
     EXPECT_EQ(*ok.outputPath, (dir / "out/photo-1.jpg").string());
     EXPECT_EQ(ok.qualityUsed, 80);
@@ -197,14 +197,14 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
     EXPECT_EQ(out->height(), 32);
 
     // The output next to its input never replaces it.
-    const auto beside = CompressorOps::_compressSync((dir / "in/photo.jpg").string(), quality,
-                                                     (dir / "in").string());
+    const auto beside = CompressorOps::compressSync((dir / "in/photo.jpg").string(), quality,
+                                                    (dir / "in").string());
     ASSERT_TRUE(beside.ok());
     EXPECT_EQ(*beside.outputPath, (dir / "in/photo-1.jpg").string());
 
     // The PNG comes out opaque over white, under its own name with ".jpg".
-    const auto png = CompressorOps::_compressSync((dir / "in/logo.png").string(), quality,
-                                                  (dir / "out").string());
+    const auto png = CompressorOps::compressSync((dir / "in/logo.png").string(), quality,
+                                                 (dir / "out").string());
     ASSERT_TRUE(png.ok()) << *png.error;
     EXPECT_EQ(*png.outputPath, (dir / "out/logo.jpg").string());
     const auto flat = codec::decodeImage(readFile(*png.outputPath));
@@ -214,21 +214,21 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
     EXPECT_GE(flat->getPixelSafe(0, 0).b(), 245);
     EXPECT_LE(flat->getPixelSafe(19, 9).b(), 60);  // opaque: its own colour
 
-    EXPECT_EQ(CompressorOps::_compressSync((dir / "in/notes.jpg").string(), quality,
-                                           (dir / "out").string())
+    EXPECT_EQ(CompressorOps::compressSync((dir / "in/notes.jpg").string(), quality,
+                                          (dir / "out").string())
                   .error,
               "unsupported");
-    EXPECT_EQ(CompressorOps::_compressSync((dir / "in/gone.png").string(), quality,
-                                           (dir / "out").string())
-                  .error,
-              "missing");
-    const auto cut = CompressorOps::_compressSync((dir / "in/cut.jpg").string(), quality,
-                                                  (dir / "out").string());
+    EXPECT_EQ(
+        CompressorOps::compressSync((dir / "in/gone.png").string(), quality, (dir / "out").string())
+            .error,
+        "missing");
+    const auto cut =
+        CompressorOps::compressSync((dir / "in/cut.jpg").string(), quality, (dir / "out").string());
     EXPECT_FALSE(cut.ok());
     EXPECT_EQ(cut.outputBytes, 0);
     // A folder that is a file cannot be written.
-    const auto blocked = CompressorOps::_compressSync((dir / "in/photo.jpg").string(), quality,
-                                                      (dir / "out/photo.jpg").string());
+    const auto blocked = CompressorOps::compressSync((dir / "in/photo.jpg").string(), quality,
+                                                     (dir / "out/photo.jpg").string());
     ASSERT_FALSE(blocked.ok());
     EXPECT_FALSE(blocked.outputPath.has_value());
 
@@ -246,7 +246,7 @@ TEST_F(PipelineTest, TargetModeMeetsOrMissesTheTarget) {
     CompressionSettings target;
     target.mode = CompressionMode::targetSize;
     target.targetValue = 10;  // 10 KB
-    const auto met = CompressorOps::_compressSync(in, target, out);
+    const auto met = CompressorOps::compressSync(in, target, out);
     ASSERT_TRUE(met.ok()) << *met.error;
     EXPECT_LE(met.outputBytes, 10 * 1024);
     EXPECT_FALSE(met.missedTarget);
@@ -261,13 +261,13 @@ TEST_F(PipelineTest, TargetModeMeetsOrMissesTheTarget) {
 
     CompressionSettings tiny = target.copyWith({}, {}, 10, SizeUnit::kb, 0);
     writeFile(dir / "in/huge.jpg", codec::encodeJpg(noise(512, 512), 100));
-    const auto missed = CompressorOps::_compressSync((dir / "in/huge.jpg").string(), tiny, out);
+    const auto missed = CompressorOps::compressSync((dir / "in/huge.jpg").string(), tiny, out);
     ASSERT_TRUE(missed.ok());
     EXPECT_EQ(missed.qualityUsed, 10);
     EXPECT_TRUE(missed.missedTarget);
 
     CompressionSettings roomy = target.copyWith({}, {}, 100, SizeUnit::mb);
-    const auto fits = CompressorOps::_compressSync(in, roomy, out);
+    const auto fits = CompressorOps::compressSync(in, roomy, out);
     EXPECT_EQ(fits.qualityUsed, 95);
 }
 

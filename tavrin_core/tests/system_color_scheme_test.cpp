@@ -37,14 +37,14 @@ TEST(SystemColorSchemeTest, ChangesArriveWhileRunning) {
     int changes = 0;
     QObject::connect(&scheme, &SystemColorScheme::changed, [&] { ++changes; });
     EXPECT_FALSE(scheme.prefersDark());
-    scheme._onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
+    scheme.onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
     EXPECT_TRUE(scheme.prefersDark());
-    scheme._onSettingChanged("org.freedesktop.appearance", "accent-color", 0u);
-    scheme._onSettingChanged("org.gnome.desktop.interface", "color-scheme", 0u);
-    scheme._onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
+    scheme.onSettingChanged("org.freedesktop.appearance", "accent-color", 0u);
+    scheme.onSettingChanged("org.gnome.desktop.interface", "color-scheme", 0u);
+    scheme.onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
     EXPECT_TRUE(scheme.prefersDark());
     EXPECT_EQ(changes, 1);
-    scheme._onSettingChanged("org.freedesktop.appearance", "color-scheme", 0u);
+    scheme.onSettingChanged("org.freedesktop.appearance", "color-scheme", 0u);
     EXPECT_FALSE(scheme.prefersDark());
     EXPECT_EQ(changes, 2);
 }
@@ -61,15 +61,15 @@ TEST(SystemColorSchemeTest, TheFrameFollowsItOnlyInSystemMode) {
     QObject::connect(&frame, &TavrinFrame::themeChanged, [&] { ++themeChanges; });
     const QColor lightSurface = frame.colors()["surface"].value<QColor>();
 
-    scheme->_onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
+    scheme->onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
     EXPECT_TRUE(frame.dark());
     EXPECT_NE(frame.colors()["surface"].value<QColor>(), lightSurface);
     EXPECT_EQ(themeChanges, 1);
 
     theme->set(ThemeMode::light);
     EXPECT_FALSE(frame.dark());
-    scheme->_onSettingChanged("org.freedesktop.appearance", "color-scheme", 2u);
-    scheme->_onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
+    scheme->onSettingChanged("org.freedesktop.appearance", "color-scheme", 2u);
+    scheme->onSettingChanged("org.freedesktop.appearance", "color-scheme", 1u);
     EXPECT_FALSE(frame.dark());
     EXPECT_EQ(themeChanges, 2);  // only the mode's own change
 }

@@ -43,7 +43,7 @@ TEST(TavrinLocaleTest, ParseReadsTagsAndTwoNames) {
         {kAbsent, kAbsent},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(_parse(c.text), c.expected) << (c.text ? std::string(*c.text) : "(absent)");
+        EXPECT_EQ(parseLocale(c.text), c.expected) << (c.text ? std::string(*c.text) : "(absent)");
     }
 }
 

@@ -96,25 +96,25 @@ bool PngDecoder::isValidContent(std::span<const uint8_t> bytes) {
 const PngInfo* PngDecoder::startDecode(std::span<const uint8_t> bytes) {
     return guardDecode([&]() -> const PngInfo* {
         info = InternalPngInfo();
-        _input = InputBuffer(bytes, true);
+        input_ = InputBuffer(bytes, true);
         if (!isValidFile(bytes)) return nullptr;
-        _input.skip(kSignature.size());
+        input_.skip(kSignature.size());
         do {
-            const int64_t start = _input.offset;
-            const int64_t length = _input.readUint32();
-            const uint32_t type = _input.readUint32();
+            const int64_t start = input_.offset;
+            const int64_t length = input_.readUint32();
+            const uint32_t type = input_.readUint32();
             if (type == chunkType("IEND")) return &info;
-            if (!_readChunk(type, start, length)) return nullptr;
+            if (!readChunk(type, start, length)) return nullptr;
             // Every chunk ends at the length it declares, whatever its handler read.
-            _input.offset = start + 12 + length;
-        } while (_input.offset < _input.end);
+            input_.offset = start + 12 + length;
+        } while (input_.offset < input_.end);
         return nullptr;  // no IEND
     });
 }
 
-bool PngDecoder::_readChunk(uint32_t type, int64_t start, int64_t length) {
+bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
     const int64_t dataStart = start + 8;
-    auto content = [&]() { return InputBuffer(chunkData(_input, dataStart, length), true); };
+    auto content = [&]() { return InputBuffer(chunkData(input_, dataStart, length), true); };
     switch (type) {
         case chunkType("IHDR"): {
             InputBuffer in = content();
@@ -135,19 +135,19 @@ bool PngDecoder::_readChunk(uint32_t type, int64_t start, int64_t length) {
             if (ct != 0 && ct != 2 && ct != 3 && ct != 4 && ct != 6) return false;
             if (info.filterMethod != 0) return false;
             if (!allowedBitDepth(ct, info.bitDepth)) return false;
-            testCrc(_input, type, dataStart, length);
+            testCrc(input_, type, dataStart, length);
             return true;
         }
         case chunkType("PLTE"): {
-            const auto data = chunkData(_input, dataStart, length);
+            const auto data = chunkData(input_, dataStart, length);
             info.palette.emplace(data.begin(), data.end());
-            testCrc(_input, type, dataStart, length);
+            testCrc(input_, type, dataStart, length);
             return true;
         }
         case chunkType("tRNS"): {
-            const auto data = chunkData(_input, dataStart, length);
+            const auto data = chunkData(input_, dataStart, length);
             info.transparency.emplace(data.begin(), data.end());
-            testCrc(_input, type, dataStart, length);
+            testCrc(input_, type, dataStart, length);
             return true;
         }
         case chunkType("IDAT"):
@@ -200,12 +200,12 @@ bool PngDecoder::_readChunk(uint32_t type, int64_t start, int64_t length) {
             in.readByte();  // compression method: deflate is the only one
             const int64_t rest = length - static_cast<int64_t>(info.iccpName.size()) - 2;
             if (rest < 0) throw std::out_of_range("iCCP chunk too short");
-            const auto data = chunkData(_input, in.offset + dataStart, rest);
+            const auto data = chunkData(input_, in.offset + dataStart, rest);
             info.iccpData.emplace(data.begin(), data.end());
             return true;
         }
         case chunkType("tEXt"): {
-            const auto data = chunkData(_input, dataStart, length);
+            const auto data = chunkData(input_, dataStart, length);
             const auto zero = std::find(data.begin(), data.end(), uint8_t{0});
             if (zero == data.end()) return true;
             std::string keyword(data.begin(), zero);
@@ -270,10 +270,10 @@ bool PngDecoder::_readChunk(uint32_t type, int64_t start, int64_t length) {
 }
 
 std::optional<Image> PngDecoder::decodeFrame(int frame) {
-    return guardDecode([&]() { return _decodeFrame(frame); });
+    return guardDecode([&]() { return decodeFrameData(frame); });
 }
 
-std::optional<Image> PngDecoder::_decodeFrame(int frame) {
+std::optional<Image> PngDecoder::decodeFrameData(int frame) {
     int64_t width = info.width;
     int64_t height = info.height;
     std::vector<std::span<const uint8_t>> compressed;
@@ -286,14 +286,14 @@ std::optional<Image> PngDecoder::_decodeFrame(int frame) {
         width = control.width;
         height = control.height;
         for (const int64_t position : control.fdat) {
-            InputBuffer in(_input.bytes(), true, position);
+            InputBuffer in(input_.bytes(), true, position);
             const int64_t length = in.readUint32();
             in.skip(4 + kFdatSequenceLength);  // type, sequence number
             compressed.push_back(chunkData(in, in.offset, length - kFdatSequenceLength));
         }
     } else {
         for (const int64_t position : info.idat) {
-            InputBuffer in(_input.bytes(), true, position);
+            InputBuffer in(input_.bytes(), true, position);
             const int64_t length = in.readUint32();
             const uint32_t type = in.readUint32();
             compressed.push_back(chunkData(in, in.offset, length));
@@ -312,8 +312,8 @@ std::optional<Image> PngDecoder::_decodeFrame(int frame) {
 std::optional<Image> PngDecoder::decode(std::span<const uint8_t> bytes, std::optional<int> frame) {
     return guardDecode([&]() -> std::optional<Image> {
         if (!startDecode(bytes)) return std::nullopt;
-        if (!info.isAnimated() || frame) return _decodeFrame(frame.value_or(0));
-        return composePngAnimation(info, maxPixels, [this](int i) { return _decodeFrame(i); });
+        if (!info.isAnimated() || frame) return decodeFrameData(frame.value_or(0));
+        return composePngAnimation(info, maxPixels, [this](int i) { return decodeFrameData(i); });
     });
 }
 

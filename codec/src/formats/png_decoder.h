@@ -35,12 +35,11 @@ class PngDecoder : public Decoder {
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
-    std::optional<Image> _decodeFrame(int frame);
-    std::optional<Image> _decodeAnimation();
+    std::optional<Image> decodeFrameData(int frame);
     // Handles one chunk; false when the file is not one the decoder accepts.
-    bool _readChunk(uint32_t type, int64_t start, int64_t length);
+    bool readChunk(uint32_t type, int64_t start, int64_t length);
 
-    InputBuffer _input;
+    InputBuffer input_;
 };
 
 }  // namespace codec

@@ -55,22 +55,22 @@ TavrinFrame::TavrinFrame(std::shared_ptr<const AppSpec> appSpec,
                          std::shared_ptr<ThemeModeController> themeMode,
                          std::shared_ptr<SystemColorScheme> systemColorScheme, QObject* parent)
     : QObject(parent),
-      _spec(std::move(appSpec)),
-      _locale(std::move(locale)),
-      _themeMode(std::move(themeMode)),
-      _systemColorScheme(std::move(systemColorScheme)) {
-    connect(_locale.get(), &TavrinLocaleController::changed, this, [this] {
-        _applyLocale();
+      spec_(std::move(appSpec)),
+      locale_(std::move(locale)),
+      themeMode_(std::move(themeMode)),
+      systemColorScheme_(std::move(systemColorScheme)) {
+    connect(locale_.get(), &TavrinLocaleController::changed, this, [this] {
+        applyLocale();
         emit localeChanged();
         // The theme button's tooltip is a text of the language too.
         emit themeChanged();
     });
-    connect(_themeMode.get(), &ThemeModeController::changed, this, &TavrinFrame::themeChanged);
+    connect(themeMode_.get(), &ThemeModeController::changed, this, &TavrinFrame::themeChanged);
     connect(this, &TavrinFrame::themeChanged, this, &TavrinFrame::applyDialogPalette);
-    connect(_systemColorScheme.get(), &SystemColorScheme::changed, this, [this] {
-        if (_themeMode->state() == ThemeMode::system) emit themeChanged();
+    connect(systemColorScheme_.get(), &SystemColorScheme::changed, this, [this] {
+        if (themeMode_->state() == ThemeMode::system) emit themeChanged();
     });
-    _applyLocale();
+    applyLocale();
     applyDialogPalette();
 }
 
@@ -93,10 +93,10 @@ TavrinFrame* TavrinFrame::create(QQmlEngine* engine, QJSEngine*) {
                            scope->get(systemColorSchemeProvider));
 }
 
-void TavrinFrame::_applyLocale() {
+void TavrinFrame::applyLocale() {
     // Qt's own locale-aware formatting follows the interface language (language only).
-    QLocale::setDefault(QLocale(qs(tavrin::localeCode(_locale->state()))));
-    installQtTranslations(qtTranslations_, tavrin::localeCode(_locale->state()));
+    QLocale::setDefault(QLocale(qs(tavrin::localeCode(locale_->state()))));
+    installQtTranslations(qtTranslations_, tavrin::localeCode(locale_->state()));
 }
 
 void TavrinFrame::applyDialogPalette() {
@@ -105,24 +105,24 @@ void TavrinFrame::applyDialogPalette() {
 }
 
 QString TavrinFrame::appName() const {
-    return QString::fromStdString(_spec->name);
+    return QString::fromStdString(spec_->name);
 }
 QString TavrinFrame::appVersion() const {
-    return QString::fromStdString(_spec->version);
+    return QString::fromStdString(spec_->version);
 }
 QString TavrinFrame::versionLabel() const {
-    return QString::fromStdString(tavrin::versionLabel(*_spec));
+    return QString::fromStdString(tavrin::versionLabel(*spec_));
 }
 QString TavrinFrame::homepage() const {
-    return QString::fromStdString(_spec->homepage);
+    return QString::fromStdString(spec_->homepage);
 }
 
 QString TavrinFrame::localeCode() const {
-    return qs(tavrin::localeCode(_locale->state()));
+    return qs(tavrin::localeCode(locale_->state()));
 }
 
 int TavrinFrame::localeIndex() const {
-    return static_cast<int>(_locale->state());
+    return static_cast<int>(locale_->state());
 }
 
 QStringList TavrinFrame::languageNames() const {
@@ -134,7 +134,7 @@ QStringList TavrinFrame::languageNames() const {
 QString TavrinFrame::fontFamily() const {
     // Han characters are drawn in the style of the language that reads them; other scripts in
     // the Latin and Cyrillic family, with the system's fallback for the menu's CJK names.
-    switch (_locale->state()) {
+    switch (locale_->state()) {
         case TavrinLocale::zh:
             return "Noto Sans CJK SC";
         case TavrinLocale::ja:
@@ -147,8 +147,8 @@ QString TavrinFrame::fontFamily() const {
 }
 
 QVariantMap TavrinFrame::strings() const {
-    const TavrinShellStrings& s = tavrinShellStringsFor(_locale->state());
-    const TavrinControlStrings& c = tavrinControlStringsFor(_locale->state());
+    const TavrinShellStrings& s = tavrinShellStringsFor(locale_->state());
+    const TavrinControlStrings& c = tavrinControlStringsFor(locale_->state());
     return {
         {"switchToDark", qs(s.switchToDark)},
         {"switchToSystem", qs(s.switchToSystem)},
@@ -167,19 +167,19 @@ QVariantMap TavrinFrame::strings() const {
 }
 
 QString TavrinFrame::footerText() const {
-    return qs(tavrin::footerText(*_spec, tavrinShellStringsFor(_locale->state())));
+    return qs(tavrin::footerText(*spec_, tavrinShellStringsFor(locale_->state())));
 }
 
 QString TavrinFrame::footerUrl() const {
-    return qs(tavrin::footerUrl(*_spec, _locale->state()));
+    return qs(tavrin::footerUrl(*spec_, locale_->state()));
 }
 
 QString TavrinFrame::themeMode() const {
-    return qs(themeModeName(_themeMode->state()));
+    return qs(themeModeName(themeMode_->state()));
 }
 
 bool TavrinFrame::dark() const {
-    switch (_themeMode->state()) {
+    switch (themeMode_->state()) {
         case ThemeMode::light:
             return false;
         case ThemeMode::dark:
@@ -187,15 +187,15 @@ bool TavrinFrame::dark() const {
         case ThemeMode::system:
             break;
     }
-    return _systemColorScheme->prefersDark();
+    return systemColorScheme_->prefersDark();
 }
 
 QString TavrinFrame::themeButtonIcon() const {
-    return qs(themeButtonFor(_themeMode->state(), {}).icon);
+    return qs(themeButtonFor(themeMode_->state(), {}).icon);
 }
 
 QString TavrinFrame::themeButtonTooltip() const {
-    return qs(themeButtonFor(_themeMode->state(), tavrinShellStringsFor(_locale->state())).tooltip);
+    return qs(themeButtonFor(themeMode_->state(), tavrinShellStringsFor(locale_->state())).tooltip);
 }
 
 QVariantMap TavrinFrame::colors() const {
@@ -279,7 +279,7 @@ QString TavrinFrame::sectionTitle(const QString& title) const {
 }
 
 QString TavrinFrame::aboutLegalese() const {
-    return qs(tavrin::aboutLegalese(*_spec, tavrinShellStringsFor(_locale->state()),
+    return qs(tavrin::aboutLegalese(*spec_, tavrinShellStringsFor(locale_->state()),
                                     QDate::currentDate().year()));
 }
 
@@ -295,20 +295,20 @@ QVariantList TavrinFrame::licences() const {
 }
 
 void TavrinFrame::toggleTheme() {
-    _themeMode->toggle();
+    themeMode_->toggle();
 }
 
 void TavrinFrame::setLocale(int index) {
     if (index < 0 || index >= static_cast<int>(kTavrinLocales.size())) return;
-    _locale->set(kTavrinLocales[static_cast<size_t>(index)]);
+    locale_->set(kTavrinLocales[static_cast<size_t>(index)]);
 }
 
 void TavrinFrame::openFooterLink() {
-    openAndForget(tavrin::footerUrl(*_spec, _locale->state()));
+    openAndForget(tavrin::footerUrl(*spec_, locale_->state()));
 }
 
 void TavrinFrame::openHomepage() {
-    openAndForget(aboutUrl(*_spec));
+    openAndForget(aboutUrl(*spec_));
 }
 
 }  // namespace tavrin

@@ -100,14 +100,14 @@ class TavrinFrame : public QObject {
     void themeChanged();
 
   private:
-    void _applyLocale();
+    void applyLocale();
     // Qt's own windows (the file dialogs) follow the theme.
     void applyDialogPalette();
 
-    std::shared_ptr<const AppSpec> _spec;
-    std::shared_ptr<TavrinLocaleController> _locale;
-    std::shared_ptr<ThemeModeController> _themeMode;
-    std::shared_ptr<SystemColorScheme> _systemColorScheme;
+    std::shared_ptr<const AppSpec> spec_;
+    std::shared_ptr<TavrinLocaleController> locale_;
+    std::shared_ptr<ThemeModeController> themeMode_;
+    std::shared_ptr<SystemColorScheme> systemColorScheme_;
     std::unique_ptr<QTranslator> qtTranslations_;
 };
 

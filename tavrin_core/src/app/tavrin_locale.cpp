@@ -49,7 +49,7 @@ std::string toString(TavrinLocale locale) {
     return "TavrinLocale." + std::string(localeCode(locale));
 }
 
-std::optional<TavrinLocale> _parse(std::optional<std::string_view> text) {
+std::optional<TavrinLocale> parseLocale(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     // Codes and the two names are ASCII, so ASCII lower-casing decides every match.
     std::string t(trimWhiteSpace(*text));
@@ -69,7 +69,7 @@ TavrinLocale resolveLocale(std::optional<std::string_view> environment,
                            std::optional<std::string_view> stored,
                            std::optional<std::string_view> system) {
     for (const auto& source : {environment, stored, installer, system}) {
-        if (auto locale = _parse(source)) return *locale;
+        if (auto locale = parseLocale(source)) return *locale;
     }
     return TavrinLocale::en;
 }

@@ -29,7 +29,7 @@ std::string toString(TavrinLocale locale);
 
 // Reads a language tag or name: trimmed, lower-cased, the part before the first "-" or "_";
 // "english" and "russian" are accepted besides the codes. Absent when nothing matches.
-std::optional<TavrinLocale> _parse(std::optional<std::string_view> text);
+std::optional<TavrinLocale> parseLocale(std::optional<std::string_view> text);
 
 // The first of environment, stored, installer, system that names a language; en when none does.
 // The argument order differs from the order of precedence on purpose: it is the callers' order.

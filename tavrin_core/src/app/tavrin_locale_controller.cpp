@@ -32,11 +32,11 @@ TavrinLocaleSources TavrinLocaleSources::platform() {
 
 TavrinLocaleController::TavrinLocaleController(std::shared_ptr<SettingsService> settings,
                                                std::string appId, TavrinLocaleSources sources)
-    : _settings(std::move(settings)), _state(_build(appId, sources)) {}
+    : settings_(std::move(settings)), state_(buildLocale(appId, sources)) {}
 
-TavrinLocale TavrinLocaleController::_build(const std::string& appId,
-                                            const TavrinLocaleSources& sources) {
-    const std::optional<std::string> stored = _settings->getString(kLocaleKey);
+TavrinLocale TavrinLocaleController::buildLocale(const std::string& appId,
+                                                 const TavrinLocaleSources& sources) {
+    const std::optional<std::string> stored = settings_->getString(kLocaleKey);
     // The registry is consulted only while nothing is saved.
     const std::optional<std::string> installer = stored ? std::nullopt : sources.installer(appId);
     const std::optional<std::string> environment = sources.environment();
@@ -44,14 +44,14 @@ TavrinLocale TavrinLocaleController::_build(const std::string& appId,
     const TavrinLocale result =
         resolveLocale(view(environment), view(installer), view(stored), view(system));
     // The first start's decision is kept whatever its source; nobody waits for the write.
-    if (!stored) _settings->setString(kLocaleKey, std::string(localeCode(result)));
+    if (!stored) settings_->setString(kLocaleKey, std::string(localeCode(result)));
     return result;
 }
 
 QFuture<void> TavrinLocaleController::set(TavrinLocale locale) {
-    _state = locale;
+    state_ = locale;
     emit changed();
-    return _settings->setString(kLocaleKey, std::string(localeCode(locale)));
+    return settings_->setString(kLocaleKey, std::string(localeCode(locale)));
 }
 
 }  // namespace tavrin

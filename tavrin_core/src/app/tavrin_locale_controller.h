@@ -32,7 +32,7 @@ class TavrinLocaleController : public QObject {
     TavrinLocaleController(std::shared_ptr<SettingsService> settings, std::string appId,
                            TavrinLocaleSources sources = TavrinLocaleSources::platform());
 
-    TavrinLocale state() const { return _state; }
+    TavrinLocale state() const { return state_; }
 
     // Switches at once, then saves; the future fails when the save does.
     QFuture<void> set(TavrinLocale locale);
@@ -41,10 +41,10 @@ class TavrinLocaleController : public QObject {
     void changed();
 
   private:
-    TavrinLocale _build(const std::string& appId, const TavrinLocaleSources& sources);
+    TavrinLocale buildLocale(const std::string& appId, const TavrinLocaleSources& sources);
 
-    std::shared_ptr<SettingsService> _settings;
-    TavrinLocale _state;
+    std::shared_ptr<SettingsService> settings_;
+    TavrinLocale state_;
 };
 
 }  // namespace tavrin

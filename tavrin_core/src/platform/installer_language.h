@@ -17,7 +17,7 @@ std::optional<std::string> readInstallerLanguage(const std::string& id);
 #ifdef _WIN32
 // One root's value, trimmed; absent when missing, of another type, longer than 63 characters or
 // unreadable.
-std::optional<std::string> _readRegistryValue(HKEY root, const std::string& id);
+std::optional<std::string> readRegistryValue(HKEY root, const std::string& id);
 #endif
 
 }  // namespace tavrin

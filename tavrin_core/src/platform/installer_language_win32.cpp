@@ -44,7 +44,7 @@ std::wstring_view trim(std::wstring_view text) {
 
 }  // namespace
 
-std::optional<std::string> _readRegistryValue(HKEY root, const std::string& id) {
+std::optional<std::string> readRegistryValue(HKEY root, const std::string& id) {
     // Looked up on every call; nothing is cached.
     const win32::SystemLibrary advapi(L"advapi32.dll");
     const auto regGetValue = advapi.function<RegGetValueWFn>("RegGetValueW");
@@ -67,8 +67,8 @@ std::optional<std::string> _readRegistryValue(HKEY root, const std::string& id) 
 }
 
 std::optional<std::string> readInstallerLanguage(const std::string& id) {
-    if (auto value = _readRegistryValue(HKEY_CURRENT_USER, id)) return value;
-    return _readRegistryValue(HKEY_LOCAL_MACHINE, id);
+    if (auto value = readRegistryValue(HKEY_CURRENT_USER, id)) return value;
+    return readRegistryValue(HKEY_LOCAL_MACHINE, id);
 }
 
 }  // namespace tavrin

@@ -17,7 +17,7 @@ class SystemColorScheme : public QObject {
     // Reads the setting and subscribes to its changes; `connect` false skips the desktop (tests).
     explicit SystemColorScheme(bool connect = true, QObject* parent = nullptr);
 
-    bool prefersDark() const { return _prefersDark; }
+    bool prefersDark() const { return prefersDark_; }
 
     // The portal's values: 1 prefers dark; 0 (no preference) and 2 (prefers light) mean light.
     static bool colorSchemeIsDark(const QVariant& value);
@@ -27,16 +27,16 @@ class SystemColorScheme : public QObject {
 
   public slots:
     // The portal's change notice; other namespaces and keys are ignored.
-    void _onSettingChanged(const QString& nameSpace, const QString& key, const QVariant& value);
+    void onSettingChanged(const QString& nameSpace, const QString& key, const QVariant& value);
 
   private slots:
-    void _onPortalSettingChanged(const QString& nameSpace, const QString& key,
-                                 const QDBusVariant& value);
+    void onPortalSettingChanged(const QString& nameSpace, const QString& key,
+                                const QDBusVariant& value);
 
   private:
-    void _set(bool dark);
+    void setPrefersDark(bool dark);
 
-    bool _prefersDark = false;
+    bool prefersDark_ = false;
 };
 
 }  // namespace tavrin

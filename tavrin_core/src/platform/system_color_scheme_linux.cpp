@@ -37,13 +37,13 @@ SystemColorScheme::SystemColorScheme(bool connect, QObject* parent) : QObject(pa
         return;
     }
     bus.connect(kPortalService, kPortalPath, kSettingsInterface, "SettingChanged", this,
-                SLOT(_onPortalSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage read =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, "Read");
     read << QString(kAppearance) << QString(kColorScheme);
     const QDBusMessage reply = bus.call(read, QDBus::Block, kReadTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        _prefersDark = colorSchemeIsDark(reply.arguments().first());
+        prefersDark_ = colorSchemeIsDark(reply.arguments().first());
     }
 }
 
@@ -54,20 +54,20 @@ bool SystemColorScheme::colorSchemeIsDark(const QVariant& value) {
     return ok && scheme == 1;
 }
 
-void SystemColorScheme::_onSettingChanged(const QString& nameSpace, const QString& key,
-                                          const QVariant& value) {
+void SystemColorScheme::onSettingChanged(const QString& nameSpace, const QString& key,
+                                         const QVariant& value) {
     if (nameSpace != kAppearance || key != kColorScheme) return;
-    _set(colorSchemeIsDark(value));
+    setPrefersDark(colorSchemeIsDark(value));
 }
 
-void SystemColorScheme::_onPortalSettingChanged(const QString& nameSpace, const QString& key,
-                                                const QDBusVariant& value) {
-    _onSettingChanged(nameSpace, key, value.variant());
+void SystemColorScheme::onPortalSettingChanged(const QString& nameSpace, const QString& key,
+                                               const QDBusVariant& value) {
+    onSettingChanged(nameSpace, key, value.variant());
 }
 
-void SystemColorScheme::_set(bool dark) {
-    if (dark == _prefersDark) return;
-    _prefersDark = dark;
+void SystemColorScheme::setPrefersDark(bool dark) {
+    if (dark == prefersDark_) return;
+    prefersDark_ = dark;
     emit changed();
 }
 

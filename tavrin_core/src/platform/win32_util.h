@@ -15,24 +15,24 @@ namespace tavrin::win32 {
 class SystemLibrary {
   public:
     explicit SystemLibrary(const wchar_t* name)
-        : _module(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
+        : module_(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
     ~SystemLibrary() {
-        if (_module) FreeLibrary(_module);
+        if (module_) FreeLibrary(module_);
     }
     SystemLibrary(const SystemLibrary&) = delete;
     SystemLibrary& operator=(const SystemLibrary&) = delete;
 
-    HMODULE module() const { return _module; }
+    HMODULE module() const { return module_; }
 
     // The function's address cast to its type, or null.
     template <typename Fn>
     Fn function(const char* name) const {
-        if (!_module) return nullptr;
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(_module, name)));
+        if (!module_) return nullptr;
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
     }
 
   private:
-    HMODULE _module;
+    HMODULE module_;
 };
 
 // UTF-8 to UTF-16 and back; absent on malformed input.

@@ -10,7 +10,7 @@ uint32_t withOpacity(uint32_t argb, double opacity) {
     return (alpha << 24) | (argb & 0x00FFFFFFu);
 }
 
-TavrinTheme TavrinTheme::_base(Brightness brightness) {
+TavrinTheme TavrinTheme::baseTheme(Brightness brightness) {
     TavrinTheme theme{};
     theme.colorScheme = TavrinColorScheme::fromSeed(kTavrinSeedColor, brightness);
     const TavrinColorScheme& scheme = theme.colorScheme;
@@ -23,12 +23,12 @@ TavrinTheme TavrinTheme::_base(Brightness brightness) {
 
 // The schemes depend on nothing but the brightness, so each is computed once.
 const TavrinTheme& TavrinTheme::light() {
-    static const TavrinTheme theme = _base(Brightness::light);
+    static const TavrinTheme theme = baseTheme(Brightness::light);
     return theme;
 }
 
 const TavrinTheme& TavrinTheme::dark() {
-    static const TavrinTheme theme = _base(Brightness::dark);
+    static const TavrinTheme theme = baseTheme(Brightness::dark);
     return theme;
 }
 

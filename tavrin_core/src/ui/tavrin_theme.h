@@ -45,7 +45,7 @@ struct TavrinTheme {
     double textFieldRadius = 10;  // outlined border
     double buttonRadius = 10;     // filled, outlined and text buttons
 
-    static TavrinTheme _base(Brightness brightness);
+    static TavrinTheme baseTheme(Brightness brightness);
     static const TavrinTheme& light();
     static const TavrinTheme& dark();
 };

@@ -11,19 +11,19 @@ constexpr char kThemeModeKey[] = "themeMode";
 }  // namespace
 
 ThemeModeController::ThemeModeController(std::shared_ptr<SettingsService> settings)
-    : _settings(std::move(settings)) {
-    const std::optional<std::string> stored = _settings->getString(kThemeModeKey);
-    _state = themeModeFromStored(stored ? std::optional<std::string_view>(*stored) : std::nullopt);
+    : settings_(std::move(settings)) {
+    const std::optional<std::string> stored = settings_->getString(kThemeModeKey);
+    state_ = themeModeFromStored(stored ? std::optional<std::string_view>(*stored) : std::nullopt);
 }
 
 QFuture<void> ThemeModeController::toggle() {
-    return set(nextThemeMode(_state));
+    return set(nextThemeMode(state_));
 }
 
 QFuture<void> ThemeModeController::set(ThemeMode mode) {
-    _state = mode;
+    state_ = mode;
     emit changed();
-    return _settings->setString(kThemeModeKey, std::string(themeModeName(mode)));
+    return settings_->setString(kThemeModeKey, std::string(themeModeName(mode)));
 }
 
 }  // namespace tavrin

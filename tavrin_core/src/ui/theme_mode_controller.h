@@ -17,7 +17,7 @@ class ThemeModeController : public QObject {
     // Reads the saved mode (system unless exactly "light" or "dark"); writes nothing.
     explicit ThemeModeController(std::shared_ptr<SettingsService> settings);
 
-    ThemeMode state() const { return _state; }
+    ThemeMode state() const { return state_; }
 
     // The next mode (system, light, dark, system), set and saved.
     QFuture<void> toggle();
@@ -29,8 +29,8 @@ class ThemeModeController : public QObject {
     void changed();
 
   private:
-    std::shared_ptr<SettingsService> _settings;
-    ThemeMode _state;
+    std::shared_ptr<SettingsService> settings_;
+    ThemeMode state_;
 };
 
 }  // namespace tavrin

@@ -69,9 +69,9 @@ CompressionOutcome compressFile(const std::string& inputPath, const CompressionS
 
 }  // namespace
 
-CompressionOutcome CompressorOps::_compressSync(const std::string& inputPath,
-                                                const CompressionSettings& settings,
-                                                const std::string& outDir) {
+CompressionOutcome CompressorOps::compressSync(const std::string& inputPath,
+                                               const CompressionSettings& settings,
+                                               const std::string& outDir) {
     try {
         return compressFile(inputPath, settings, outDir);
     } catch (const codec::ImageException& e) {
@@ -89,7 +89,7 @@ QFuture<CompressionOutcome> CompressorOps::compress(const std::string& inputPath
                                                     const CompressionSettings& settings,
                                                     const std::string& outDir) {
     return QtConcurrent::run(
-        [inputPath, settings, outDir] { return _compressSync(inputPath, settings, outDir); });
+        [inputPath, settings, outDir] { return compressSync(inputPath, settings, outDir); });
 }
 
 }  // namespace pelmora

@@ -10,7 +10,7 @@ namespace pelmora {
 
 class CompressorOps {
   public:
-    // Runs _compressSync on copies of the arguments in a one-shot background worker; the
+    // Runs compressSync on copies of the arguments in a one-shot background worker; the
     // outcome is delivered through the future.
     static QFuture<CompressionOutcome> compress(const std::string& inputPath,
                                                 const CompressionSettings& settings,
@@ -18,9 +18,9 @@ class CompressorOps {
 
     // Decodes, fits, flattens and encodes one file and writes it under a free name. Never
     // throws: every failure becomes the outcome's error text.
-    static CompressionOutcome _compressSync(const std::string& inputPath,
-                                            const CompressionSettings& settings,
-                                            const std::string& outDir);
+    static CompressionOutcome compressSync(const std::string& inputPath,
+                                           const CompressionSettings& settings,
+                                           const std::string& outDir);
 };
 
 }  // namespace pelmora
