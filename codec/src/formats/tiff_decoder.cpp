@@ -1,11 +1,33 @@
 #include "formats/tiff_decoder.h"
 
+#include <algorithm>
 #include <set>
+#include <string>
+
+#include "formats/guard_decode.h"
+#include "formats/max_pixels.h"
+#include "formats/tiff/tiff_exif.h"
 
 namespace codec {
 
 namespace {
+
 constexpr int kMaxDirectories = 1024;
+// Samples of a page or tile, as many as the largest page of four channels the pixel limit
+// lets through: a few bytes that claim thousands of samples per pixel allocate no more.
+constexpr int64_t kMaxSamplesPerLimitPixel = 4;
+
+}  // namespace
+
+void TiffDecoder::checkSamples(int64_t width, int64_t height, int64_t samples) const {
+    if (maxPixels < 1) return;
+    const int64_t perRow = std::max<int64_t>(samples, 1);
+    const int64_t limit = maxPixels * kMaxSamplesPerLimitPixel;
+    if (width > 0 && height > 0 && (perRow > limit / width || width * perRow > limit / height)) {
+        throw ImageException("Image samples " + std::to_string(width) + "x" +
+                             std::to_string(height) + "x" + std::to_string(samples) +
+                             " exceed the maximum of " + std::to_string(limit) + " samples");
+    }
 }
 
 std::optional<TiffInfo> TiffDecoder::readHeader(InputBuffer& input, bool firstImageOnly) {
@@ -35,6 +57,8 @@ std::optional<TiffInfo> TiffDecoder::readHeader(InputBuffer& input, bool firstIm
             break;  // an unreadable directory ends the chain and is dropped
         }
         if (firstImageOnly) break;
+        // A next-directory offset cut off by the end of the file ends the chain.
+        if (reader.offset < 0 || reader.offset > reader.listLength() - 4) break;
         offset = reader.readUint32();
         if (offset != 0) reader.offset = offset;
     }
@@ -47,8 +71,39 @@ bool TiffDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return readHeader(input, true).has_value();
 }
 
-std::optional<Image> TiffDecoder::decode(std::span<const uint8_t>, std::optional<int>) {
-    return std::nullopt;
+std::optional<Image> TiffDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
+    return guardDecode([&]() -> std::optional<Image> {
+        input_ = InputBuffer(bytes);
+        info_ = readHeader(input_);
+        if (!info_) return std::nullopt;
+        PixelBudget budget(maxPixels, "Animation frames");
+        for (const TiffImage& page : info_->images) budget.add(page.width, page.height);
+        std::optional<Image> first = decodeFrame(0);
+        if (!first) return std::nullopt;
+        first->setExif(tiffExif(bytes));
+        first->setFrameType(FrameType::page);
+        for (int i = 1; i < static_cast<int>(info_->images.size()); ++i) {
+            std::optional<Image> page = decodeFrame(i);
+            if (!page) return std::nullopt;
+            page->setFrameType(FrameType::page);
+            first->addFrame(std::move(*page));
+        }
+        return first;
+    });
+}
+
+std::optional<Image> TiffDecoder::decodeFrame(int frame) {
+    return guardDecode([&]() -> std::optional<Image> {
+        if (!info_ || frame < 0 || frame >= static_cast<int>(info_->images.size())) {
+            return std::nullopt;
+        }
+        TiffImage& page = info_->images[static_cast<size_t>(frame)];
+        checkPixels(page.width, page.height, maxPixels);
+        checkPixels(page.tileWidth, page.tileHeight, maxPixels);
+        checkSamples(page.width, page.height, page.outputChannels);
+        checkSamples(page.tileWidth, page.tileHeight, page.samplesPerPixel);
+        return page.decode(input_);
+    });
 }
 
 }  // namespace codec

@@ -10,18 +10,30 @@ class TiffDecoder : public Decoder {
   public:
     explicit TiffDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // The pixel decoder for this format is not built yet: a recognised file gives no image.
+    // Every page: the first is the result, the others its frames (of type page). Nothing when
+    // the bytes are not TIFF.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
+    // One page of the file that decode read last.
+    std::optional<Image> decodeFrame(int frame) override;
 
     // The header and the chain of directories (at most 1024, each offset once); nothing when
     // the bytes are not TIFF or the first directory is unreadable or describes no image. With
     // firstImageOnly the chain stops after the first directory.
     static std::optional<TiffInfo> readHeader(InputBuffer& input, bool firstImageOnly = false);
 
+    const TiffInfo* info() const { return info_ ? &*info_ : nullptr; }
+
   protected:
     // A TIFF header whose first directory describes an image of non-zero size.
     bool isValidContent(std::span<const uint8_t> bytes) override;
+
+  private:
+    // Fails when width x height pixels of `samples` samples pass what the pixel limit allows.
+    void checkSamples(int64_t width, int64_t height, int64_t samples) const;
+
+    InputBuffer input_;
+    std::optional<TiffInfo> info_;
 };
 
 }  // namespace codec

@@ -203,7 +203,8 @@ TEST(FormatDetection, ContentTestsInOrder) {
 TEST(FormatDetection, RecognisedFormatsWithoutDecoderGiveNoImage) {
     EXPECT_FALSE(decodeImage(Bytes{}).has_value());
     EXPECT_FALSE(decodeImage(Bytes{0xFF, 0xD8}).has_value());
-    EXPECT_FALSE(decodeImage(tiff({{256, 3}, {257, 2}})).has_value());
+    // A TIFF page without strips is decoded, and fails for want of them.
+    EXPECT_THROW(decodeImage(tiff({{256, 3}, {257, 2}})), ImageException);
 }
 
 TEST(FormatDetection, PngDecodesThroughDetection) {

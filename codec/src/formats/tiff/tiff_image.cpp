@@ -134,6 +134,14 @@ std::optional<std::vector<int64_t>> TiffImage::readTagList(int tag) {
     return list;
 }
 
+std::optional<std::vector<uint8_t>> TiffImage::tagBytes(int tag) {
+    const auto it = tags.find(tag);
+    if (it == tags.end()) return std::nullopt;
+    const IfdValue* v = it->second.read();
+    if (!v) return std::nullopt;
+    return v->toData();
+}
+
 void TiffImage::describe() {
     if (colorMap && photometricType == TiffPhotometricType::palette) samplesPerPixel = 1;
     if (width == 0 || height == 0) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/tiff/tiff_entry.h"
+#include "image/image.h"
 #include "util/input_buffer.h"
 
 namespace codec {
@@ -82,12 +83,25 @@ class TiffImage {
     int64_t colorMapBlue = 0;
 
     bool hasTag(int tag) const { return tags.count(tag) != 0; }
+    // The first element of a tag's value, the default when the tag is absent.
+    int64_t readTag(int tag, int64_t defaultValue = 0);
+    // The raw bytes of a tag's value (JPEGTables), or nothing when the tag is absent.
+    std::optional<std::vector<uint8_t>> tagBytes(int tag);
+
+    // The page's image: format and palette from the samples, then every tile in rows.
+    Image decode(InputBuffer& input);
 
   private:
-    int64_t readTag(int tag, int64_t defaultValue = 0);
     std::optional<std::vector<int64_t>> readTagList(int tag);
     void applyTag(TiffEntry& entry);
     void describe();
+    void checkDecodable();
+    void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
+    void decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
+    void decodeJpegTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
+
+    std::optional<std::vector<uint8_t>> jpegTables_;
+    bool jpegTablesRead_ = false;
 };
 
 }  // namespace codec

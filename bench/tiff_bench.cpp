@@ -1,0 +1,180 @@
+// Side by side in one run: decoding a 5120 x 2880 RGB TIFF (a wallpaper of Debian's
+// plasma-workspace-wallpapers, decoded from its JPEG and written here by libtiff in strips of
+// 8 rows, as libtiff's tools write them) with TiffDecoder and with libtiff (all strips read
+// into one buffer), for LZW with the horizontal predictor and for deflate. Both read the same
+// bytes from memory. Warm buffers: the heap keeps freed memory and libtiff's output buffer is
+// reused, so that neither side measures the system's page faults. The two sides run in turn;
+// prints the median of 7 runs and the ratio, and compares the pixels once.
+#include <malloc.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/jpeg_decoder.h"
+#include "formats/tiff_decoder.h"
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr const char* kSource = "/usr/share/wallpapers/Flow/contents/images/5120x2880.jpg";
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double timeMs(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// A TIFF held in memory, for libtiff's client procedures.
+struct Memory {
+    std::vector<uint8_t> bytes;
+    toff_t at = 0;
+};
+
+tsize_t readMemory(thandle_t h, tdata_t out, tsize_t n) {
+    auto* m = static_cast<Memory*>(h);
+    const auto count = static_cast<tsize_t>(std::min<toff_t>(
+        static_cast<toff_t>(n), m->bytes.size() - std::min(m->at, m->bytes.size())));
+    std::memcpy(out, m->bytes.data() + m->at, static_cast<size_t>(count));
+    m->at += static_cast<toff_t>(count);
+    return count;
+}
+tsize_t writeMemory(thandle_t h, tdata_t in, tsize_t n) {
+    auto* m = static_cast<Memory*>(h);
+    if (m->at + static_cast<toff_t>(n) > m->bytes.size()) m->bytes.resize(m->at + n);
+    std::memcpy(m->bytes.data() + m->at, in, static_cast<size_t>(n));
+    m->at += static_cast<toff_t>(n);
+    return n;
+}
+toff_t seekMemory(thandle_t h, toff_t off, int whence) {
+    auto* m = static_cast<Memory*>(h);
+    if (whence == SEEK_SET) m->at = off;
+    if (whence == SEEK_CUR) m->at += off;
+    if (whence == SEEK_END) m->at = m->bytes.size() + off;
+    return m->at;
+}
+int closeMemory(thandle_t) {
+    return 0;
+}
+toff_t sizeMemory(thandle_t h) {
+    return static_cast<Memory*>(h)->bytes.size();
+}
+int mapMemory(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
+void unmapMemory(thandle_t, tdata_t, toff_t) {}
+
+TIFF* openMemory(Memory& m, const char* mode) {
+    m.at = 0;
+    return TIFFClientOpen("memory", mode, &m, readMemory, writeMemory, seekMemory, closeMemory,
+                          sizeMemory, mapMemory, unmapMemory);
+}
+
+std::vector<uint8_t> writeTiff(const codec::Image& image, uint16_t compression,
+                               uint16_t predictor) {
+    Memory m;
+    TIFF* tif = openMemory(m, "w");
+    const auto w = static_cast<uint32_t>(image.width());
+    const auto h = static_cast<uint32_t>(image.height());
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (predictor != 1) TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    const auto pixels = image.toUint8List();
+    for (uint32_t y = 0; y < h; ++y) {
+        TIFFWriteScanline(tif, const_cast<uint8_t*>(pixels.data()) + size_t{y} * w * 3, y, 0);
+    }
+    TIFFClose(tif);
+    return m.bytes;
+}
+
+bool libtiffDecode(Memory& m, std::vector<uint8_t>& pixels) {
+    TIFF* tif = openMemory(m, "rm");
+    if (tif == nullptr) return false;
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    pixels.resize(size_t{w} * h * 3);
+    const tsize_t stripSize = TIFFStripSize(tif);
+    size_t at = 0;
+    for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
+        const tsize_t got = TIFFReadEncodedStrip(tif, s, pixels.data() + at,
+                                                 std::min<tsize_t>(stripSize, pixels.size() - at));
+        if (got < 0) break;
+        at += static_cast<size_t>(got);
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    TIFFSetWarningHandler(nullptr);
+    std::ifstream in(kSource, std::ios::binary);
+    if (!in) {
+        std::printf("%s: not found (Debian package plasma-workspace-wallpapers)\n", kSource);
+        return 0;
+    }
+    const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), {}};
+    const std::optional<codec::Image> source = codec::JpegDecoder().decode(jpeg);
+    if (!source) return 1;
+    std::printf(
+        "ratio = our time / libtiff time (below 1: ours is faster); median of %d runs, "
+        "warm buffers\n",
+        kRuns);
+    struct Variant {
+        const char* name;
+        uint16_t compression;
+        uint16_t predictor;
+    };
+    for (const Variant& v : {Variant{"LZW, predictor 2", COMPRESSION_LZW, 2},
+                             Variant{"deflate", COMPRESSION_ADOBE_DEFLATE, 1},
+                             Variant{"deflate, predictor 2", COMPRESSION_ADOBE_DEFLATE, 2}}) {
+        Memory file;
+        file.bytes = writeTiff(*source, v.compression, v.predictor);
+        std::optional<codec::Image> image;
+        std::vector<uint8_t> pixels;
+        auto runOurs = [&] {
+            image.reset();
+            image = codec::TiffDecoder().decode(file.bytes);
+        };
+        auto runLibtiff = [&] { libtiffDecode(file, pixels); };
+        runOurs();
+        runLibtiff();
+        std::vector<double> oursTimes, libtiffTimes;
+        for (int i = 0; i < kRuns; ++i) {
+            oursTimes.push_back(timeMs(runOurs));
+            libtiffTimes.push_back(timeMs(runLibtiff));
+        }
+        const double ours = median(oursTimes);
+        const double libtiff = median(libtiffTimes);
+        const bool same = image && image->toUint8List().size() == pixels.size() &&
+                          std::equal(pixels.begin(), pixels.end(), image->toUint8List().begin());
+        std::printf("%-22s %dx%d, %5.1f MB: ours %7.1f ms | libtiff %7.1f ms | ratio %.2f%s\n",
+                    v.name, image ? image->width() : 0, image ? image->height() : 0,
+                    static_cast<double>(file.bytes.size()) / 1e6, ours, libtiff, ours / libtiff,
+                    same ? "" : " (PIXELS DIFFER)");
+    }
+    return 0;
+}

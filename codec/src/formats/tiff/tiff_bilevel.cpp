@@ -1,0 +1,88 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formats/tiff/tiff_bit_reader.h"
+#include "formats/tiff/tiff_image.h"
+#include "formats/tiff/tiff_predictor.h"
+#include "formats/tiff/tiff_tile.h"
+#include "util/image_exception.h"
+#include "util/inflate.h"
+#include "util/pack_bits.h"
+
+namespace codec {
+
+// Pages of one 1-bit sample: the tile's packed rows ((tileWidth + 7) / 8 bytes each) come
+// from the file or from a decompressor, then go bit by bit into the page's 1-bit storage.
+void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row) {
+    const TiffTileSpan span = tiffTileSpan(*this, column + row * tilesX);
+    const int64_t rowBytes = (tileWidth + 7) / 8;
+    const int64_t packedBytes = rowBytes * tileHeight;
+    // Decompressors write into a zero-filled buffer of one byte per tile pixel.
+    const int64_t bufferBytes = tileWidth * tileHeight;
+    const int64_t available = std::max<int64_t>(0, input.listLength() - span.offset);
+    auto zeroBuffer = [&] {
+        const int64_t bounded = tiffBufferBytes(bufferBytes, tileWidth, compression, available);
+        return std::vector<uint8_t>(
+            static_cast<size_t>(std::min(bufferBytes, std::max(bounded, packedBytes))), 0);
+    };
+
+    std::vector<uint8_t> buffer;
+    std::span<const uint8_t> packed;
+    switch (compression) {
+        case kTiffNone:
+            packed = tiffBytes(input, span.offset, available);
+            break;
+        case kTiffCcittRle:
+        case kTiffCcittT4:
+        case kTiffCcittT6:
+            // The CCITT codings fill `buffer` (zeroBuffer()) with tileHeight packed rows from
+            // the file at span.offset; what a failing fax decoder wrote stays.
+            throw ImageException("Unsupported Compression Type: " + std::to_string(compression));
+        case kTiffLzw:
+            buffer = zeroBuffer();
+            tiffLzwTile(input, span.offset, buffer);
+            if (predictor == 2) undoHorizontalPredictor(buffer, {tileWidth, 1, 1});
+            packed = buffer;
+            break;
+        case kTiffDeflate:
+        case kTiffAdobeDeflate:
+            buffer = inflate(tiffBytes(input, span.offset, span.byteCount),
+                             static_cast<size_t>(packedBytes));
+            packed = buffer;
+            break;
+        case kTiffPackBits:
+            buffer = zeroBuffer();
+            // Only the rows inside the page: a last strip holds no more.
+            unpackBits(
+                tiffBytes(input, span.offset, available), buffer,
+                static_cast<size_t>(rowBytes * std::min(tileHeight, height - row * tileHeight)),
+                PackBitsMode::strict);
+            packed = buffer;
+            break;
+        default:
+            throw ImageException("Unsupported Compression Type: " + std::to_string(compression));
+    }
+
+    InputBuffer bits(packed);
+    TiffBitReader reader(bits);
+    ImageData& data = *image.data();
+    const int64_t left = column * tileWidth;
+    const int64_t top = row * tileHeight;
+    const uint32_t flip = isWhiteZero ? 0xFF : 0;
+    for (int64_t r = 0; r < tileHeight && top + r < height; ++r) {
+        uint8_t* out = data.row(static_cast<int>(top + r));
+        for (int64_t c = 0; c < tileWidth; c += 8) {
+            const int n = static_cast<int>(std::min<int64_t>(8, tileWidth - c));
+            // The n bits, top-aligned in a byte, with white-is-zero swapped.
+            const uint32_t byte = ((reader.readBits(n) << (8 - n)) ^ flip) & (0xFF00u >> n);
+            for (int i = 0; i < n; ++i) {
+                const int64_t x = left + c + i;
+                if (x < width && (byte & (0x80u >> i)) != 0) out[x >> 3] |= 0x80 >> (x & 7);
+            }
+        }
+        reader.flushByte();
+    }
+}
+
+}  // namespace codec

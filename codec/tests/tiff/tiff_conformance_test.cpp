@@ -1,0 +1,327 @@
+// TIFF files made by ImageMagick and the libtiff tools, decoded here and by ImageMagick.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "exif/exif_data.h"
+#include "formats/tiff_decoder.h"
+#include "support/magick_tool.h"
+#include "util/image_exception.h"
+
+namespace codec {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+bool hasTool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Source images, uncompressed, 150 x 97 so that 64-pixel tiles leave padding on both edges.
+struct Source {
+    const char* name;
+    const char* options;  // ImageMagick options after the rose picture
+};
+constexpr Source kSources[] = {
+    {"rgb8", "-depth 8"},
+    {"rgb16", "-depth 16"},
+    {"rgba8", "-alpha set -channel A -fx i/w +channel -depth 8"},
+    {"gray8", "-colorspace gray -depth 8"},
+    {"gray16", "-colorspace gray -depth 16"},
+    {"graya8", "-colorspace gray -alpha set -channel A -fx j/h +channel -depth 8"},
+    {"palette", "-colors 50 -type Palette"},
+    {"cmyk", "-colorspace CMYK -depth 8"},
+    {"bilevel", "-colorspace gray -monochrome -type bilevel"},
+    {"float32", "-depth 32 -define quantum:format=floating-point"},
+    {"float16", "-depth 16 -define quantum:format=floating-point"},
+};
+
+class TiffConformance : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!magick() || !hasTool("tiffcp")) return;
+        dir_ = fs::path(::testing::TempDir()) / ("tiff_conformance_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        for (const Source& s : kSources) {
+            const fs::path file = dir_ / (std::string(s.name) + ".tif");
+            // ImageMagick writes float files with a warning and a failing exit code.
+            run(*magick() + " rose: -resize 150x97! " + s.options + " -compress none " +
+                file.string());
+            ready_ = fs::exists(file);
+            if (!ready_) return;
+        }
+    }
+    static void TearDownTestSuite() {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    static const std::optional<std::string>& magick() {
+        static const std::optional<std::string> path = test::magickConvertPath();
+        return path;
+    }
+
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+    }
+
+    static fs::path dir_;
+    static bool ready_;
+};
+fs::path TiffConformance::dir_;
+bool TiffConformance::ready_ = false;
+
+// Every pixel as red, green, blue, alpha in 0 .. 1: grey fills red, green and blue, a missing
+// alpha is opaque, a palette index is looked up.
+std::vector<double> normalisedRgba(const Image& image) {
+    std::vector<double> out;
+    const double max = image.maxChannelValue();
+    const int n = image.numChannels();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const Pixel p = image.getPixel(x, y);
+            double v[4] = {p.r(), p.g(), p.b(), max};
+            if (n <= 2) v[1] = v[2] = v[0];
+            if (n == 2) v[3] = p[1];
+            if (n >= 4) v[3] = p.a();
+            for (double c : v) out.push_back(c / max);
+        }
+    }
+    return out;
+}
+
+// ImageMagick's RGBA pixels of one page in 0 .. 1 (16-bit or float samples).
+std::optional<std::vector<double>> referenceRgba(const std::string& magick, const fs::path& file,
+                                                 int page, bool isFloat) {
+    const fs::path out = file.string() + ".rgba";
+    const std::string format =
+        isFloat ? "-depth 32 -define quantum:format=floating-point" : "-depth 16";
+    if (!run(magick + " " + file.string() + "[" + std::to_string(page) +
+             "] -colorspace sRGB -endian LSB " + format + " rgba:" + out.string())) {
+        return std::nullopt;
+    }
+    const Bytes raw = readFile(out);
+    std::vector<double> values;
+    if (isFloat) {
+        for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
+            float f;
+            std::memcpy(&f, raw.data() + i, 4);
+            values.push_back(f);
+        }
+    } else {
+        for (size_t i = 0; i + 2 <= raw.size(); i += 2) {
+            values.push_back((raw[i] | (raw[i + 1] << 8)) / 65535.0);
+        }
+    }
+    return values;
+}
+
+struct Case {
+    const char* name;
+    const char* source;
+    const char* tiffcp;  // options, empty for the source file itself
+    double tolerance;    // in 8-bit steps
+};
+
+TEST_F(TiffConformance, DecodesLikeImageMagick) {
+    const Case cases[] = {
+        {"rgb8 none", "rgb8", "", 0},
+        {"rgb8 lzw", "rgb8", "-c lzw", 0},
+        {"rgb8 lzw predictor", "rgb8", "-c lzw:2", 0},
+        {"rgb8 zip", "rgb8", "-c zip", 0},
+        {"rgb8 zip predictor", "rgb8", "-c zip:2", 0},
+        {"rgb8 packbits", "rgb8", "-c packbits", 0},
+        {"rgb8 jpeg rgb", "rgb8", "-r 16 -c jpeg:r", 2},
+        {"rgb8 big-endian", "rgb8", "-B -c lzw:2", 0},
+        {"rgb8 strips of 7 rows", "rgb8", "-r 7 -c zip", 0},
+        {"rgb8 tiles", "rgb8", "-t -w 64 -l 64", 0},
+        {"rgb8 tiles lzw predictor", "rgb8", "-t -w 64 -l 64 -c lzw:2", 0},
+        {"rgb8 tiles zip", "rgb8", "-t -w 64 -l 64 -c zip", 0},
+        {"rgb8 tiles packbits", "rgb8", "-t -w 64 -l 64 -c packbits", 0},
+        {"rgb8 tiles jpeg rgb", "rgb8", "-t -w 64 -l 64 -c jpeg:r", 2},
+        {"rgb16 none", "rgb16", "", 0},
+        {"rgb16 lzw predictor", "rgb16", "-c lzw:2", 0},
+        {"rgb16 zip predictor big-endian", "rgb16", "-B -c zip:2", 0},
+        {"rgb16 tiles lzw", "rgb16", "-t -w 64 -l 64 -c lzw", 0},
+        {"rgba8 lzw predictor", "rgba8", "-c lzw:2", 0},
+        {"gray8 packbits", "gray8", "-c packbits", 0},
+        {"gray16 zip predictor", "gray16", "-c zip:2", 0},
+        {"gray16 big-endian lzw", "gray16", "-B -c lzw", 0},
+        {"graya8 zip", "graya8", "-c zip", 0},
+        // The 8-bit palette keeps the high byte of each 16-bit colour-map value.
+        {"palette lzw", "palette", "-c lzw", 1},
+        {"palette tiles", "palette", "-t -w 64 -l 64 -c zip", 1},
+        {"cmyk none", "cmyk", "", 2},
+        {"cmyk lzw predictor", "cmyk", "-c lzw:2", 2},
+        {"bilevel none", "bilevel", "", 0},
+        {"bilevel lzw", "bilevel", "-c lzw", 0},
+        {"bilevel zip", "bilevel", "-c zip", 0},
+        {"bilevel packbits", "bilevel", "-c packbits", 0},
+        {"bilevel tiles", "bilevel", "-t -w 64 -l 64 -c lzw", 0},
+        {"float32 none", "float32", "", 0},
+        {"float32 lzw predictor", "float32", "-c lzw:2", 0},
+        {"float32 zip float predictor", "float32", "-c zip:3", 0},
+        {"float32 big-endian zip", "float32", "-B -c zip", 0},
+        {"float16 zip", "float16", "-c zip", 0},
+        {"float16 lzw float predictor", "float16", "-c lzw:3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = dir_ / (std::string(c.source) + ".tif");
+        if (*c.tiffcp != 0) {
+            std::string stem = c.name;
+            for (char& ch : stem) ch = ch == ' ' ? '_' : ch;
+            const fs::path made = dir_ / (stem + ".tif");
+            ASSERT_TRUE(
+                run("tiffcp " + std::string(c.tiffcp) + " " + file.string() + " " + made.string()));
+            file = made;
+        }
+        const Bytes bytes = readFile(file);
+        TiffDecoder decoder;
+        std::optional<Image> image;
+        try {
+            image = decoder.decode(bytes);
+        } catch (const ImageException& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        ASSERT_TRUE(image.has_value());
+        const bool isFloat = isFloatFormat(image->format());
+        const auto expected = referenceRgba(*magick(), file, 0, isFloat);
+        ASSERT_TRUE(expected.has_value());
+        const std::vector<double> actual = normalisedRgba(*image);
+        ASSERT_EQ(actual.size(), expected->size());
+        // ImageMagick's 16-bit quantum carries floats to about 1 / 65535.
+        const double tolerance = isFloat ? 2.0 / 65535 : c.tolerance / 255 + 1e-9;
+        size_t bad = 0;
+        double worst = 0;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            const double d = std::abs(actual[i] - (*expected)[i]);
+            worst = std::max(worst, d);
+            if (d > tolerance) ++bad;
+        }
+        EXPECT_EQ(bad, 0u) << "worst difference " << worst * 255 << " of 255";
+    }
+}
+
+// djpeg's reading (the JPEG decoder's own reference: integer transform, chroma replicated) of
+// every strip or tile of a JPEG page, each completed with the page's tables, put together.
+std::optional<Bytes> djpegTiles(const fs::path& file) {
+    const Bytes bytes = readFile(file);
+    InputBuffer input(bytes);
+    auto info = TiffDecoder::readHeader(input);
+    if (!info) return std::nullopt;
+    TiffImage& page = info->images[0];
+    const auto tables = page.tagBytes(347);
+    if (!tables || tables->size() < 4) return std::nullopt;
+    Bytes out(static_cast<size_t>(page.width * page.height * 3));
+    const fs::path jpg = file.string() + ".jpg";
+    const fs::path ppm = file.string() + ".ppm";
+    for (int64_t index = 0; index < page.tilesX * page.tilesY; ++index) {
+        const auto at = static_cast<size_t>((*page.tileOffsets)[index]);
+        const auto count = static_cast<size_t>((*page.tileByteCounts)[index]);
+        Bytes stream(tables->begin(), tables->end() - 2);
+        stream.insert(stream.end(), bytes.begin() + at + 2, bytes.begin() + at + count);
+        std::ofstream(jpg, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.data()),
+                   static_cast<std::streamsize>(stream.size()));
+        if (!run("djpeg -dct int -nosmooth -pnm -outfile " + ppm.string() + " " + jpg.string())) {
+            return std::nullopt;
+        }
+        std::ifstream f(ppm, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        f >> magic >> w >> h >> max;
+        f.get();
+        Bytes pixels(static_cast<size_t>(w) * h * 3);
+        f.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+        const int64_t left = index % page.tilesX * page.tileWidth;
+        const int64_t top = index / page.tilesX * page.tileHeight;
+        for (int64_t y = 0; y < h && top + y < page.height; ++y) {
+            for (int64_t x = 0; x < w && left + x < page.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    out[static_cast<size_t>(((top + y) * page.width + left + x) * 3 + c)] =
+                        pixels[static_cast<size_t>((y * w + x) * 3 + c)];
+                }
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(TiffConformance, YCbCrJpegTilesDecodeLikeDjpeg) {
+    if (!hasTool("djpeg")) GTEST_SKIP() << "djpeg is not installed";
+    // libtiff writes abbreviated streams: the tables stand once in the directory.
+    for (const char* options : {"-r 16 -c jpeg", "-t -w 64 -l 64 -c jpeg"}) {
+        SCOPED_TRACE(options);
+        const fs::path file = dir_ / "ycbcr_jpeg.tif";
+        ASSERT_TRUE(run(std::string("tiffcp ") + options + " " + (dir_ / "rgb8.tif").string() +
+                        " " + file.string()));
+        const auto expected = djpegTiles(file);
+        ASSERT_TRUE(expected.has_value());
+        const auto image = TiffDecoder().decode(readFile(file));
+        ASSERT_TRUE(image.has_value());
+        const auto actual = image->toUint8List();
+        ASSERT_EQ(actual.size(), expected->size());
+        int worst = 0;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            worst = std::max(worst, std::abs(actual[i] - (*expected)[i]));
+        }
+        // The JPEG decoder's tolerance against djpeg.
+        EXPECT_LE(worst, 4);
+    }
+}
+
+TEST_F(TiffConformance, PagesOfOneFile) {
+    const fs::path file = dir_ / "pages.tif";
+    ASSERT_TRUE(run("tiffcp -c lzw:2 " + (dir_ / "rgb8.tif").string() + " " +
+                    (dir_ / "gray16.tif").string() + " " + (dir_ / "palette.tif").string() + " " +
+                    file.string()));
+    const auto image = TiffDecoder().decode(readFile(file));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->numFrames(), 3);
+    EXPECT_EQ(image->frameType(), FrameType::page);
+    const char* kinds[] = {"Image(150, 97, uint8, 3)", "Image(150, 97, uint16, 1)",
+                           "Image(150, 97, uint8, 3)"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Image& page = image->frame(i);
+        EXPECT_EQ(page.toString(), kinds[i]);
+        const auto expected = referenceRgba(*magick(), file, i, false);
+        ASSERT_TRUE(expected.has_value());
+        const auto actual = normalisedRgba(page);
+        ASSERT_EQ(actual.size(), expected->size());
+        double worst = 0;
+        for (size_t k = 0; k < actual.size(); ++k) {
+            worst = std::max(worst, std::abs(actual[k] - (*expected)[k]));
+        }
+        EXPECT_LE(worst * 255, i == 2 ? 1.0 : 1e-6);
+    }
+    // Only the first directory's metadata travels, without the page layout tags.
+    const IfdDirectory* ifd0 = image->exif().find("ifd0");
+    ASSERT_NE(ifd0, nullptr);
+    EXPECT_FALSE(ifd0->containsKey(273));
+    EXPECT_FALSE(ifd0->containsKey(256));
+    EXPECT_EQ(image->exif().find("ifd1"), nullptr);
+    EXPECT_FALSE(image->frame(1).hasExif());
+}
+
+}  // namespace
+}  // namespace codec

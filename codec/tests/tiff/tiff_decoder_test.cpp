@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exif/exif_data.h"
+#include "formats/tiff/tiff_lzw_decoder.h"
+#include "formats/tiff/tiff_samples.h"
+#include "formats/tiff_decoder.h"
+#include "tiff/tiff_test_file.h"
+#include "util/image_exception.h"
+
+// Pages are described by designated initialisers that name only what differs.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace codec {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using test::TiffFile;
+using Entry = TiffFile::Entry;
+
+constexpr uint16_t kShort = 3;
+constexpr uint16_t kLong = 4;
+
+// One page of one strip: the entries a page needs, then `extra` (which may replace them).
+struct Page {
+    uint32_t width = 2;
+    uint32_t height = 2;
+    uint32_t samples = 1;
+    uint32_t bits = 8;
+    uint32_t photometric = 1;
+    uint32_t compression = 1;
+    std::vector<Entry> extra;
+};
+
+std::vector<Entry> entries(const Page& p, uint32_t offset, uint32_t count) {
+    std::vector<Entry> e = {
+        {256, kLong, {p.width}},        {257, kLong, {p.height}},       {258, kShort, {p.bits}},
+        {259, kShort, {p.compression}}, {262, kShort, {p.photometric}}, {273, kLong, {offset}},
+        {277, kShort, {p.samples}},     {279, kLong, {count}},
+    };
+    for (const Entry& x : p.extra) {
+        std::erase_if(e, [&](const Entry& y) { return y.tag == x.tag; });
+        e.push_back(x);
+    }
+    std::sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    return e;
+}
+
+Bytes onePage(const Page& p, const Bytes& data, bool bigEndian = false) {
+    TiffFile f(bigEndian);
+    const uint32_t at = f.addData(data);
+    f.addDirectory(entries(p, at, static_cast<uint32_t>(data.size())));
+    return f.bytes();
+}
+
+Bytes zlib(const Bytes& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(size);
+    compress(out.data(), &size, data.data(), static_cast<uLong>(data.size()));
+    out.resize(size);
+    return out;
+}
+
+// 9-bit codes, most significant bit first.
+Bytes lzwCodes(const std::vector<int>& codes) {
+    Bytes out;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (int c : codes) {
+        buffer = (buffer << 9) | static_cast<uint32_t>(c);
+        bits += 9;
+        while (bits >= 8) {
+            out.push_back(static_cast<uint8_t>(buffer >> (bits - 8)));
+            bits -= 8;
+        }
+    }
+    if (bits > 0) out.push_back(static_cast<uint8_t>(buffer << (8 - bits)));
+    return out;
+}
+
+std::vector<double> channels(const Image& image) {
+    std::vector<double> out;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const Pixel p = image.getPixel(x, y);
+            for (int c = 0; c < p.length(); ++c) out.push_back(p[c]);
+        }
+    }
+    return out;
+}
+
+Image decodeOne(const Bytes& bytes) {
+    auto image = TiffDecoder().decode(bytes);
+    if (!image) throw std::runtime_error("no image");
+    return *image;
+}
+
+TEST(TiffDecoder, SampleLayouts) {
+    const Entry predictor2 = {317, kShort, {2}};
+    struct Case {
+        const char* name;
+        Page page;
+        Bytes data;
+        bool bigEndian;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"white is zero", {.photometric = 0}, {0, 255, 10, 200}, false, {255, 0, 245, 55}},
+        {"16-bit big-endian",
+         {.bits = 16},
+         {1, 0, 0, 2, 0xFF, 0xFE, 0, 0},
+         true,
+         {256, 2, 65534, 0}},
+        {"16-bit predictor after deflate",
+         {.bits = 16, .compression = 8, .extra = {predictor2}},
+         zlib({0x03, 0xE8, 0x01, 0x2C, 0x00, 0x05, 0xFF, 0xFF}),
+         true,
+         {1000, 1300, 5, 4}},
+        {"8-bit predictor after PackBits",
+         {.width = 4, .height = 1, .compression = 32773, .extra = {predictor2}},
+         {0xFD, 10},
+         false,
+         {10, 20, 30, 40}},
+        {"32-bit predictor after deflate",
+         {.width = 2, .height = 1, .bits = 32, .compression = 8, .extra = {predictor2}},
+         zlib({0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0}),
+         false,
+         {4294967295.0, 1}},
+        {"half grey and alpha",
+         {.width = 1, .height = 1, .samples = 2, .bits = 16, .extra = {{339, kShort, {3}}}},
+         {0x00, 0x3C, 0x00, 0x38},
+         false,
+         {1.0, 0.5}},
+        {"signed 8-bit",
+         {.width = 2, .height = 1, .extra = {{339, kShort, {2}}}},
+         {0xFF, 0x7F},
+         false,
+         {-1, 127}},
+        {"cmyk",
+         {.width = 1, .height = 1, .samples = 4, .photometric = 5},
+         {0, 255, 51, 102},
+         false,
+         {153, 0, 122}},
+        {"cmyk 16-bit inks",
+         {.width = 1, .height = 1, .samples = 4, .bits = 16, .photometric = 5},
+         {0, 0, 0xFF, 0xFF, 0, 0, 0, 0x80},
+         false,
+         {32767, 0, 32767}},
+        {"cmyk with alpha",
+         {.width = 1, .height = 1, .samples = 5, .photometric = 5},
+         {0, 0, 0, 0, 77},
+         false,
+         {255, 255, 255, 77}},
+        {"old-style LZW leaves the strip 0",
+         {.compression = 5},
+         {0x00, 0x01, 0x80, 0x20},
+         false,
+         {0, 0, 0, 0}},
+        {"LZW with a code being defined",
+         {.width = 3, .height = 1, .compression = 5},
+         lzwCodes({256, 65, 258, 257}),
+         false,
+         {65, 65, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(channels(decodeOne(onePage(c.page, c.data, c.bigEndian))), c.expected);
+    }
+
+    // A strip cut by the end of the file gives what it holds; the missing pixels stay 0.
+    const Page rgb = {.width = 2, .height = 2, .samples = 3, .photometric = 2};
+    const size_t dataAt = onePage(rgb, {}).size();
+    TiffFile f;
+    f.addDirectory(entries(rgb, static_cast<uint32_t>(dataAt), 12));
+    f.addData({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(channels(decodeOne(f.bytes())),
+              (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
+    f.bytes().pop_back();
+    EXPECT_THROW(decodeOne(f.bytes()), ImageException);  // a pixel cut in two
+}
+
+TEST(TiffDecoder, Bilevel) {
+    struct Case {
+        const char* name;
+        uint32_t photometric;
+        uint32_t compression;
+        Bytes data;
+        std::vector<double> expected;
+    };
+    // Rows of 10 pixels in two bytes each; the 6 bits after a row are not read.
+    const Bytes rows = {0xA0, 0xFF, 0xFF, 0x00};
+    const std::vector<double> bits = {1, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    std::vector<double> swapped;
+    for (double b : bits) swapped.push_back(1 - b);
+    const Case cases[] = {
+        {"black is zero", 1, 1, rows, bits},
+        {"white is zero", 0, 1, rows, swapped},
+        {"deflate", 1, 8, zlib(rows), bits},
+        {"PackBits", 1, 32773, {0x03, 0xA0, 0xFF, 0xFF, 0x00}, bits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = decodeOne(onePage({.width = 10,
+                                               .height = 2,
+                                               .bits = 1,
+                                               .photometric = c.photometric,
+                                               .compression = c.compression},
+                                              c.data));
+        EXPECT_EQ(image.format(), Format::uint1);
+        EXPECT_EQ(channels(image), c.expected);
+    }
+}
+
+TEST(TiffDecoder, FailingPages) {
+    struct Case {
+        const char* name;
+        Page page;
+        Bytes data;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"12-bit samples", {.bits = 12}, Bytes(8), "Unsupported bitsPerSample: 12"},
+        {"4-bit grey", {.bits = 4}, Bytes(2), "Unsupported bitsPerSample: 4"},
+        {"unknown compression", {.compression = 99}, Bytes(4), "Unsupported Compression Type: 99"},
+        // The CCITT codings plug in here.
+        {"CCITT T.4", {.bits = 1, .compression = 3}, Bytes(4), "Unsupported Compression Type: 3"},
+        {"old-style LZW bilevel", {.bits = 1, .compression = 5}, {0x00, 0x01}, "Invalid LZW Data"},
+        {"separate planes",
+         {.samples = 3, .photometric = 2, .extra = {{284, kShort, {2}}}},
+         Bytes(12),
+         "Unsupported TIFF planar configuration: separate sample planes"},
+        {"YCbCr samples",
+         {.samples = 3, .photometric = 6},
+         Bytes(12),
+         "Unsupported TIFF photometric interpretation: YCbCr"},
+        {"CIELab samples",
+         {.samples = 3, .photometric = 8},
+         Bytes(12),
+         "Unsupported TIFF photometric interpretation: CIELab"},
+        {"strip list too short",
+         {.width = 2, .height = 4, .extra = {{278, kShort, {2}}}},
+         Bytes(8),
+         "Invalid image data: TIFF tile 1 outside its lists"},
+        {"damaged deflate", {.compression = 8}, {0x78, 0x9C, 0xFF}, "inflate"},
+        {"page over the limit",
+         {.width = 65536, .height = 4097},
+         Bytes(1),
+         "Animation frames exceed the maximum of 268435456 pixels"},
+        {"samples over the limit",
+         {.width = 16384, .height = 16384, .samples = 5},
+         Bytes(1),
+         "Image samples 16384x16384x5 exceed the maximum of 1073741824 samples"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            TiffDecoder().decode(onePage(c.page, c.data));
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageException& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message);
+        }
+    }
+}
+
+TEST(TiffDecoder, DirectoryChains) {
+    auto chain = [](int pages, bool loop) {
+        TiffFile f;
+        const uint32_t at = f.addData({7});
+        size_t link = 0;
+        uint32_t first = 0;
+        for (int i = 0; i < pages; ++i) {
+            link = f.addDirectory(entries({.width = 1, .height = 1}, at, 1));
+            if (i == 0) first = static_cast<uint32_t>(link - 2 - 8 * 12);
+        }
+        if (loop) f.setLink(link, first);
+        return f.bytes();
+    };
+    EXPECT_EQ(decodeOne(chain(2, true)).numFrames(), 2);
+    EXPECT_EQ(decodeOne(chain(1030, false)).numFrames(), 1024);
+
+    // A next-directory offset cut off by the end of the file ends the chain.
+    Bytes cut = onePage({}, {1, 2, 3, 4});
+    cut.resize(cut.size() - 2);
+    EXPECT_EQ(channels(decodeOne(cut)), (std::vector<double>{1, 2, 3, 4}));
+
+    // A strip past the end of the file leaves the page 0; a value past it makes the
+    // directory unreadable, and with it the file no TIFF.
+    EXPECT_EQ(channels(decodeOne(onePage({.extra = {{273, kLong, {100000}}}}, {}))),
+              (std::vector<double>{0, 0, 0, 0}));
+    Bytes farValue = onePage({.extra = {{273, kLong, {8, 8}}}}, {1, 2, 3, 4});
+    EXPECT_FALSE(TiffDecoder().decode(Bytes(farValue.begin(), farValue.end() - 16)));
+    // Tiles of width 0.
+    EXPECT_FALSE(TiffDecoder().isValidFile(
+        onePage({.extra = {{322, kLong, {0}}, {323, kLong, {16}}, {324, kLong, {8}}}}, {})));
+}
+
+TEST(TiffDecoder, MetadataOfTheFirstDirectory) {
+    const Entry make = {271, 2, {'C', 'a', 'm', 0}};
+    // XMP larger than one APP1 segment.
+    Entry xmp = {700, 1, std::vector<uint32_t>(70000, 'x')};
+    const Image image = decodeOne(onePage({.extra = {make, xmp}}, {1, 2, 3, 4}));
+    const IfdDirectory* ifd0 = image.exif().find("ifd0");
+    ASSERT_NE(ifd0, nullptr);
+    EXPECT_TRUE(ifd0->containsKey(271));
+    for (int tag : {256, 257, 258, 259, 262, 273, 277, 279, 700})
+        EXPECT_FALSE(ifd0->containsKey(tag)) << tag;
+}
+
+// The row copy gives what the pixel-by-pixel reading gives.
+TEST(TiffSamples, RowCopyMatchesPlainReading) {
+    struct Layout {
+        uint32_t samples, bits, photometric, format;
+    };
+    const Layout layouts[] = {
+        {1, 8, 1, 1},  {1, 8, 0, 1},  {3, 8, 2, 1},  {4, 8, 2, 1},  {2, 16, 1, 1}, {1, 16, 0, 1},
+        {3, 16, 2, 2}, {3, 32, 2, 1}, {1, 32, 1, 2}, {4, 16, 2, 3}, {3, 32, 2, 3}, {1, 64, 1, 3},
+    };
+    std::mt19937 random(7);
+    for (const Layout& l : layouts) {
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::to_string(l.samples) + "x" + std::to_string(l.bits) + " " +
+                         std::to_string(bigEndian));
+            // Tiles of 5 x 3 on a 7 x 4 page: padding right and below; the last tile's data cut.
+            Bytes file = onePage({.width = 7,
+                                  .height = 4,
+                                  .samples = l.samples,
+                                  .bits = l.bits,
+                                  .photometric = l.photometric,
+                                  .extra = {{322, kLong, {5}},
+                                            {323, kLong, {3}},
+                                            {324, kLong, {8, 8, 8, 8}},
+                                            {325, kLong, {1, 1, 1, 1}},
+                                            {339, kShort, {l.format}}}},
+                                 {}, bigEndian);
+            InputBuffer input(file);
+            auto info = TiffDecoder::readHeader(input);
+            ASSERT_TRUE(info.has_value());
+            const TiffImage& page = info->images[0];
+            const int64_t bytes = 5 * 3 * l.samples * (l.bits / 8);
+            Bytes data(static_cast<size_t>(bytes));
+            for (size_t i = 0; i < data.size(); ++i) {
+                data[i] = static_cast<uint8_t>(random());
+                // Finite floats only: NaN payloads are the storage's business.
+                const size_t top = bigEndian ? 0 : l.bits / 8 - 1;
+                if (l.format == 3 && i % (l.bits / 8) == top) data[i] &= 0x3F;
+            }
+            for (int64_t length : {bytes, bytes - 1 - l.bits / 8 * l.samples * 4, bytes + 40}) {
+                TiffTileSamples tile{data, length, bigEndian, 5, 3};
+                Image fast = decodeOne(file);
+                Image plain = fast.clone();
+                auto run = [&](auto write, Image& image) {
+                    try {
+                        write(page, tile, image);
+                        return true;
+                    } catch (const std::out_of_range&) {
+                        return false;
+                    }
+                };
+                EXPECT_EQ(run(writeTileSamples, fast), run(writeTileSamplesPlain, plain));
+                EXPECT_TRUE(std::equal(fast.toUint8List().begin(), fast.toUint8List().end(),
+                                       plain.toUint8List().begin()));
+            }
+        }
+    }
+}
+
+TEST(TiffLzwDecoder, CodesOfTheStrip) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        size_t outSize;
+        Bytes expected;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"strings", lzwCodes({256, 65, 66, 258, 257}), 8, {65, 66, 65, 66, 0, 0, 0, 0}, false},
+        {"entry being defined", lzwCodes({256, 65, 258, 257}), 3, {65, 65, 65}, false},
+        {"output full stops", lzwCodes({256, 65, 66, 67, 257}), 2, {65, 66}, false},
+        {"string crossing the end", lzwCodes({256, 65, 66, 258, 257}), 3, {65, 66, 65}, true},
+        {"no end code", lzwCodes({256, 70}), 2, {70, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out(c.outSize);
+        bool failed = false;
+        try {
+            TiffLzwDecoder().decode(InputBuffer(c.data), out);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(failed, c.fails);
+    }
+}
+
+}  // namespace
+}  // namespace codec
