@@ -5,6 +5,8 @@
 # Build tools and libraries of the product.
 PM_BUILD_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
+    # python3 draws the program icon at build time.
+    python3
     zlib1g-dev
     # The UI: Qt 6 with Qt Quick and the QML modules the screens import; JSON for the settings.
     qt6-base-dev qt6-declarative-dev qt6-tools-dev libqt6concurrent6

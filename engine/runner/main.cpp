@@ -1,7 +1,10 @@
 // wendmark on Linux: does what the Windows host does there. It describes the project in the
 // folder "data" beside the program, creates the engine and its view, registers the plug-ins,
 // shows the window after the first frame and runs until the window closes.
+#include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QWindow>
 #include <iostream>
 #include <vector>
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
     auto* window = static_cast<QWindow*>(
         engine_view_get_native_window(engine_view_controller_get_view(controller)));
     window->setTitle(QStringLiteral("wendmark"));
+    // The program's icon, as the Windows host carries it in its resources.
+    const QString icon = QCoreApplication::applicationDirPath() + QStringLiteral("/data/icon.png");
+    if (QFile::exists(icon)) QGuiApplication::setWindowIcon(QIcon(icon));
     window->setPosition(windowX, windowY);
     engine_set_next_frame_callback(engine, showWindow, window);
     engine_view_controller_force_redraw(controller);

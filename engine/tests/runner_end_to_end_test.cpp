@@ -72,6 +72,24 @@ TEST(RunnerEndToEnd, OpensTheCentredWindowWithTheHomeAndEndsWithZeroWhenClosed) 
     shot.save(QStringLiteral(PM_SCREENSHOT_DIR "/runner_end_to_end.png"));
     EXPECT_GT(colourCount(shot), 2u) << "the window stayed blank";
 
+    // The desktop knows the window as the program's, with its icon.
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(x, *window, &hint));
+    EXPECT_STREQ(hint.res_name, "pelmora");
+    EXPECT_STREQ(hint.res_class, "pelmora");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* icon = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x, *window, XInternAtom(x, "_NET_WM_ICON", False), 0, 4, False,
+                                 AnyPropertyType, &type, &format, &items, &left, &icon),
+              Success);
+    EXPECT_GT(items, 2u) << "no window icon";
+    if (icon != nullptr) XFree(icon);
+
     // Close it as a window manager would.
     XEvent close{};
     close.xclient.type = ClientMessage;

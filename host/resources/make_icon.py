@@ -2,6 +2,7 @@
 """Draws the program icon and writes it as a Windows .ico file.
 
 Usage: make_icon.py OUTPUT.ico
+       make_icon.py OUTPUT.png   (the 256-pixel image alone, the window icon on Linux)
 
 The icon is a blue rounded square with two white chevrons pointing at each other (a picture is
 squeezed). Every size is drawn on its own from the same shapes, with one-pixel anti-aliased
@@ -107,7 +108,11 @@ def png_entry(size, rows):
 
 def main():
     if len(sys.argv) != 2:
-        sys.exit("usage: make_icon.py OUTPUT.ico")
+        sys.exit("usage: make_icon.py OUTPUT.ico|OUTPUT.png")
+    if sys.argv[1].endswith(".png"):
+        with open(sys.argv[1], "wb") as out:
+            out.write(png_entry(256, draw(256)))
+        return
     images = []
     for size in SIZES:
         rows = draw(size)

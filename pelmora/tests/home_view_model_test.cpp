@@ -204,12 +204,12 @@ TEST(HomeViewModel, RowsChangeOneByOne) {
 TEST(HomeViewModel, TextFieldsReadDigitsAndLeaveClampingToTheController) {
     Screen screen;
     HomeViewModel& model = *screen.model;
-    EXPECT_EQ(model.initialTargetText(), QStringLiteral("300"));
-    EXPECT_EQ(model.initialMaxSideText(), QString());
+    EXPECT_EQ(model.targetText(), QStringLiteral("300"));
+    EXPECT_EQ(model.maxSideText(), QString());
 
     model.editTarget(QStringLiteral("5"));
     EXPECT_EQ(screen.controller->state().settings.targetValue, 10);
-    EXPECT_EQ(model.initialTargetText(), QStringLiteral("10"));
+    EXPECT_EQ(model.targetText(), QStringLiteral("10"));
     // An empty field, or more digits than a number holds, changes nothing.
     model.editTarget(QString());
     model.editTarget(QStringLiteral("99999999999999999999"));
@@ -220,10 +220,10 @@ TEST(HomeViewModel, TextFieldsReadDigitsAndLeaveClampingToTheController) {
 
     model.editMaxSide(QStringLiteral("1600"));
     EXPECT_EQ(screen.controller->state().settings.maxDimension, 1600);
-    EXPECT_EQ(model.initialMaxSideText(), QStringLiteral("1600"));
+    EXPECT_EQ(model.maxSideText(), QStringLiteral("1600"));
     model.editMaxSide(QString());
     EXPECT_EQ(screen.controller->state().settings.maxDimension, 0);
-    EXPECT_EQ(model.initialMaxSideText(), QString());
+    EXPECT_EQ(model.maxSideText(), QString());
 
     model.setQuality(42.6);
     EXPECT_EQ(screen.controller->state().settings.quality, 43);

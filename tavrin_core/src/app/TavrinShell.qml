@@ -74,6 +74,7 @@ Rectangle {
                     objectName: "languageButton"
                     iconName: "language"
                     toolTip: Tavrin.strings.interfaceLanguage
+                    toolTipShown: !languageMenu.visible
                     onClicked: languageMenu.open()
 
                     TavrinMenu {
@@ -87,6 +88,7 @@ Rectangle {
                             TavrinMenuItem {
                                 required property int index
                                 required property string modelData
+                                objectName: "languageItem"
                                 text: modelData
                                 checked: index === Tavrin.localeIndex
                                 onTriggered: Tavrin.setLocale(index)
@@ -99,6 +101,7 @@ Rectangle {
                     objectName: "overflowButton"
                     iconName: "more_vert"
                     toolTip: Tavrin.strings.showMenu
+                    toolTipShown: !overflowMenu.visible
                     onClicked: overflowMenu.open()
 
                     TavrinMenu {

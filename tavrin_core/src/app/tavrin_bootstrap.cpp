@@ -1,5 +1,7 @@
 #include "app/tavrin_bootstrap.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -37,6 +39,16 @@ SettingsLocation settingsLocation(const std::string& id) {
     }
     const fs::path temp = platform::systemTempFolder();
     return {(temp / frameFolder / id).string(), temp};
+}
+
+// The desktop knows the window as the program's, not as the runner's: by its id as the
+// application and desktop-file name, and on X11 as both parts of its window class (the instance
+// part is read once, when the first window is made, so this runs before the window shows).
+void applyProgramIdentity(const AppSpec& appSpec) {
+    const QString id = QString::fromStdString(appSpec.id);
+    QCoreApplication::setApplicationName(id);
+    QGuiApplication::setDesktopFileName(id);
+    if (!qEnvironmentVariableIsSet("RESOURCE_NAME")) qputenv("RESOURCE_NAME", id.toUtf8());
 }
 
 void applyWindowOptions(engine::AppHost& host, const AppSpec& appSpec) {
@@ -98,6 +110,7 @@ std::string TavrinBootstrap::settingsDirectory(const std::string& id) {
 void TavrinBootstrap::run(engine::AppHost& host, const AppSpec& appSpec, const HomeBuilder& home,
                           std::vector<Override> extraOverrides) {
     QQmlEngine& qml = host.qmlEngine();
+    applyProgramIdentity(appSpec);
     // The frame's QML modules are found under qrc:/<URI>/.
     qml.addImportPath(QStringLiteral("qrc:/"));
 

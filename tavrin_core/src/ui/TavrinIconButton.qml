@@ -8,6 +8,8 @@ AbstractButton {
 
     property string iconName
     property string toolTip
+    // Off while the menu the button opened is showing, which the tooltip would cover.
+    property bool toolTipShown: true
     property color iconColor: Tavrin.colors.onSurfaceVariant
 
     implicitWidth: 40
@@ -32,7 +34,7 @@ AbstractButton {
     }
 
     TavrinToolTip {
-        visible: button.hovered && button.toolTip.length > 0
+        visible: button.hovered && button.toolTipShown && button.toolTip.length > 0
         text: button.toolTip
     }
 }

@@ -193,10 +193,10 @@ bool HomeViewModel::headerVisible() const {
 QString HomeViewModel::headerText() const {
     return q(text().headerSaved(percentOf(state().savedFraction())));
 }
-QString HomeViewModel::initialTargetText() const {
+QString HomeViewModel::targetText() const {
     return QString::number(state().settings.targetValue);
 }
-QString HomeViewModel::initialMaxSideText() const {
+QString HomeViewModel::maxSideText() const {
     const int side = state().settings.maxDimension;
     return side == 0 ? QString() : QString::number(side);
 }

@@ -115,10 +115,10 @@ class HomeViewModel : public QObject {
     QString headerText() const;
     FileRowModel* rows() { return &rows_; }
 
-    // The text a field starts with when it is made: the target value; the longest side, empty
-    // for 0.
-    Q_INVOKABLE QString initialTargetText() const;
-    Q_INVOKABLE QString initialMaxSideText() const;
+    // The values in effect as the fields show them: the target (also once its editing ends);
+    // the longest side, empty for 0 (only when the field is made).
+    Q_INVOKABLE QString targetText() const;
+    Q_INVOKABLE QString maxSideText() const;
     // The slider's value as a whole quality, as its label shows it while dragged.
     Q_INVOKABLE int roundedQuality(double value) const;
 
