@@ -46,6 +46,9 @@ PM_TEST_PACKAGES=(
     # BMP (netpbm), Pillow for fax files, and the desktop's WebP wallpapers.
     webp libwebp-dev gifsicle libgif-dev libtiff-tools libtiff-dev
     openexr openimageio-tools libopenexr-dev netpbm python3-pil gnome-backgrounds
+    # vpxenc makes lossy key frames with several token partitions and loop-filter deltas, which
+    # cwebp never writes.
+    vpx-tools
 )
 
 # The Windows host's step only: the mingw-w64 cross compiler, and Wine with an X server to run the

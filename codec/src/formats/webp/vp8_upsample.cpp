@@ -1,0 +1,52 @@
+#include "formats/webp/vp8_upsample.h"
+
+namespace codec {
+
+namespace {
+
+// The chroma of the two pixels between two chroma samples.
+struct Pair {
+    int left;
+    int right;
+};
+
+}  // namespace
+
+void upsampleRowsPlain(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
+                       const uint8_t* topV, const uint8_t* curU, const uint8_t* curV,
+                       uint8_t* topDst, uint8_t* bottomDst, int len) {
+    auto edge = [](int nearer, int farther) { return (3 * nearer + farther + 2) >> 2; };
+    yuvToRgba(topY[0], edge(topU[0], curU[0]), edge(topV[0], curV[0]), topDst);
+    if (bottomY) yuvToRgba(bottomY[0], edge(curU[0], topU[0]), edge(curV[0], topV[0]), bottomDst);
+    // Pixels 2i - 1 and 2i lie between chroma samples i - 1 and i.
+    auto interpolate = [](const uint8_t* t, const uint8_t* c, int i, Pair& top, Pair& bottom) {
+        const int tl = t[i - 1], tt = t[i], l = c[i - 1], cc = c[i];
+        const int avg = tl + tt + l + cc + 8;
+        const int d12 = (avg + 2 * (tt + l)) >> 3;
+        const int d03 = (avg + 2 * (tl + cc)) >> 3;
+        top = {(d12 + tl) >> 1, (d03 + tt) >> 1};
+        bottom = {(d03 + l) >> 1, (d12 + cc) >> 1};
+    };
+    for (int i = 1; i <= (len - 1) / 2; ++i) {
+        Pair tu, bu, tv, bv;
+        interpolate(topU, curU, i, tu, bu);
+        interpolate(topV, curV, i, tv, bv);
+        yuvToRgba(topY[2 * i - 1], tu.left, tv.left, topDst + 4 * (2 * i - 1));
+        yuvToRgba(topY[2 * i], tu.right, tv.right, topDst + 4 * (2 * i));
+        if (bottomY) {
+            yuvToRgba(bottomY[2 * i - 1], bu.left, bv.left, bottomDst + 4 * (2 * i - 1));
+            yuvToRgba(bottomY[2 * i], bu.right, bv.right, bottomDst + 4 * (2 * i));
+        }
+    }
+    if ((len & 1) == 0) {
+        const int last = len / 2 - 1;
+        yuvToRgba(topY[len - 1], edge(topU[last], curU[last]), edge(topV[last], curV[last]),
+                  topDst + 4 * (len - 1));
+        if (bottomY) {
+            yuvToRgba(bottomY[len - 1], edge(curU[last], topU[last]),
+                      edge(curV[last], topV[last]), bottomDst + 4 * (len - 1));
+        }
+    }
+}
+
+}  // namespace codec

@@ -1,0 +1,215 @@
+// The lossy decoder against dwebp on files that real encoders make: cwebp over the range of its
+// settings and sizes (and vpxenc for what cwebp never writes: several token partitions, loop
+// filter deltas, profiles 1 to 3), and the large WebP photographs of gnome-backgrounds. The Y, U
+// and V planes after filtering must equal `dwebp -yuv`; RGBA is compared with `dwebp -pam`.
+// Both dwebp runs pass -nodither: dwebp may otherwise add noise to the chroma of coarsely
+// quantised files, which is not part of the format.
+//
+// Tolerance of RGBA, as measured on these files: dwebp converts YUV to RGB with 8-bit partial
+// products rounded down separately, our conversion keeps full precision, so single channels
+// differ by at most 1.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "webp/vp8_test_util.h"
+
+namespace codec::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSource = "/usr/share/wallpapers/Autumn/contents/images/640x480.jpg";
+constexpr int kRgbaTolerance = 1;
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "vp8-conformance-XXXXXX").string();
+        path_ = mkdtemp(templ.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+  private:
+    std::string path_;
+};
+
+struct Pam {
+    int width = 0;
+    int height = 0;
+    Bytes rgba;
+};
+
+Pam readPam(const std::string& path) {
+    const Bytes b = readFile(path);
+    const std::string text(b.begin(), b.begin() + std::min<size_t>(b.size(), 128));
+    const size_t endHdr = text.find("ENDHDR\n");
+    Pam pam;
+    std::istringstream in(text.substr(0, endHdr));
+    std::string key;
+    while (in >> key) {
+        if (key == "WIDTH") in >> pam.width;
+        if (key == "HEIGHT") in >> pam.height;
+    }
+    if (endHdr != std::string::npos) pam.rgba.assign(b.begin() + endHdr + 7, b.end());
+    return pam;
+}
+
+// Decodes `webp` with dwebp and with VP8 and compares; `label` names the case in messages.
+void expectMatchesDwebp(const TempDir& dir, const std::string& webp, const std::string& label) {
+    ASSERT_TRUE(runCommand("dwebp -nodither -yuv " + webp + " -o " + dir.file("ref.yuv")))
+        << label;
+    ASSERT_TRUE(runCommand("dwebp -nodither -pam " + webp + " -o " + dir.file("ref.pam")))
+        << label;
+    const std::optional<LossyChunks> chunks = lossyChunks(readFile(webp));
+    ASSERT_TRUE(chunks) << label;
+    const std::optional<VP8Planes> planes = decodeLossy(*chunks);
+    ASSERT_TRUE(planes) << label;
+
+    const Bytes yuv = readFile(dir.file("ref.yuv"));
+    const size_t ySize = planes->y.size();
+    const size_t uvSize = planes->u.size();
+    ASSERT_EQ(yuv.size(), ySize + 2 * uvSize) << label;
+    EXPECT_TRUE(std::equal(planes->y.begin(), planes->y.end(), yuv.begin())) << label << ": Y";
+    EXPECT_TRUE(std::equal(planes->u.begin(), planes->u.end(), yuv.begin() + ySize))
+        << label << ": U";
+    EXPECT_TRUE(std::equal(planes->v.begin(), planes->v.end(), yuv.begin() + ySize + uvSize))
+        << label << ": V";
+
+    const Pam pam = readPam(dir.file("ref.pam"));
+    ASSERT_EQ(pam.width, planes->rgba.width()) << label;
+    ASSERT_EQ(pam.height, planes->rgba.height()) << label;
+    const std::span<const uint8_t> ours = planes->rgba.toUint8List();
+    ASSERT_EQ(pam.rgba.size(), ours.size()) << label;
+    int maxDiff = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const int d = std::abs(int{ours[i]} - int{pam.rgba[i]});
+        maxDiff = std::max(maxDiff, d);
+        differing += d != 0;
+    }
+    EXPECT_LE(maxDiff, kRgbaTolerance) << label;
+    std::printf("%-40s %5dx%-5d RGBA max diff %d, %zu of %zu samples differ\n", label.c_str(),
+                pam.width, pam.height, maxDiff, differing, ours.size());
+}
+
+bool haveTools() { return haveTool("cwebp") && haveTool("dwebp"); }
+
+struct CwebpCase {
+    int width;
+    int height;
+    const char* args;
+};
+
+TEST(VP8Conformance, CwebpSettingsAndSizes) {
+    if (!haveTools() || !fs::exists(kSource)) {
+        GTEST_SKIP() << "needs cwebp, dwebp (webp) and " << kSource
+                     << " (plasma-workspace-wallpapers)";
+    }
+    const CwebpCase cases[] = {
+        {160, 120, "-q 0"},
+        {160, 120, "-q 50"},
+        {160, 120, "-q 100"},
+        {160, 120, "-f 0"},
+        {160, 120, "-nostrong"},
+        {160, 120, "-strong -sharpness 0"},
+        {160, 120, "-strong -sharpness 1"},
+        {160, 120, "-strong -sharpness 2"},
+        {160, 120, "-strong -sharpness 3"},
+        {160, 120, "-strong -sharpness 4"},
+        {160, 120, "-strong -sharpness 5"},
+        {160, 120, "-strong -sharpness 6"},
+        {160, 120, "-strong -sharpness 7"},
+        {160, 120, "-nostrong -sharpness 6"},
+        {160, 120, "-segments 1"},
+        {160, 120, "-segments 4 -sns 100"},
+        {160, 120, "-sns 0"},
+        {160, 120, "-m 0"},
+        {160, 120, "-m 6"},
+        {160, 120, "-q 90 -partition_limit 100"},
+        {160, 120, "-f 100 -q 10"},
+        {1, 1, "-q 75"},
+        {1, 37, "-q 75"},
+        {37, 1, "-q 75"},
+        {17, 17, "-q 75"},
+        {2, 2, "-q 75"},
+        {33, 18, "-q 30 -nostrong"},
+        {250, 190, "-q 80 -m 6 -segments 4"},
+    };
+    TempDir dir;
+    for (const CwebpCase& c : cases) {
+        const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
+        const std::string label = size + " " + c.args;
+        const std::string webp = dir.file("case.webp");
+        ASSERT_TRUE(runCommand("cwebp " + std::string(c.args) + " -resize " + size + " " +
+                               kSource + " -o " + webp))
+            << label;
+        expectMatchesDwebp(dir, webp, label);
+    }
+}
+
+// vpxenc writes what cwebp does not: 2, 4 and 8 token partitions, loop-filter deltas for the
+// sub-block mode, and profiles 1 to 3 (simple filter).
+TEST(VP8Conformance, VpxencKeyFrames) {
+    if (!haveTools() || !haveTool("vpxenc") || !fs::exists(kSource)) {
+        GTEST_SKIP() << "needs cwebp, dwebp (webp), vpxenc (vpx-tools) and " << kSource;
+    }
+    struct Case {
+        int width;
+        int height;
+        const char* args;
+    };
+    const Case cases[] = {
+        {176, 144, "--token-parts=1"},
+        {176, 144, "--token-parts=2 --sharpness=3"},
+        {200, 150, "--token-parts=3 --min-q=2 --max-q=10"},
+        {200, 150, "--token-parts=3 --min-q=52 --max-q=63"},
+        {99, 67, "--profile=1 --token-parts=2"},
+        {99, 67, "--profile=2"},
+        {64, 48, "--profile=3 --sharpness=7"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string w = std::to_string(c.width), h = std::to_string(c.height);
+        const std::string label = w + "x" + h + " vpxenc " + c.args;
+        // The source as raw I420 of the requested size, through a lossless round of dwebp.
+        ASSERT_TRUE(runCommand("cwebp -q 100 -resize " + w + " " + h + " " + kSource + " -o " +
+                               dir.file("src.webp")));
+        ASSERT_TRUE(runCommand("dwebp -nodither -yuv " + dir.file("src.webp") + " -o " +
+                               dir.file("src.yuv")));
+        ASSERT_TRUE(runCommand("vpxenc --codec=vp8 --i420 -w " + w + " -h " + h +
+                               " --limit=1 --ivf " + c.args + " -o " + dir.file("f.ivf") + " " +
+                               dir.file("src.yuv")))
+            << label;
+        // IVF: a 32-byte file header, then per frame a 12-byte header (size, time stamp).
+        const Bytes ivf = readFile(dir.file("f.ivf"));
+        ASSERT_GE(ivf.size(), 44u) << label;
+        const size_t size = ivf[32] | (ivf[33] << 8) | (ivf[34] << 16) | (size_t{ivf[35]} << 24);
+        ASSERT_GE(ivf.size(), 44 + size) << label;
+        const Bytes frame(ivf.begin() + 44, ivf.begin() + 44 + static_cast<ptrdiff_t>(size));
+        writeFile(dir.file("case.webp"), wrapVp8(frame));
+        expectMatchesDwebp(dir, dir.file("case.webp"), label);
+    }
+}
+
+// WebP photographs that gnome-backgrounds ships: the largest, the one with the most RGBA
+// differences, a graphic and a small one (all 16 of them matched when this was written).
+TEST(VP8Conformance, GnomeBackgrounds) {
+    const fs::path folder = "/usr/share/backgrounds/gnome";
+    if (!haveTool("dwebp") || !fs::is_directory(folder)) {
+        GTEST_SKIP() << "needs dwebp (webp) and gnome-backgrounds";
+    }
+    TempDir dir;
+    for (const char* name : {"pixels-l.webp", "licorice-d.webp", "symbolic-l.webp", "vnc-d.webp"}) {
+        expectMatchesDwebp(dir, (folder / name).string(), name);
+    }
+}
+
+}  // namespace
+}  // namespace codec::test
