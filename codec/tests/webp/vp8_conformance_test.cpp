@@ -63,10 +63,8 @@ Pam readPam(const std::string& path) {
 
 // Decodes `webp` with dwebp and with VP8 and compares; `label` names the case in messages.
 void expectMatchesDwebp(const TempDir& dir, const std::string& webp, const std::string& label) {
-    ASSERT_TRUE(runCommand("dwebp -nodither -yuv " + webp + " -o " + dir.file("ref.yuv")))
-        << label;
-    ASSERT_TRUE(runCommand("dwebp -nodither -pam " + webp + " -o " + dir.file("ref.pam")))
-        << label;
+    ASSERT_TRUE(runCommand("dwebp -nodither -yuv " + webp + " -o " + dir.file("ref.yuv"))) << label;
+    ASSERT_TRUE(runCommand("dwebp -nodither -pam " + webp + " -o " + dir.file("ref.pam"))) << label;
     const std::optional<LossyChunks> chunks = lossyChunks(readFile(webp));
     ASSERT_TRUE(chunks) << label;
     const std::optional<VP8Planes> planes = decodeLossy(*chunks);
@@ -99,7 +97,9 @@ void expectMatchesDwebp(const TempDir& dir, const std::string& webp, const std::
                 pam.width, pam.height, maxDiff, differing, ours.size());
 }
 
-bool haveTools() { return haveTool("cwebp") && haveTool("dwebp"); }
+bool haveTools() {
+    return haveTool("cwebp") && haveTool("dwebp");
+}
 
 struct CwebpCase {
     int width;
@@ -147,8 +147,8 @@ TEST(VP8Conformance, CwebpSettingsAndSizes) {
         const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
         const std::string label = size + " " + c.args;
         const std::string webp = dir.file("case.webp");
-        ASSERT_TRUE(runCommand("cwebp " + std::string(c.args) + " -resize " + size + " " +
-                               kSource + " -o " + webp))
+        ASSERT_TRUE(runCommand("cwebp " + std::string(c.args) + " -resize " + size + " " + kSource +
+                               " -o " + webp))
             << label;
         expectMatchesDwebp(dir, webp, label);
     }

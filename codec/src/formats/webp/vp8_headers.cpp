@@ -40,7 +40,8 @@ bool VP8::getHeaders() {
     // The first partition may run past the chunk (its end is capped by the bytes only); the
     // token partitions then find nothing left and the frame is rejected.
     const int64_t start = input_.offset;
-    const int64_t end = std::min(start + int64_t{frameHeader_.partitionLength}, input_.listLength());
+    const int64_t end =
+        std::min(start + int64_t{frameHeader_.partitionLength}, input_.listLength());
     br_ = VP8BitReader(input_.bytes().subspan(start, end - start));
     input_.skip(frameHeader_.partitionLength);
 

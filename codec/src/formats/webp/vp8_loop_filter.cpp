@@ -9,9 +9,15 @@ namespace {
 
 // Signed clamps of the filter arithmetic and the clamp of a sample; all shifts of negative
 // values round towards minus infinity.
-inline int sclip1(int v) { return std::clamp(v, -128, 127); }
-inline int sclip2(int v) { return std::clamp(v, -16, 15); }
-inline uint8_t clip1(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+inline int sclip1(int v) {
+    return std::clamp(v, -128, 127);
+}
+inline int sclip2(int v) {
+    return std::clamp(v, -16, 15);
+}
+inline uint8_t clip1(int v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
 // `p` points at q0; `step` is the distance between the samples across the edge.
 inline bool needsFilter(const uint8_t* p, int step, int t) {

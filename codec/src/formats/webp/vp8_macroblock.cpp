@@ -123,7 +123,8 @@ bool VP8::parseResiduals(VP8MB& top, VP8MB& left, VP8BitReader& reader) {
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             const int ctx = leftNz[y] + topNz[x];
-            const int nz = getCoeffs(reader, bandProbas_[type].data(), ctx, q.y1Factors, first, dst);
+            const int nz =
+                getCoeffs(reader, bandProbas_[type].data(), ctx, q.y1Factors, first, dst);
             topNz[x] = leftNz[y] = nz > first ? 1 : 0;
             nonZeroY = (nonZeroY << 2) | transformCode(nz, dst[0]);
             dst += 16;

@@ -169,8 +169,8 @@ int VP8::emitFancyRGB(int yStart, int width, int numLines) {
         dsp_.upsample(curY, nullptr, curU, curV, curU, curV, dst, nullptr, width);
     } else {
         // The line kept from the previous band, with this band's first line.
-        dsp_.upsample(tmpY_.data(), curY, tmpU_.data(), tmpV_.data(), curU, curV, dst - stride,
-                      dst, width);
+        dsp_.upsample(tmpY_.data(), curY, tmpU_.data(), tmpV_.data(), curU, curV, dst - stride, dst,
+                      width);
         ++linesOut;
     }
     for (int y = yStart; y + 2 < yEnd; y += 2) {
@@ -180,8 +180,7 @@ int VP8::emitFancyRGB(int yStart, int width, int numLines) {
         curV += cacheUVStride_;
         dst += 2 * stride;
         curY += 2 * cacheYStride_;
-        dsp_.upsample(curY - cacheYStride_, curY, topU, topV, curU, curV, dst - stride, dst,
-                      width);
+        dsp_.upsample(curY - cacheYStride_, curY, topU, topV, curU, curV, dst - stride, dst, width);
     }
     curY += cacheYStride_;
     if (yEnd < height_) {

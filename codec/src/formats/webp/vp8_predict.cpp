@@ -9,9 +9,15 @@ namespace {
 
 constexpr int kBps = kVP8Bps;
 
-inline uint8_t avg2(int a, int b) { return static_cast<uint8_t>((a + b + 1) >> 1); }
-inline uint8_t avg3(int a, int b, int c) { return static_cast<uint8_t>((a + 2 * b + c + 2) >> 2); }
-inline uint8_t clip255(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+inline uint8_t avg2(int a, int b) {
+    return static_cast<uint8_t>((a + b + 1) >> 1);
+}
+inline uint8_t avg3(int a, int b, int c) {
+    return static_cast<uint8_t>((a + 2 * b + c + 2) >> 2);
+}
+inline uint8_t clip255(int v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
 // Fills a size x size block with one value.
 inline void fill(uint8_t* dst, int size, int value) {
@@ -50,28 +56,62 @@ inline int sumLeft(const uint8_t* dst, int size) {
 }
 
 // Writes one value at (x, y) of a 4 x 4 block.
-inline void put(uint8_t* dst, int x, int y, uint8_t v) { dst[x + y * kBps] = v; }
+inline void put(uint8_t* dst, int x, int y, uint8_t v) {
+    dst[x + y * kBps] = v;
+}
 
 }  // namespace
 
-void dc16(uint8_t* dst) { fill(dst, 16, (sumTop(dst, 16) + sumLeft(dst, 16) + 16) >> 5); }
-void tm16(uint8_t* dst) { trueMotion(dst, 16); }
-void ve16(uint8_t* dst) { vertical(dst, 16); }
-void he16(uint8_t* dst) { horizontal(dst, 16); }
-void dc16NoTop(uint8_t* dst) { fill(dst, 16, (sumLeft(dst, 16) + 8) >> 4); }
-void dc16NoLeft(uint8_t* dst) { fill(dst, 16, (sumTop(dst, 16) + 8) >> 4); }
-void dc16NoTopLeft(uint8_t* dst) { fill(dst, 16, 128); }
+void dc16(uint8_t* dst) {
+    fill(dst, 16, (sumTop(dst, 16) + sumLeft(dst, 16) + 16) >> 5);
+}
+void tm16(uint8_t* dst) {
+    trueMotion(dst, 16);
+}
+void ve16(uint8_t* dst) {
+    vertical(dst, 16);
+}
+void he16(uint8_t* dst) {
+    horizontal(dst, 16);
+}
+void dc16NoTop(uint8_t* dst) {
+    fill(dst, 16, (sumLeft(dst, 16) + 8) >> 4);
+}
+void dc16NoLeft(uint8_t* dst) {
+    fill(dst, 16, (sumTop(dst, 16) + 8) >> 4);
+}
+void dc16NoTopLeft(uint8_t* dst) {
+    fill(dst, 16, 128);
+}
 
-void dc8uv(uint8_t* dst) { fill(dst, 8, (sumTop(dst, 8) + sumLeft(dst, 8) + 8) >> 4); }
-void tm8uv(uint8_t* dst) { trueMotion(dst, 8); }
-void ve8uv(uint8_t* dst) { vertical(dst, 8); }
-void he8uv(uint8_t* dst) { horizontal(dst, 8); }
-void dc8uvNoTop(uint8_t* dst) { fill(dst, 8, (sumLeft(dst, 8) + 4) >> 3); }
-void dc8uvNoLeft(uint8_t* dst) { fill(dst, 8, (sumTop(dst, 8) + 4) >> 3); }
-void dc8uvNoTopLeft(uint8_t* dst) { fill(dst, 8, 128); }
+void dc8uv(uint8_t* dst) {
+    fill(dst, 8, (sumTop(dst, 8) + sumLeft(dst, 8) + 8) >> 4);
+}
+void tm8uv(uint8_t* dst) {
+    trueMotion(dst, 8);
+}
+void ve8uv(uint8_t* dst) {
+    vertical(dst, 8);
+}
+void he8uv(uint8_t* dst) {
+    horizontal(dst, 8);
+}
+void dc8uvNoTop(uint8_t* dst) {
+    fill(dst, 8, (sumLeft(dst, 8) + 4) >> 3);
+}
+void dc8uvNoLeft(uint8_t* dst) {
+    fill(dst, 8, (sumTop(dst, 8) + 4) >> 3);
+}
+void dc8uvNoTopLeft(uint8_t* dst) {
+    fill(dst, 8, 128);
+}
 
-void dc4(uint8_t* dst) { fill(dst, 4, (sumTop(dst, 4) + sumLeft(dst, 4) + 4) >> 3); }
-void tm4(uint8_t* dst) { trueMotion(dst, 4); }
+void dc4(uint8_t* dst) {
+    fill(dst, 4, (sumTop(dst, 4) + sumLeft(dst, 4) + 4) >> 3);
+}
+void tm4(uint8_t* dst) {
+    trueMotion(dst, 4);
+}
 
 // The sub-block modes below name the samples around the block: P above-left, A..H the row
 // above and above-right, I..L the left column.
@@ -204,8 +244,8 @@ void hu4(uint8_t* dst) {
     put(dst, 2, 1, e3), put(dst, 0, 2, e3);
     const uint8_t e4 = avg3(k, l, l);
     put(dst, 3, 1, e4), put(dst, 1, 2, e4);
-    put(dst, 2, 2, l), put(dst, 3, 2, l), put(dst, 0, 3, l), put(dst, 1, 3, l),
-        put(dst, 2, 3, l), put(dst, 3, 3, l);
+    put(dst, 2, 2, l), put(dst, 3, 2, l), put(dst, 0, 3, l), put(dst, 1, 3, l), put(dst, 2, 3, l),
+        put(dst, 3, 3, l);
 }
 
 }  // namespace codec

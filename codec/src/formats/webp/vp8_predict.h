@@ -46,7 +46,6 @@ inline constexpr VP8PredictFunc kPredLuma16[7] = {dc16,      tm16,       ve16,  
                                                   dc16NoTop, dc16NoLeft, dc16NoTopLeft};
 inline constexpr VP8PredictFunc kPredChroma8[7] = {dc8uv,      tm8uv,       ve8uv,         he8uv,
                                                    dc8uvNoTop, dc8uvNoLeft, dc8uvNoTopLeft};
-inline constexpr VP8PredictFunc kPredLuma4[10] = {dc4, tm4, ve4, he4, rd4,
-                                                  vr4, ld4, vl4, hd4, hu4};
+inline constexpr VP8PredictFunc kPredLuma4[10] = {dc4, tm4, ve4, he4, rd4, vr4, ld4, vl4, hd4, hu4};
 
 }  // namespace codec

@@ -11,9 +11,14 @@ namespace {
 constexpr int kBps = kVP8Bps;
 
 // sqrt(2) cos(pi / 8) and sqrt(2) sin(pi / 8) in 16-bit fixed point; the first is a + a * 20091
-// / 65536 written as one product.
-inline int mul1(int a) { return (a * 85627) >> 16; }
-inline int mul2(int a) { return (a * 35468) >> 16; }
+// / 65536 written as one product. In 64 bits: the first pass's sums of damaged coefficients
+// overflow a 32-bit product.
+inline int mul1(int a) {
+    return static_cast<int>((int64_t{a} * 85627) >> 16);
+}
+inline int mul2(int a) {
+    return static_cast<int>((int64_t{a} * 35468) >> 16);
+}
 
 inline void store(uint8_t* dst, int x, int y, int v) {
     uint8_t& p = dst[x + y * kBps];

@@ -43,8 +43,8 @@ void upsampleRowsPlain(const uint8_t* topY, const uint8_t* bottomY, const uint8_
         yuvToRgba(topY[len - 1], edge(topU[last], curU[last]), edge(topV[last], curV[last]),
                   topDst + 4 * (len - 1));
         if (bottomY) {
-            yuvToRgba(bottomY[len - 1], edge(curU[last], topU[last]),
-                      edge(curV[last], topV[last]), bottomDst + 4 * (len - 1));
+            yuvToRgba(bottomY[len - 1], edge(curU[last], topU[last]), edge(curV[last], topV[last]),
+                      bottomDst + 4 * (len - 1));
         }
     }
 }

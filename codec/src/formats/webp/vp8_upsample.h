@@ -9,11 +9,15 @@ namespace codec {
 inline uint8_t vp8ClipRgb(int v) {
     return v < 0 ? 0 : v > 4194303 ? 255 : static_cast<uint8_t>(v >> 14);
 }
-inline uint8_t yuvToR(int y, int v) { return vp8ClipRgb(19077 * y + 26149 * v - 3644112); }
+inline uint8_t yuvToR(int y, int v) {
+    return vp8ClipRgb(19077 * y + 26149 * v - 3644112);
+}
 inline uint8_t yuvToG(int y, int u, int v) {
     return vp8ClipRgb(19077 * y - 6419 * u - 13320 * v + 2229552);
 }
-inline uint8_t yuvToB(int y, int u) { return vp8ClipRgb(19077 * y + 33050 * u - 4527440); }
+inline uint8_t yuvToB(int y, int u) {
+    return vp8ClipRgb(19077 * y + 33050 * u - 4527440);
+}
 inline void yuvToRgba(int y, int u, int v, uint8_t* rgba) {
     rgba[0] = yuvToR(y, v);
     rgba[1] = yuvToG(y, u, v);
