@@ -10,8 +10,6 @@
 // differ by at most 1.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -26,19 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSource = "/usr/share/wallpapers/Autumn/contents/images/640x480.jpg";
 constexpr int kRgbaTolerance = 1;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "vp8-conformance-XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
-  private:
-    std::string path_;
-};
 
 struct Pam {
     int width = 0;
@@ -62,9 +47,9 @@ Pam readPam(const std::string& path) {
 }
 
 // Decodes `webp` with dwebp and with VP8 and compares; `label` names the case in messages.
-void expectMatchesDwebp(const TempDir& dir, const std::string& webp, const std::string& label) {
-    ASSERT_TRUE(runCommand("dwebp -nodither -yuv " + webp + " -o " + dir.file("ref.yuv"))) << label;
-    ASSERT_TRUE(runCommand("dwebp -nodither -pam " + webp + " -o " + dir.file("ref.pam"))) << label;
+void expectMatchesDwebp(const ScratchDir& dir, const std::string& webp, const std::string& label) {
+    ASSERT_TRUE(runQuietly("dwebp -nodither -yuv " + webp + " -o " + dir.file("ref.yuv"))) << label;
+    ASSERT_TRUE(runQuietly("dwebp -nodither -pam " + webp + " -o " + dir.file("ref.pam"))) << label;
     const std::optional<LossyChunks> chunks = lossyChunks(readFile(webp));
     ASSERT_TRUE(chunks) << label;
     const std::optional<VP8Planes> planes = decodeLossy(*chunks);
@@ -73,7 +58,9 @@ void expectMatchesDwebp(const TempDir& dir, const std::string& webp, const std::
     const Bytes yuv = readFile(dir.file("ref.yuv"));
     const size_t ySize = planes->y.size();
     const size_t uvSize = planes->u.size();
-    ASSERT_EQ(yuv.size(), ySize + 2 * uvSize) << label;
+    // With an alpha plane, dwebp writes it after V.
+    const bool alpha = chunks->alph.has_value();
+    ASSERT_EQ(yuv.size(), ySize + 2 * uvSize + (alpha ? ySize : 0)) << label;
     EXPECT_TRUE(std::equal(planes->y.begin(), planes->y.end(), yuv.begin())) << label << ": Y";
     EXPECT_TRUE(std::equal(planes->u.begin(), planes->u.end(), yuv.begin() + ySize))
         << label << ": U";
@@ -91,6 +78,11 @@ void expectMatchesDwebp(const TempDir& dir, const std::string& webp, const std::
         const int d = std::abs(int{ours[i]} - int{pam.rgba[i]});
         maxDiff = std::max(maxDiff, d);
         differing += d != 0;
+        // Alpha is exact: the plane, and 255 without one.
+        if (i % 4 == 3 && d != 0) {
+            ADD_FAILURE() << label << ": alpha of pixel " << i / 4;
+            return;
+        }
     }
     EXPECT_LE(maxDiff, kRgbaTolerance) << label;
     std::printf("%-40s %5dx%-5d RGBA max diff %d, %zu of %zu samples differ\n", label.c_str(),
@@ -142,15 +134,59 @@ TEST(VP8Conformance, CwebpSettingsAndSizes) {
         {33, 18, "-q 30 -nostrong"},
         {250, 190, "-q 80 -m 6 -segments 4"},
     };
-    TempDir dir;
+    ScratchDir dir("vp8-conformance");
     for (const CwebpCase& c : cases) {
         const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
         const std::string label = size + " " + c.args;
         const std::string webp = dir.file("case.webp");
-        ASSERT_TRUE(runCommand("cwebp " + std::string(c.args) + " -resize " + size + " " + kSource +
+        ASSERT_TRUE(runQuietly("cwebp " + std::string(c.args) + " -resize " + size + " " + kSource +
                                " -o " + webp))
             << label;
         expectMatchesDwebp(dir, webp, label);
+    }
+}
+
+// An RGBA pattern (alpha ramps, with fully transparent lines) as a PAM file, which cwebp reads.
+void writePattern(const std::string& path, int w, int h) {
+    std::string header = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
+                         "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    Bytes b(header.begin(), header.end());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            b.push_back(static_cast<uint8_t>(x * 7 + y * 3));
+            b.push_back(static_cast<uint8_t>(x * x + y));
+            b.push_back(static_cast<uint8_t>(y * 11));
+            b.push_back(y % 9 == 0 ? 0 : static_cast<uint8_t>(w > 1 ? x * 255 / (w - 1) : 128));
+        }
+    }
+    writeFile(path, b);
+}
+
+// Alpha planes as cwebp writes them: raw, lossless with each prediction filter, with level
+// reduction, at odd sizes.
+TEST(VP8Conformance, AlphaPlanes) {
+    if (!haveTools()) GTEST_SKIP() << "needs cwebp and dwebp (webp)";
+    const CwebpCase cases[] = {
+        {67, 45, "-alpha_method 0 -alpha_filter none"},
+        {67, 45, "-alpha_method 1 -alpha_filter none"},
+        {67, 45, "-alpha_method 1 -alpha_filter fast"},
+        {67, 45, "-alpha_method 1 -alpha_filter best"},
+        {67, 45, "-alpha_q 30"},
+        {1, 1, "-q 50"},
+        {33, 1, "-q 50"},
+        {1, 33, "-alpha_filter best"},
+        {129, 100, "-q 20 -alpha_method 1 -alpha_filter best -alpha_q 70"},
+    };
+    ScratchDir dir("vp8-conformance");
+    for (const CwebpCase& c : cases) {
+        const std::string label =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + " alpha " + c.args;
+        writePattern(dir.file("src.pam"), c.width, c.height);
+        ASSERT_TRUE(runQuietly("cwebp " + std::string(c.args) + " " + dir.file("src.pam") + " -o " +
+                               dir.file("case.webp")))
+            << label;
+        ASSERT_TRUE(lossyChunks(readFile(dir.file("case.webp")))->alph) << label;
+        expectMatchesDwebp(dir, dir.file("case.webp"), label);
     }
 }
 
@@ -174,16 +210,16 @@ TEST(VP8Conformance, VpxencKeyFrames) {
         {99, 67, "--profile=2"},
         {64, 48, "--profile=3 --sharpness=7"},
     };
-    TempDir dir;
+    ScratchDir dir("vp8-conformance");
     for (const Case& c : cases) {
         const std::string w = std::to_string(c.width), h = std::to_string(c.height);
         const std::string label = w + "x" + h + " vpxenc " + c.args;
         // The source as raw I420 of the requested size, through a lossless round of dwebp.
-        ASSERT_TRUE(runCommand("cwebp -q 100 -resize " + w + " " + h + " " + kSource + " -o " +
+        ASSERT_TRUE(runQuietly("cwebp -q 100 -resize " + w + " " + h + " " + kSource + " -o " +
                                dir.file("src.webp")));
-        ASSERT_TRUE(runCommand("dwebp -nodither -yuv " + dir.file("src.webp") + " -o " +
+        ASSERT_TRUE(runQuietly("dwebp -nodither -yuv " + dir.file("src.webp") + " -o " +
                                dir.file("src.yuv")));
-        ASSERT_TRUE(runCommand("vpxenc --codec=vp8 --i420 -w " + w + " -h " + h +
+        ASSERT_TRUE(runQuietly("vpxenc --codec=vp8 --i420 -w " + w + " -h " + h +
                                " --limit=1 --ivf " + c.args + " -o " + dir.file("f.ivf") + " " +
                                dir.file("src.yuv")))
             << label;
@@ -205,7 +241,7 @@ TEST(VP8Conformance, GnomeBackgrounds) {
     if (!haveTool("dwebp") || !fs::is_directory(folder)) {
         GTEST_SKIP() << "needs dwebp (webp) and gnome-backgrounds";
     }
-    TempDir dir;
+    ScratchDir dir("vp8-conformance");
     for (const char* name : {"pixels-l.webp", "licorice-d.webp", "symbolic-l.webp", "vnc-d.webp"}) {
         expectMatchesDwebp(dir, (folder / name).string(), name);
     }

@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "formats/webp/vp8.h"
+#include "support/reference_files.h"
 
 namespace codec::test {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes readFile(const std::string& path);
-void writeFile(const std::string& path, const Bytes& bytes);
-bool haveTool(const char* name);
-// Runs a shell command; true when it exits with 0.
-bool runCommand(const std::string& command);
 
 // The payload of the "VP8 " chunk of a simple RIFF file, with the payload of its ALPH chunk when
 // it has one; nothing when there is no "VP8 " chunk.

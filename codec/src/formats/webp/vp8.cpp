@@ -4,6 +4,7 @@
 
 #include "exif/exif_data.h"
 #include "formats/max_pixels.h"
+#include "formats/webp/webp_alpha.h"
 
 namespace codec {
 

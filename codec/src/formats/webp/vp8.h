@@ -16,6 +16,8 @@
 
 namespace codec {
 
+class WebPAlpha;
+
 // The Y, U and V samples of a decoded frame after loop filtering, as the rows leave the row
 // cache: width x height luma, ((width + 1) / 2) x ((height + 1) / 2) for each chroma plane.
 struct VP8Planes {
@@ -135,6 +137,7 @@ class VP8 {
     std::array<std::array<VP8FInfo, 2>, 4> fStrengths_{};
 
     std::optional<InputBuffer> alphaData_;
+    std::unique_ptr<WebPAlpha> alphaDecoder_;
     std::vector<uint8_t> alphaPlane_;
 
     VP8Planes* planes_ = nullptr;
