@@ -1,16 +1,22 @@
 // The compressor as a user runs it: the engine loads the app library into a real window on a
 // virtual X server; the test adds two photographs and a broken file through the file-selection
 // plug-in (a scripted one in place of the dialog), compresses them to a target size and reads
-// the result rows, the files written and the window's pixels.
+// the result rows, the files written and the window's pixels. Then it tries the screen at the
+// smallest window sizes and in long languages, opens the real file dialog and closes the
+// window while the dialog is open.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -104,6 +110,76 @@ QQuickItem* visibleItem(QQuickWindow& window, const char* name) {
 void click(QQuickWindow& window, QQuickItem& item, double across = 0.5) {
     const QPointF point = item.mapToScene(QPointF(item.width() * across, item.height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, point.toPoint());
+}
+
+QRectF sceneRect(const QQuickItem& item) {
+    return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+}
+
+// Every visible item of that name lies whole inside `area` (given in the scene).
+void expectInside(QQuickWindow& window, const char* name, const QRectF& area,
+                  const std::string& where) {
+    int seen = 0;
+    for (QQuickItem* item : itemsNamed(window, QString::fromLatin1(name))) {
+        if (!item->isVisible()) continue;
+        ++seen;
+        const QRectF rect = sceneRect(*item);
+        EXPECT_TRUE(area.contains(rect))
+            << where << ": " << name << " at " << rect.x() << "," << rect.y() << " " << rect.width()
+            << "x" << rect.height() << " is cut by " << area.x() << "," << area.y() << " "
+            << area.width() << "x" << area.height();
+    }
+    EXPECT_GT(seen, 0) << where << ": no " << name;
+}
+
+// Resizes the window and lets the layout settle.
+void resizeTo(QQuickWindow& window, int width, int height) {
+    window.resize(width, height);
+    waitUntil([&] { return window.width() == width && window.height() == height; }, 10s);
+    waitUntil([] { return false; }, 300ms);
+}
+
+// Picks a language from the header's language menu, by its name in the menu.
+bool chooseLanguage(QQuickWindow& window, const QString& name) {
+    QQuickItem* button = visibleItem(window, "languageButton");
+    if (button == nullptr) return false;
+    click(window, *button);
+    QQuickItem* entry = nullptr;
+    if (!waitUntil(
+            [&] {
+                for (QQuickItem* item : itemsNamed(window, QStringLiteral("languageItem"))) {
+                    if (item->isVisible() && item->property("text").toString() == name) {
+                        entry = item;
+                    }
+                }
+                return entry != nullptr;
+            },
+            10s)) {
+        return false;
+    }
+    // The menu fits the window, or shows that it scrolls.
+    QQuickItem* menu = entry->parentItem();
+    while (menu != nullptr && menu->objectName() != QStringLiteral("languageMenu") &&
+           !menu->inherits("QQuickPopupItem")) {
+        menu = menu->parentItem();
+    }
+    if (menu != nullptr) {
+        const QRectF rect = sceneRect(*menu);
+        EXPECT_TRUE(QRectF(0, 0, window.width(), window.height()).contains(rect))
+            << "the language menu leaves the window";
+        QQuickItem* bar = visibleItem(window, "menuScrollBar");
+        const auto* list = entry->parentItem() ? entry->parentItem()->parentItem() : nullptr;
+        if (list != nullptr && list->property("contentHeight").toReal() > list->height() + 1) {
+            EXPECT_NE(bar, nullptr) << "the language menu scrolls without a scroll bar";
+        }
+    }
+    // Scrolled into view if need be, then chosen.
+    if (auto* list = entry->parentItem() ? entry->parentItem()->parentItem() : nullptr) {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        waitUntil([] { return false; }, 200ms);
+    }
+    click(window, *entry);
+    return true;
 }
 
 // A real photograph at a size that keeps the test quick, from the packaged wallpapers.
@@ -292,6 +368,98 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     shot.save(QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_end_to_end.png"));
     EXPECT_GT(engine::testing::colourCount(shot), 16u) << "the window looks blank";
     EXPECT_GT(engine::testing::colourCount(shot, rowsArea), 8u) << "no rows to be seen";
+
+    // The target field shows the target in effect once editing ends: "1" MB is 10 MB.
+    click(*window, *visibleItem(*window, "unitSwitch"), 0.75);
+    target = visibleItem(*window, "target");
+    click(*window, *target);
+    ASSERT_TRUE(waitUntil([&] { return target->hasActiveFocus(); }, 10s));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, '1');
+    EXPECT_EQ(target->property("text").toString(), QStringLiteral("1"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(target->property("text").toString(), QStringLiteral("10"));
+
+    // Long languages: the file rows stand whole in the panel's scrolling part at the default
+    // size.
+    for (const QString& language : {QStringLiteral("Deutsch"), QStringLiteral("Русский")}) {
+        ASSERT_TRUE(chooseLanguage(*window, language)) << language.toStdString();
+        waitUntil([] { return false; }, 500ms);
+        QQuickItem* upper = visibleItem(*window, "panelScroll");
+        ASSERT_NE(upper, nullptr);
+        expectInside(*window, "fileRow", sceneRect(*upper), language.toStdString());
+        // What shows of the info card: its region scrolls, so the card may reach above it.
+        const QRectF card = sceneRect(*visibleItem(*window, "infoCard")) &
+                            sceneRect(*visibleItem(*window, "bottomRegion"));
+        for (QQuickItem* row : itemsNamed(*window, "fileRow")) {
+            EXPECT_FALSE(sceneRect(*row).intersects(card)) << language.toStdString();
+        }
+        window->grabWindow().save(QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_") +
+                                  (language == QStringLiteral("Deutsch") ? "de" : "ru") +
+                                  QStringLiteral(".png"));
+    }
+
+    // The smallest sizes: the compress button stands whole in the window and reacts.
+    for (const QSize size : {QSize(680, 480), QSize(760, 520)}) {
+        resizeTo(*window, size.width(), size.height());
+        const std::string where =
+            std::to_string(size.width()) + "x" + std::to_string(size.height());
+        QQuickItem* panel = visibleItem(*window, "controlPanel");
+        ASSERT_NE(panel, nullptr);
+        const QRectF inPanel = sceneRect(*panel) & QRectF(0, 0, size.width(), size.height());
+        expectInside(*window, "compressButton", inPanel, where);
+        expectInside(*window, "bottomRegion", inPanel, where);
+        QQuickItem* upper = visibleItem(*window, "panelScroll");
+        const QRectF bottom = sceneRect(*visibleItem(*window, "bottomRegion"));
+        EXPECT_LE(sceneRect(*upper).bottom(), bottom.top()) << where;
+        window->grabWindow().save(
+            QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_%1.png").arg(QString::fromStdString(where)));
+    }
+    click(*window, *visibleItem(*window, "compressButton"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return visibleItem(*window, "progressView") != nullptr ||
+                   fs::exists(inputs / "autumn-2.jpg");
+        },
+        60s))
+        << "the compress button did not react at the smallest size";
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(*window, "resultsView") != nullptr; }, 600s));
+    resizeTo(*window, 1100, 760);
+
+    // The real dialog, in the program's language, opening in the pictures (or home) folder.
+    ASSERT_TRUE(chooseLanguage(*window, QStringLiteral("Deutsch")));
+    file_selection_plugin_register(engine_get_plugin_registrar(engine, kFileSelectionPluginName));
+    click(*window, *visibleItem(*window, "addFiles"));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QFileDialog*>(widget); d && d->isVisible()) dialog = d;
+            }
+            return dialog != nullptr;
+        },
+        30s))
+        << "the file dialog did not open";
+    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
+    EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+
+    // Closing the window as a window manager would, with the dialog open, ends the program.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = *xWindow;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, *xWindow, False, NoEventMask, &close);
+    XFlush(x);
+    QTimer::singleShot(60s, [] { QCoreApplication::exit(3); });
+    EXPECT_EQ(QGuiApplication::exec(), 0) << "the program went on after its window closed";
+    bool dialogLeft = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QFileDialog*>(widget) && widget->isVisible()) dialogLeft = true;
+    }
+    EXPECT_FALSE(dialogLeft) << "the dialog outlived the window";
     XCloseDisplay(x);
 
     engine_view_controller_destroy(controller);

@@ -32,12 +32,14 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
+                id: panelScrollBar
                 objectName: "panelScrollBar"
                 policy: upper.contentHeight > upper.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             ColumnLayout {
-                width: upper.width
+                // Clear of the scroll bar while it shows.
+                width: upper.width - (panelScrollBar.visible ? panelScrollBar.width + 4 : 0)
                 height: upper.contentHeight
                 spacing: panel.spacing
 
