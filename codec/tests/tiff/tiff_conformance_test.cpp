@@ -50,7 +50,8 @@ constexpr Source kSources[] = {
     {"graya8", "-colorspace gray -alpha set -channel A -fx j/h +channel -depth 8"},
     {"palette", "-colors 50 -type Palette"},
     {"cmyk", "-colorspace CMYK -depth 8"},
-    {"bilevel", "-colorspace gray -monochrome -type bilevel"},
+    {"bilevel", "-monochrome -depth 1"},
+    {"bilevel_white", "-monochrome -depth 1 -define quantum:polarity=min-is-white"},
     {"float32", "-depth 32 -define quantum:format=floating-point"},
     {"float16", "-depth 16 -define quantum:format=floating-point"},
 };
@@ -175,6 +176,8 @@ TEST_F(TiffConformance, DecodesLikeImageMagick) {
         {"bilevel zip", "bilevel", "-c zip", 0},
         {"bilevel packbits", "bilevel", "-c packbits", 0},
         {"bilevel tiles", "bilevel", "-t -w 64 -l 64 -c lzw", 0},
+        {"bilevel white is zero", "bilevel_white", "", 0},
+        {"bilevel white is zero zip", "bilevel_white", "-c zip", 0},
         {"float32 none", "float32", "", 0},
         {"float32 lzw predictor", "float32", "-c lzw:2", 0},
         {"float32 zip float predictor", "float32", "-c zip:3", 0},

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "exif/exif_data.h"
 #include "formats/tiff/tiff_lzw_decoder.h"
+#include "formats/tiff/tiff_predictor.h"
 #include "formats/tiff/tiff_samples.h"
 #include "formats/tiff_decoder.h"
 #include "tiff/tiff_test_file.h"
@@ -364,6 +367,36 @@ TEST(TiffSamples, RowCopyMatchesPlainReading) {
                 EXPECT_TRUE(std::equal(fast.toUint8List().begin(), fast.toUint8List().end(),
                                        plain.toUint8List().begin()));
             }
+        }
+    }
+}
+
+// Each sample gets the one a pixel to its left added, modulo its width; a row cut short is
+// undone as far as it goes.
+TEST(TiffPredictor, HorizontalDifferencing) {
+    std::mt19937 random(3);
+    for (int bytes : {1, 2, 4}) {
+        for (int spp = 1; spp <= 5; ++spp) {
+            SCOPED_TRACE(std::to_string(bytes) + " x " + std::to_string(spp));
+            const TiffRowGeometry g{7, spp, bytes};
+            Bytes data(static_cast<size_t>(g.rowBytes() * 2 + bytes * spp * 3 + 1));
+            for (auto& b : data) b = static_cast<uint8_t>(random());
+            Bytes expected = data;
+            const size_t sample = static_cast<size_t>(bytes);
+            const size_t pixel = sample * static_cast<size_t>(spp);
+            for (size_t row = 0; row < expected.size(); row += static_cast<size_t>(g.rowBytes())) {
+                const size_t end =
+                    std::min(expected.size(), row + static_cast<size_t>(g.rowBytes()));
+                for (size_t at = row + pixel; at + sample <= end; at += sample) {
+                    uint64_t v = 0, left = 0;
+                    std::memcpy(&v, &expected[at], sample);
+                    std::memcpy(&left, &expected[at - pixel], sample);
+                    v += left;
+                    std::memcpy(&expected[at], &v, sample);
+                }
+            }
+            undoHorizontalPredictor(data, g);
+            EXPECT_EQ(data, expected);
         }
     }
 }

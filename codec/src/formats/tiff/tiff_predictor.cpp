@@ -38,12 +38,30 @@ void swapAll(std::span<uint8_t> data) {
     for (size_t i = 0; i < n; ++i, p += sizeof(T)) storeNative(p, byteSwap(loadNative<T>(p)));
 }
 
+// Bytes of pixels of N samples: the running sums stay in registers.
+template <int N>
+void accumulatePixels(uint8_t* row, int64_t samples) {
+    uint8_t sum[N];
+    for (int k = 0; k < N; ++k) sum[k] = row[k];
+    int64_t i = N;
+    for (; i + N <= samples; i += N) {
+        for (int k = 0; k < N; ++k) {
+            sum[k] = static_cast<uint8_t>(sum[k] + row[i + k]);
+            row[i + k] = sum[k];
+        }
+    }
+    for (; i < samples; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - N]);
+}
+
 // One row: sample i gets sample i - stride added.
 template <typename T>
 void accumulate(uint8_t* row, int64_t samples, int stride) {
     if constexpr (sizeof(T) == 1) {
-        for (int64_t i = stride; i < samples; ++i)
+        if (stride == 3 && samples >= 3) return accumulatePixels<3>(row, samples);
+        if (stride == 4 && samples >= 4) return accumulatePixels<4>(row, samples);
+        for (int64_t i = stride; i < samples; ++i) {
             row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+        }
     } else {
         for (int64_t i = stride; i < samples; ++i) {
             uint8_t* p = row + i * static_cast<int64_t>(sizeof(T));

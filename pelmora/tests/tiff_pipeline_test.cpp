@@ -1,0 +1,83 @@
+// TIFF files made by ImageMagick and the libtiff tools, compressed end to end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/formats.h"
+#include "logic/compress/compressor_ops.h"
+
+namespace fs = std::filesystem;
+
+namespace pelmora {
+namespace {
+
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<uint8_t> readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(TiffPipeline, TiffInputsCompress) {
+    const char* convert = "/usr/bin/convert-im6.q16";
+    if (access(convert, X_OK) != 0 || !run("command -v tiffcp")) {
+        GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+    }
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("pelmora-tiff-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string rose = std::string(convert) + " rose: -resize 120x80! ";
+    ASSERT_TRUE(run(rose + "-depth 8 -compress none " + (dir / "rgb.tif").string()));
+    ASSERT_TRUE(
+        run(rose + "-depth 16 -colorspace gray -compress none " + (dir / "g16.tif").string()));
+    ASSERT_TRUE(run(rose + "-colorspace CMYK -compress none " + (dir / "cmyk.tif").string()));
+    ASSERT_TRUE(run(rose + "-monochrome -depth 1 " + (dir / "bw.tif").string()));
+    ASSERT_TRUE(run(rose + "-colors 40 -type Palette " + (dir / "pal.tif").string()));
+    struct Case {
+        const char* name;
+        std::string make;  // makes name.tif from the sources
+    };
+    const auto in = [&](const char* f) { return (dir / f).string(); };
+    const Case cases[] = {
+        {"lzw", "tiffcp -c lzw:2 " + in("rgb.tif")},
+        {"pages", "tiffcp -c zip " + in("rgb.tif") + " " + in("pal.tif")},
+        {"jpeg tiles", "tiffcp -t -w 64 -l 64 -c jpeg " + in("rgb.tif")},
+        {"grey 16-bit", "tiffcp -B -c zip:2 " + in("g16.tif")},
+        {"cmyk", "tiffcp -c packbits " + in("cmyk.tif")},
+        {"bilevel", "tiffcp -c lzw " + in("bw.tif")},
+        {"palette", "tiffcp -c lzw " + in("pal.tif")},
+    };
+    CompressionSettings settings;
+    settings.maxDimension = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string stem = c.name;
+        for (char& ch : stem) ch = ch == ' ' ? '_' : ch;
+        const fs::path file = dir / ("made_" + stem + ".tif");
+        ASSERT_TRUE(run(c.make + " " + file.string()));
+        const auto outcome = CompressorOps::compressSync(file.string(), settings, dir.string());
+        ASSERT_TRUE(outcome.ok()) << *outcome.error;
+        EXPECT_EQ(*outcome.outputPath, (dir / ("made_" + stem + ".jpg")).string());
+        const auto jpeg = codec::decodeImage(readFile(*outcome.outputPath));
+        ASSERT_TRUE(jpeg.has_value());
+        EXPECT_EQ(jpeg->width(), 60);
+        EXPECT_EQ(jpeg->height(), 40);
+        // The rose's petals: red well above blue in the middle of the picture.
+        const codec::Pixel p = jpeg->getPixel(30, 20);
+        if (stem != "bilevel" && stem != "grey_16-bit") {
+            EXPECT_GT(p.r(), p.b() + 40);
+        }
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pelmora
