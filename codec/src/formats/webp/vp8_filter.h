@@ -6,6 +6,7 @@
 #include "formats/webp/vp8_predict.h"
 #include "formats/webp/vp8_transform.h"
 #include "formats/webp/vp8_upsample.h"
+#include "formats/webp/vp8_upsample_sse2.h"
 
 namespace codec {
 
@@ -19,9 +20,6 @@ class VP8Filter {
     using LumaFilter = void (*)(uint8_t* p, int stride, int thresh, int ithresh, int hevThresh);
     using ChromaFilter = void (*)(uint8_t* u, uint8_t* v, int stride, int thresh, int ithresh,
                                   int hevThresh);
-    using Upsample = void (*)(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
-                              const uint8_t* topV, const uint8_t* curU, const uint8_t* curV,
-                              uint8_t* topDst, uint8_t* bottomDst, int len);
 
     // transformOne on a block and, with `two`, on the next one (coefficients + 16, destination
     // 4 columns to the right).
@@ -59,7 +57,14 @@ class VP8Filter {
     ChromaFilter vFilter8i = vFilter8iPlain;
     ChromaFilter hFilter8i = hFilter8iPlain;
 
-    Upsample upsample = upsampleRowsPlain;
+    // The fancy upsampler over the row converter.
+    void upsample(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
+                  const uint8_t* topV, const uint8_t* curU, const uint8_t* curV, uint8_t* topDst,
+                  uint8_t* bottomDst, int len) const {
+        upsampleRows(topY, bottomY, topU, topV, curU, curV, topDst, bottomDst, len, yuvRow);
+    }
+
+    VP8YuvRowFunc yuvRow = yuvRowToRgbaSse2;
 };
 
 }  // namespace codec

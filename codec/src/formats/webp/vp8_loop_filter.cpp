@@ -20,12 +20,12 @@ inline uint8_t clip1(int v) {
 }
 
 // `p` points at q0; `step` is the distance between the samples across the edge.
-inline bool needsFilter(const uint8_t* p, int step, int t) {
+[[gnu::always_inline]] inline bool needsFilter(const uint8_t* p, int step, int t) {
     const int p1 = p[-2 * step], p0 = p[-step], q0 = p[0], q1 = p[step];
     return 2 * std::abs(p0 - q0) + (std::abs(p1 - q1) >> 1) <= t;
 }
 
-inline bool needsFilter2(const uint8_t* p, int step, int t, int it) {
+[[gnu::always_inline]] inline bool needsFilter2(const uint8_t* p, int step, int t, int it) {
     const int p3 = p[-4 * step], p2 = p[-3 * step], p1 = p[-2 * step], p0 = p[-step];
     const int q0 = p[0], q1 = p[step], q2 = p[2 * step], q3 = p[3 * step];
     if (2 * std::abs(p0 - q0) + (std::abs(p1 - q1) >> 1) > t) return false;
@@ -33,13 +33,13 @@ inline bool needsFilter2(const uint8_t* p, int step, int t, int it) {
            std::abs(q3 - q2) <= it && std::abs(q2 - q1) <= it && std::abs(q1 - q0) <= it;
 }
 
-inline bool hev(const uint8_t* p, int step, int h) {
+[[gnu::always_inline]] inline bool hev(const uint8_t* p, int step, int h) {
     const int p1 = p[-2 * step], p0 = p[-step], q0 = p[0], q1 = p[step];
     return std::abs(p1 - p0) > h || std::abs(q1 - q0) > h;
 }
 
 // Changes p0 and q0.
-inline void doFilter2(uint8_t* p, int step) {
+[[gnu::always_inline]] inline void doFilter2(uint8_t* p, int step) {
     const int p1 = p[-2 * step], p0 = p[-step], q0 = p[0], q1 = p[step];
     const int a = 3 * (q0 - p0) + sclip1(p1 - q1);
     const int a1 = sclip2((a + 4) >> 3);
@@ -49,7 +49,7 @@ inline void doFilter2(uint8_t* p, int step) {
 }
 
 // Changes p1, p0, q0 and q1.
-inline void doFilter4(uint8_t* p, int step) {
+[[gnu::always_inline]] inline void doFilter4(uint8_t* p, int step) {
     const int p1 = p[-2 * step], p0 = p[-step], q0 = p[0], q1 = p[step];
     const int a = 3 * (q0 - p0);
     const int a1 = sclip2((a + 4) >> 3);
@@ -62,7 +62,7 @@ inline void doFilter4(uint8_t* p, int step) {
 }
 
 // Changes p2 to q2.
-inline void doFilter6(uint8_t* p, int step) {
+[[gnu::always_inline]] inline void doFilter6(uint8_t* p, int step) {
     const int p2 = p[-3 * step], p1 = p[-2 * step], p0 = p[-step];
     const int q0 = p[0], q1 = p[step], q2 = p[2 * step];
     const int a = sclip1(3 * (q0 - p0) + sclip1(p1 - q1));
@@ -78,15 +78,15 @@ inline void doFilter6(uint8_t* p, int step) {
 }
 
 // `step` crosses the edge, `along` moves along it.
-inline void simpleEdge(uint8_t* p, int step, int along, int thresh) {
+[[gnu::always_inline]] inline void simpleEdge(uint8_t* p, int step, int along, int thresh) {
     for (int i = 0; i < 16; ++i, p += along) {
         if (needsFilter(p, step, thresh)) doFilter2(p, step);
     }
 }
 
 // Macroblock edges.
-inline void filterLoop26(uint8_t* p, int step, int along, int size, int thresh, int ithresh,
-                         int hevThresh) {
+[[gnu::always_inline]] inline void filterLoop26(uint8_t* p, int step, int along, int size,
+                                                int thresh, int ithresh, int hevThresh) {
     for (int i = 0; i < size; ++i, p += along) {
         if (!needsFilter2(p, step, thresh, ithresh)) continue;
         if (hev(p, step, hevThresh)) {
@@ -98,8 +98,8 @@ inline void filterLoop26(uint8_t* p, int step, int along, int size, int thresh, 
 }
 
 // Inner edges.
-inline void filterLoop24(uint8_t* p, int step, int along, int size, int thresh, int ithresh,
-                         int hevThresh) {
+[[gnu::always_inline]] inline void filterLoop24(uint8_t* p, int step, int along, int size,
+                                                int thresh, int ithresh, int hevThresh) {
     for (int i = 0; i < size; ++i, p += along) {
         if (!needsFilter2(p, step, thresh, ithresh)) continue;
         if (hev(p, step, hevThresh)) {

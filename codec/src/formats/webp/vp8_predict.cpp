@@ -19,13 +19,18 @@ inline uint8_t clip255(int v) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
+// The block helpers take the size as a constant, so that the row moves compile to stores
+// rather than library calls.
+
 // Fills a size x size block with one value.
-inline void fill(uint8_t* dst, int size, int value) {
+template <int size>
+inline void fill(uint8_t* dst, int value) {
     for (int y = 0; y < size; ++y) std::memset(dst + y * kBps, value, size);
 }
 
 // Each sample = above + left - above-left, clamped.
-inline void trueMotion(uint8_t* dst, int size) {
+template <int size>
+inline void trueMotion(uint8_t* dst) {
     const uint8_t* top = dst - kBps;
     const int topLeft = top[-1];
     for (int y = 0; y < size; ++y) {
@@ -35,21 +40,25 @@ inline void trueMotion(uint8_t* dst, int size) {
     }
 }
 
-inline void vertical(uint8_t* dst, int size) {
+template <int size>
+inline void vertical(uint8_t* dst) {
     for (int y = 0; y < size; ++y) std::memcpy(dst + y * kBps, dst - kBps, size);
 }
 
-inline void horizontal(uint8_t* dst, int size) {
+template <int size>
+inline void horizontal(uint8_t* dst) {
     for (int y = 0; y < size; ++y) std::memset(dst + y * kBps, dst[y * kBps - 1], size);
 }
 
-inline int sumTop(const uint8_t* dst, int size) {
+template <int size>
+inline int sumTop(const uint8_t* dst) {
     int s = 0;
     for (int x = 0; x < size; ++x) s += dst[x - kBps];
     return s;
 }
 
-inline int sumLeft(const uint8_t* dst, int size) {
+template <int size>
+inline int sumLeft(const uint8_t* dst) {
     int s = 0;
     for (int y = 0; y < size; ++y) s += dst[y * kBps - 1];
     return s;
@@ -63,54 +72,54 @@ inline void put(uint8_t* dst, int x, int y, uint8_t v) {
 }  // namespace
 
 void dc16(uint8_t* dst) {
-    fill(dst, 16, (sumTop(dst, 16) + sumLeft(dst, 16) + 16) >> 5);
+    fill<16>(dst, (sumTop<16>(dst) + sumLeft<16>(dst) + 16) >> 5);
 }
 void tm16(uint8_t* dst) {
-    trueMotion(dst, 16);
+    trueMotion<16>(dst);
 }
 void ve16(uint8_t* dst) {
-    vertical(dst, 16);
+    vertical<16>(dst);
 }
 void he16(uint8_t* dst) {
-    horizontal(dst, 16);
+    horizontal<16>(dst);
 }
 void dc16NoTop(uint8_t* dst) {
-    fill(dst, 16, (sumLeft(dst, 16) + 8) >> 4);
+    fill<16>(dst, (sumLeft<16>(dst) + 8) >> 4);
 }
 void dc16NoLeft(uint8_t* dst) {
-    fill(dst, 16, (sumTop(dst, 16) + 8) >> 4);
+    fill<16>(dst, (sumTop<16>(dst) + 8) >> 4);
 }
 void dc16NoTopLeft(uint8_t* dst) {
-    fill(dst, 16, 128);
+    fill<16>(dst, 128);
 }
 
 void dc8uv(uint8_t* dst) {
-    fill(dst, 8, (sumTop(dst, 8) + sumLeft(dst, 8) + 8) >> 4);
+    fill<8>(dst, (sumTop<8>(dst) + sumLeft<8>(dst) + 8) >> 4);
 }
 void tm8uv(uint8_t* dst) {
-    trueMotion(dst, 8);
+    trueMotion<8>(dst);
 }
 void ve8uv(uint8_t* dst) {
-    vertical(dst, 8);
+    vertical<8>(dst);
 }
 void he8uv(uint8_t* dst) {
-    horizontal(dst, 8);
+    horizontal<8>(dst);
 }
 void dc8uvNoTop(uint8_t* dst) {
-    fill(dst, 8, (sumLeft(dst, 8) + 4) >> 3);
+    fill<8>(dst, (sumLeft<8>(dst) + 4) >> 3);
 }
 void dc8uvNoLeft(uint8_t* dst) {
-    fill(dst, 8, (sumTop(dst, 8) + 4) >> 3);
+    fill<8>(dst, (sumTop<8>(dst) + 4) >> 3);
 }
 void dc8uvNoTopLeft(uint8_t* dst) {
-    fill(dst, 8, 128);
+    fill<8>(dst, 128);
 }
 
 void dc4(uint8_t* dst) {
-    fill(dst, 4, (sumTop(dst, 4) + sumLeft(dst, 4) + 4) >> 3);
+    fill<4>(dst, (sumTop<4>(dst) + sumLeft<4>(dst) + 4) >> 3);
 }
 void tm4(uint8_t* dst) {
-    trueMotion(dst, 4);
+    trueMotion<4>(dst);
 }
 
 // The sub-block modes below name the samples around the block: P above-left, A..H the row

@@ -25,10 +25,21 @@ inline void yuvToRgba(int y, int u, int v, uint8_t* rgba) {
     rgba[3] = 255;
 }
 
+// Converts `len` pixels from luma and per-pixel chroma to RGBA with alpha 255.
+using VP8YuvRowFunc = void (*)(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* dst,
+                               int len);
+void yuvRowToRgbaPlain(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* dst, int len);
+
 // Converts one pair of output rows with the fancy upsampler: chroma is interpolated from the
 // chroma line above (topU, topV) and the current one (curU, curV) with weights 9-3-3-1. Without
 // a bottom line (bottomY and bottomDst null) only the top row is written. `len` is the width in
-// pixels; the chroma lines hold (len + 1) / 2 samples.
+// pixels; the chroma lines hold (len + 1) / 2 samples. `convert` turns the interpolated rows
+// into RGBA.
+void upsampleRows(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
+                  const uint8_t* topV, const uint8_t* curU, const uint8_t* curV, uint8_t* topDst,
+                  uint8_t* bottomDst, int len, VP8YuvRowFunc convert);
+
+// The same, pixel by pixel: the reference of the above.
 void upsampleRowsPlain(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
                        const uint8_t* topV, const uint8_t* curU, const uint8_t* curV,
                        uint8_t* topDst, uint8_t* bottomDst, int len);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+#include "formats/webp/vp8_upsample.h"
+
+namespace codec {
+
+// yuvRowToRgbaPlain with SSE2, 8 pixels at a time; the plain form where SSE2 is missing.
+void yuvRowToRgbaSse2(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* dst, int len);
+
+}  // namespace codec
