@@ -18,9 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "formats/png_decoder.h"
 
 namespace {
+
+using bench::median;
+using bench::timeMs;
 
 constexpr int kRuns = 7;
 
@@ -28,18 +32,6 @@ const char* const kFiles[] = {
     "/usr/share/wallpapers/Altai/contents/images/5120x2880.png",  // RGB
     "/usr/share/wallpapers/Patak/contents/images/5120x2880.png",  // RGBA
 };
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double timeMs(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
 
 struct MemoryReader {
     const std::vector<uint8_t>* bytes;

@@ -18,25 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "formats/jpeg_decoder.h"
 #include "formats/tiff_decoder.h"
 
 namespace {
 
+using bench::median;
+using bench::timeMs;
+
 constexpr int kRuns = 7;
 constexpr const char* kSource = "/usr/share/wallpapers/Flow/contents/images/5120x2880.jpg";
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double timeMs(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
 
 // A TIFF held in memory, for libtiff's client procedures.
 struct Memory {
@@ -106,9 +98,11 @@ std::vector<uint8_t> writeTiff(const codec::Image& image, uint16_t compression,
     return m.bytes;
 }
 
-bool libtiffDecode(Memory& m, std::vector<uint8_t>& pixels) {
+// libtiff inflates whole strips with libdeflate; withZlib makes it use zlib, as the codec does.
+bool libtiffDecode(Memory& m, std::vector<uint8_t>& pixels, bool withZlib) {
     TIFF* tif = openMemory(m, "rm");
     if (tif == nullptr) return false;
+    if (withZlib) TIFFSetField(tif, TIFFTAG_DEFLATE_SUBCODEC, DEFLATE_SUBCODEC_ZLIB);
     uint32_t w = 0, h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
@@ -159,13 +153,18 @@ int main() {
             image.reset();
             image = codec::TiffDecoder().decode(file.bytes);
         };
-        auto runLibtiff = [&] { libtiffDecode(file, pixels); };
+        const bool deflate = v.compression == COMPRESSION_ADOBE_DEFLATE;
+        auto runLibtiff = [&] { libtiffDecode(file, pixels, false); };
+        std::vector<uint8_t> zlibPixels;
+        auto runLibtiffZlib = [&] { libtiffDecode(file, zlibPixels, true); };
         runOurs();
         runLibtiff();
-        std::vector<double> oursTimes, libtiffTimes;
+        if (deflate) runLibtiffZlib();
+        std::vector<double> oursTimes, libtiffTimes, zlibTimes;
         for (int i = 0; i < kRuns; ++i) {
             oursTimes.push_back(timeMs(runOurs));
             libtiffTimes.push_back(timeMs(runLibtiff));
+            if (deflate) zlibTimes.push_back(timeMs(runLibtiffZlib));
         }
         const double ours = median(oursTimes);
         const double libtiff = median(libtiffTimes);
@@ -175,6 +174,11 @@ int main() {
                     v.name, image ? image->width() : 0, image ? image->height() : 0,
                     static_cast<double>(file.bytes.size()) / 1e6, ours, libtiff, ours / libtiff,
                     same ? "" : " (PIXELS DIFFER)");
+        if (deflate) {
+            const double zlib = median(zlibTimes);
+            std::printf("%-22s libtiff with zlib %7.1f ms | ratio %.2f%s\n", "", zlib, ours / zlib,
+                        zlibPixels == pixels ? "" : " (PIXELS DIFFER)");
+        }
     }
     return 0;
 }
