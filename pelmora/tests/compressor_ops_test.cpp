@@ -165,6 +165,43 @@ class PipelineTest : public ::testing::Test {
     fs::path dir;
 };
 
+// OpenEXR inputs made by oiiotool: a half-float RGBA file in PIZ and a grey (Y only) ZIP file
+// become JPEGs of their colours; a B44 file fails.
+TEST_F(PipelineTest, OpenExrInputs) {
+    if (std::system("command -v oiiotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "oiiotool (openimageio-tools) not installed";
+    }
+    const auto make = [&](const std::string& options, const std::string& name) {
+        const std::string command =
+            "oiiotool " + options + " -o " + (dir / "in" / name).string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    make("--pattern constant:color=1,0,0,1 40x30 4 -d half --compression piz", "red.exr");
+    make("--pattern constant:color=0.5 33x17 1 -d half --chnames Y --compression zip", "grey.exr");
+    make("--pattern constant:color=0,0,1 16x16 3 -d half --compression b44", "b44.exr");
+    CompressionSettings quality;
+    struct Case {
+        const char* file;
+        int width;
+        int r, g, b;
+    };
+    for (const Case& c : {Case{"red.exr", 40, 254, 0, 0}, Case{"grey.exr", 33, 128, 128, 128}}) {
+        const auto result = CompressorOps::_compressSync((dir / "in" / c.file).string(), quality,
+                                                         (dir / "out").string());
+        ASSERT_TRUE(result.ok()) << c.file << ": " << *result.error;
+        const auto out = codec::decodeImage(readFile(*result.outputPath));
+        ASSERT_TRUE(out.has_value()) << c.file;
+        EXPECT_EQ(out->width(), c.width) << c.file;
+        const codec::Pixel p = out->getPixelSafe(c.width / 2, 8);
+        EXPECT_NEAR(p.r(), c.r, 3) << c.file;
+        EXPECT_NEAR(p.g(), c.g, 3) << c.file;
+        EXPECT_NEAR(p.b(), c.b, 3) << c.file;
+    }
+    EXPECT_FALSE(
+        CompressorOps::_compressSync((dir / "in/b44.exr").string(), quality, (dir / "out").string())
+            .ok());
+}
+
 TEST_F(PipelineTest, RealFilesEndToEnd) {
     // A JPEG with orientation 6, stored 64 x 48.
     codec::Image photo = gradient(64, 48);

@@ -54,31 +54,15 @@ class BitPeeker {
     std::span<const uint8_t> bytes_;
 };
 
-// Writes decoded symbols: a value, or a repeat of the last value.
-class SymbolWriter {
-  public:
-    explicit SymbolWriter(std::span<uint16_t> out) : out_(out) {}
-
-    void value(uint32_t symbol) {
-        if (n_ >= out_.size()) fail("decoded data are longer than expected");
-        out_[n_++] = static_cast<uint16_t>(symbol);
-    }
-    void run(uint32_t count) {
-        if (n_ == 0) throw std::invalid_argument("PIZ run before the first value");
-        if (count > out_.size() - n_) fail("decoded data are longer than expected");
-        std::fill_n(out_.begin() + static_cast<std::ptrdiff_t>(n_), count, out_[n_ - 1]);
-        n_ += count;
-    }
-    size_t written() const { return n_; }
-
-  private:
-    std::span<uint16_t> out_;
-    size_t n_ = 0;
-};
-
 }  // namespace
 
 void ExrHuffman::uncompress(std::span<const uint8_t> compressed, std::span<uint16_t> out) {
+    ExrHuffmanTables tables;
+    uncompress(compressed, out, tables);
+}
+
+void ExrHuffman::uncompress(std::span<const uint8_t> compressed, std::span<uint16_t> out,
+                            ExrHuffmanTables& tables) {
     if (compressed.empty()) {
         if (out.empty()) return;
         throw ImageException("Incomplete huffman data");
@@ -88,18 +72,27 @@ void ExrHuffman::uncompress(std::span<const uint8_t> compressed, std::span<uint1
     const uint32_t iM = readLe32(compressed.data() + 4);
     const uint64_t nBits = readLe32(compressed.data() + 12);
     if (im > kMaxSymbol || iM > kMaxSymbol) throw ImageException("Invalid huffman table size");
-    std::vector<uint64_t> code(kMaxSymbol + 1, 0);
-    std::vector<ExrHufDec> table(kDecodeSize);
-    std::map<uint32_t, std::vector<uint32_t>> longCodes;
+    // Every block starts from empty tables; only the symbols of the last block need clearing.
+    std::vector<uint64_t>& code = tables.code;
+    if (code.size() != kMaxSymbol + 1) {
+        code.assign(kMaxSymbol + 1, 0);
+    } else if (tables.usedFirst <= tables.usedLast) {
+        std::fill(code.begin() + tables.usedFirst, code.begin() + tables.usedLast + 1, 0);
+    }
+    tables.usedFirst = im;
+    tables.usedLast = iM;
+    tables.table.assign(kDecodeSize, ExrHufDec{});
+    tables.longCodes.clear();
     const size_t ni = compressed.size() - 20;
     const size_t used = unpackEncTable(compressed.subspan(20), ni, im, iM, code);
-    canonicalCodeTable(code);
+    canonicalCodeTable(code, im, iM);
     const size_t left = compressed.size() - 20 - used;
     if (nBits > 8 * static_cast<uint64_t>(left)) {
         throw ImageException("Error in header for Huffman-encoded data (invalid number of bits).");
     }
-    buildDecTable(code, im, iM, table, longCodes);
-    decode(code, table, longCodes, compressed.subspan(20 + used, (nBits + 7) / 8), nBits, iM, out);
+    buildDecTable(code, im, iM, tables.table, tables.longCodes);
+    decode(code, tables.table, tables.longCodes, compressed.subspan(20 + used, (nBits + 7) / 8),
+           nBits, iM, out);
 }
 
 size_t ExrHuffman::unpackEncTable(std::span<const uint8_t> bytes, size_t ni, uint32_t im,
@@ -136,18 +129,22 @@ size_t ExrHuffman::unpackEncTable(std::span<const uint8_t> bytes, size_t ni, uin
     return taken;
 }
 
-void ExrHuffman::canonicalCodeTable(std::vector<uint64_t>& code) {
+// Symbols outside im..iM have no code (length 0).
+void ExrHuffman::canonicalCodeTable(std::vector<uint64_t>& code, uint32_t im, uint32_t iM) {
+    if (im > iM) return;
+    const auto first = code.begin() + im;
+    const auto last = code.begin() + iM + 1;
     uint64_t n[59] = {};
-    for (uint64_t l : code) ++n[l];
+    for (auto it = first; it != last; ++it) ++n[*it];
     uint64_t c = 0;
     for (int l = 58; l > 0; --l) {
         const uint64_t next = (c + n[l]) >> 1;
         n[l] = c;
         c = next;
     }
-    for (uint64_t& entry : code) {
-        const uint64_t l = entry;
-        if (l > 0) entry = l | (n[l]++ << 6);
+    for (auto it = first; it != last; ++it) {
+        const uint64_t l = *it;
+        if (l > 0) *it = l | (n[l]++ << 6);
     }
 }
 
@@ -175,6 +172,169 @@ void ExrHuffman::buildDecTable(const std::vector<uint64_t>& code, uint32_t im, u
     }
 }
 
+namespace {
+
+// The decoding loop's state: a window of the stream's next bits, first bit highest, of which
+// `count` are valid; the bits below them are the stream's following bits or zeros. Bits
+// consumed so far: 8 × next − count.
+class StreamDecoder {
+  public:
+    StreamDecoder(std::span<const uint8_t> stream, const std::vector<uint64_t>& code,
+                  const std::vector<ExrHufDec>& table,
+                  const std::map<uint32_t, std::vector<uint32_t>>& longCodes, uint32_t rlc,
+                  std::span<uint16_t> out)
+        : data_(stream.data()),
+          size_(stream.size()),
+          total_(8 * static_cast<uint64_t>(stream.size())),
+          peeker_(stream),
+          code_(code),
+          table_(table),
+          longCodes_(longCodes),
+          rlc_(rlc),
+          out_(out.data()),
+          at_(out.data()),
+          end_(out.data() + out.size()) {}
+
+    // Decodes while at least 14 bits remain; returns the bits consumed.
+    uint64_t run() {
+        while (total_ - consumed() >= kDecodeBits) {
+            fill();
+            // With 22 valid bits a short code and a run count are both in the window.
+            do {
+                const ExrHufDec slot = table_[window_ >> (64 - kDecodeBits)];
+                if (slot.codeLength == 0) {
+                    longCode();
+                    break;
+                }
+                skip(static_cast<int>(slot.codeLength));
+                emit(slot.symbol);
+            } while (count_ >= kDecodeBits + 8);
+        }
+        return consumed();
+    }
+
+    // The bits left after run(), up to nBits: each through the slot of its value shifted to
+    // 14 bits, where a short code must fit in them.
+    void tail(uint64_t pos, uint64_t nBits) {
+        while (pos < nBits) {
+            const auto remaining = static_cast<int>(nBits - pos);
+            const uint64_t value = (peeker_.peek(pos) >> (64 - remaining))
+                                   << (kDecodeBits - remaining);
+            const ExrHufDec slot = table_[value];
+            if (slot.codeLength == 0 || slot.codeLength > static_cast<uint32_t>(remaining)) {
+                fail("invalid code");
+            }
+            pos += slot.codeLength;
+            if (slot.symbol != rlc_) {
+                value16(slot.symbol);
+                continue;
+            }
+            if (nBits - pos < 8) fail("invalid code");
+            repeat(static_cast<uint32_t>(peeker_.peek(pos) >> 56));
+            pos += 8;
+        }
+    }
+
+    size_t written() const { return static_cast<size_t>(at_ - out_); }
+
+  private:
+    uint64_t consumed() const { return 8 * static_cast<uint64_t>(next_) - count_; }
+
+    void fill() {
+        if (count_ > 56) return;
+        if (size_ - next_ >= 8) {
+            uint64_t word = 0;
+            for (size_t k = 0; k < 8; ++k) word = (word << 8) | data_[next_ + k];
+            window_ |= word >> count_;
+            const int bytes = (63 - count_) >> 3;
+            next_ += static_cast<size_t>(bytes);
+            count_ += bytes * 8;
+            return;
+        }
+        while (count_ <= 56 && next_ < size_) {
+            window_ |= static_cast<uint64_t>(data_[next_++]) << (56 - count_);
+            count_ += 8;
+        }
+    }
+
+    void skip(int n) {
+        window_ <<= n;
+        count_ -= n;
+    }
+
+    void value16(uint32_t symbol) {
+        if (at_ == end_) fail("decoded data are longer than expected");
+        *at_++ = static_cast<uint16_t>(symbol);
+    }
+
+    void repeat(uint32_t n) {
+        if (at_ == out_) throw std::invalid_argument("PIZ run before the first value");
+        if (n > static_cast<size_t>(end_ - at_)) fail("decoded data are longer than expected");
+        std::fill_n(at_, n, at_[-1]);
+        at_ += n;
+    }
+
+    // A run's 8-bit count must lie inside the stream.
+    void emit(uint32_t symbol) {
+        if (symbol != rlc_) {
+            value16(symbol);
+            return;
+        }
+        if (count_ < 8) fill();
+        if (total_ - consumed() < 8) fail("invalid code");
+        const auto n = static_cast<uint32_t>(window_ >> 56);
+        skip(8);
+        repeat(n);
+    }
+
+    // Codes of more than 14 bits (up to 58), compared one by one through an exact look at the
+    // stream when the window holds fewer bits.
+    void longCode() {
+        const auto index = static_cast<uint32_t>(window_ >> (64 - kDecodeBits));
+        if (table_[index].symbol == 0) fail("invalid code");
+        const uint64_t pos = consumed();
+        const uint64_t bits = count_ >= 58 ? window_ : peeker_.peek(pos);
+        for (uint32_t symbol : longCodes_.at(index)) {
+            const int l = static_cast<int>(code_[symbol] & 63);
+            if (total_ - pos < static_cast<uint64_t>(l) ||
+                (bits >> (64 - l)) != code_[symbol] >> 6) {
+                continue;
+            }
+            if (l <= count_) {
+                skip(l);
+            } else {
+                // Past the window: restart it at the code's end.
+                const uint64_t end = pos + static_cast<uint64_t>(l);
+                next_ = static_cast<size_t>(end >> 3);
+                window_ = 0;
+                count_ = 0;
+                fill();
+                skip(static_cast<int>(end & 7));
+            }
+            emit(symbol);
+            return;
+        }
+        fail("invalid code");
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    uint64_t total_;
+    BitPeeker peeker_;
+    const std::vector<uint64_t>& code_;
+    const std::vector<ExrHufDec>& table_;
+    const std::map<uint32_t, std::vector<uint32_t>>& longCodes_;
+    uint32_t rlc_;
+    uint16_t* out_;
+    uint16_t* at_;
+    uint16_t* end_;
+    uint64_t window_ = 0;
+    int count_ = 0;
+    size_t next_ = 0;
+};
+
+}  // namespace
+
 // The stream is decoded while at least 14 of its bits remain; the last bits (the stream's
 // nBits, without the padding of its last byte) go through the slot of their value shifted to
 // 14 bits, and a code there must fit in the bits that remain. A run's 8-bit count must lie
@@ -183,53 +343,9 @@ void ExrHuffman::decode(const std::vector<uint64_t>& code, const std::vector<Exr
                         const std::map<uint32_t, std::vector<uint32_t>>& longCodes,
                         std::span<const uint8_t> stream, uint64_t nBits, uint32_t rlc,
                         std::span<uint16_t> out) {
-    const BitPeeker peeker(stream);
-    SymbolWriter writer(out);
-    const uint64_t total = 8 * static_cast<uint64_t>(stream.size());
-    uint64_t pos = 0;
-    const auto emit = [&](uint32_t symbol, uint64_t end) {
-        if (symbol != rlc) {
-            writer.value(symbol);
-            return;
-        }
-        if (end - pos < 8) fail("invalid code");
-        const auto count = static_cast<uint32_t>(peeker.peek(pos) >> 56);
-        pos += 8;
-        writer.run(count);
-    };
-    while (total - pos >= kDecodeBits) {
-        const uint64_t bits = peeker.peek(pos);
-        const ExrHufDec& slot = table[bits >> (64 - kDecodeBits)];
-        if (slot.codeLength) {
-            pos += slot.codeLength;
-            emit(slot.symbol, total);
-            continue;
-        }
-        if (slot.symbol == 0) fail("invalid code");
-        bool found = false;
-        for (uint32_t symbol : longCodes.at(static_cast<uint32_t>(bits >> (64 - kDecodeBits)))) {
-            const int l = static_cast<int>(code[symbol] & 63);
-            if (total - pos >= static_cast<uint64_t>(l) &&
-                (bits >> (64 - l)) == code[symbol] >> 6) {
-                pos += l;
-                emit(symbol, total);
-                found = true;
-                break;
-            }
-        }
-        if (!found) fail("invalid code");
-    }
-    while (pos < nBits) {
-        const auto remaining = static_cast<int>(nBits - pos);
-        const uint64_t value = (peeker.peek(pos) >> (64 - remaining)) << (kDecodeBits - remaining);
-        const ExrHufDec& slot = table[value];
-        if (slot.codeLength == 0 || slot.codeLength > static_cast<uint32_t>(remaining)) {
-            fail("invalid code");
-        }
-        pos += slot.codeLength;
-        emit(slot.symbol, nBits);
-    }
-    if (writer.written() != out.size()) fail("decoded data are shorter than expected");
+    StreamDecoder decoder(stream, code, table, longCodes, rlc, out);
+    decoder.tail(decoder.run(), nBits);
+    if (decoder.written() != out.size()) fail("decoded data are shorter than expected");
 }
 
 }  // namespace codec

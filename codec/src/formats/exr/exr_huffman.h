@@ -9,8 +9,18 @@ namespace codec {
 
 // One slot of the decoding table, picked by the next 14 bits of the stream.
 struct ExrHufDec {
-    uint32_t codeLength = 0;  // of the code of at most 14 bits filling the slot; 0 when none
-    uint32_t symbol = 0;      // that code's symbol; with long codes instead, their number
+    uint32_t codeLength : 8 = 0;  // of the code of at most 14 bits filling the slot; 0 if none
+    uint32_t symbol : 24 = 0;     // that code's symbol; with long codes instead, their number
+};
+
+// The tables of one block, kept by the caller so that blocks reuse their memory; uncompress
+// clears what the previous block left.
+struct ExrHuffmanTables {
+    std::vector<uint64_t> code;    // 65537 entries: length + 64 × code
+    std::vector<ExrHufDec> table;  // 16384 slots
+    std::map<uint32_t, std::vector<uint32_t>> longCodes;
+    uint32_t usedFirst = 1;  // the symbols the last block gave lengths to
+    uint32_t usedLast = 0;
 };
 
 // The Huffman stage of PIZ blocks.
@@ -27,13 +37,15 @@ class ExrHuffman {
     // Decodes out.size() values from `compressed` (exactly the block's Huffman bytes: a 20-byte
     // header, the code lengths, then the bit stream).
     static void uncompress(std::span<const uint8_t> compressed, std::span<uint16_t> out);
+    static void uncompress(std::span<const uint8_t> compressed, std::span<uint16_t> out,
+                           ExrHuffmanTables& tables);
 
     // The code lengths of the symbols im to iM from `table`; returns the bytes used. `code`
     // has 65537 entries.
     static size_t unpackEncTable(std::span<const uint8_t> table, size_t ni, uint32_t im,
                                  uint32_t iM, std::vector<uint64_t>& code);
     // Gives every symbol with a length its code: each entry becomes length + 64 × code.
-    static void canonicalCodeTable(std::vector<uint64_t>& code);
+    static void canonicalCodeTable(std::vector<uint64_t>& code, uint32_t im, uint32_t iM);
     // Fills the 16384 slots and the long codes per slot.
     static void buildDecTable(const std::vector<uint64_t>& code, uint32_t im, uint32_t iM,
                               std::vector<ExrHufDec>& table,

@@ -4,7 +4,6 @@
 #include <array>
 #include <stdexcept>
 
-#include "formats/exr/exr_huffman.h"
 #include "formats/exr/exr_part.h"
 #include "formats/exr/exr_wavelet.h"
 #include "util/image_exception.h"
@@ -88,8 +87,8 @@ std::span<const uint8_t> InternalExrPizCompressor::uncompress(InputBuffer& input
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(p), n, bitmap.begin() + minNonZero);
         p += n;
     }
-    std::vector<uint16_t> lut(kLutSize);
-    const int maxValue = reverseLutFromBitmap(bitmap, lut);
+    lut_.resize(kLutSize);
+    const int maxValue = reverseLutFromBitmap(bitmap, lut_);
 
     need(4);
     const size_t length = data[p] | (data[p + 1] << 8) | (data[p + 2] << 16) |
@@ -97,7 +96,7 @@ std::span<const uint8_t> InternalExrPizCompressor::uncompress(InputBuffer& input
     p += 4;
     need(length);
     const std::span<uint16_t> values(tmpBuffer_.data(), static_cast<size_t>(total));
-    ExrHuffman::uncompress(data.subspan(p, length), values);
+    ExrHuffman::uncompress(data.subspan(p, length), values, huffman_);
 
     for (const PizChannelData& cd : channelData_) {
         for (int64_t j = 0; j < cd.size; ++j) {
@@ -105,7 +104,7 @@ std::span<const uint8_t> InternalExrPizCompressor::uncompress(InputBuffer& input
                                maxValue);
         }
     }
-    applyLut(lut, values, values.size());
+    applyLut(lut_, values, values.size());
 
     output_.resize(static_cast<size_t>(total) * 2);
     uint8_t* out = output_.data();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/exr/exr_compressor.h"
+#include "formats/exr/exr_huffman.h"
 
 namespace codec {
 
@@ -41,6 +42,9 @@ class InternalExrPizCompressor final : public InternalExrCompressor {
     std::vector<PizChannelData> channelData_;
     std::vector<uint16_t> tmpBuffer_;
     std::vector<uint8_t> output_;
+    // Per-block tables, made anew for every block in content; their memory is kept.
+    std::vector<uint16_t> lut_;
+    ExrHuffmanTables huffman_;
 };
 
 using ExrPizCompressor = InternalExrPizCompressor;

@@ -1,0 +1,10 @@
+// The OpenEXR PIZ compressor on arbitrary block data (see exr_fuzz_part.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "exr_fuzz_part.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    codec::fuzz::fuzzCompressor(4, data, size);
+    return 0;
+}
