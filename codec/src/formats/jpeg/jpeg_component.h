@@ -15,6 +15,22 @@ using JpegQuantizationTable = std::array<int16_t, 64>;
 // slot also applies to blocks not yet reconstructed.
 using JpegQuantizationSlots = std::array<std::optional<JpegQuantizationTable>, 4>;
 
+// The DC value that a scan whose data ran out gives every block it did not reach in its
+// interval, kept until the coefficients are next read: a run of scans without data then costs
+// one pass over the blocks instead of one per scan.
+struct JpegPendingDc {
+    bool interleaved = false;  // the range counts MCUs of an interleaved scan, else blocks
+    int64_t first = 0;
+    int64_t last = 0;  // one past
+    int mcusPerLine = 0;
+    int16_t value = 0;
+
+    bool covers(const JpegPendingDc& other) const {
+        return interleaved == other.interleaved && mcusPerLine == other.mcusPerLine &&
+               first <= other.first && last >= other.last;
+    }
+};
+
 // One component of a JPEG frame: its sampling, block geometry and coefficient store.
 struct JpegComponent {
     int id = 0;
@@ -34,6 +50,12 @@ struct JpegComponent {
     std::shared_ptr<const JpegHuffmanTable> huffmanTableDC;
     std::shared_ptr<const JpegHuffmanTable> huffmanTableAC;
     int64_t pred = 0;  // DC predictor
+    std::optional<JpegPendingDc> pendingDc;
+
+    // Records a pending DC fill; one that it does not cover is written first.
+    void deferDc(const JpegPendingDc& fill);
+    // Writes the pending DC fill into the coefficients.
+    void settleDc();
 
     // The table slot this component names, or nothing when the slot is empty or out of range.
     const JpegQuantizationTable* quantizationTable() const {

@@ -126,9 +126,10 @@ Image imageFromPlanes(JpegData& data) {
     return std::move(writer.image);
 }
 
-Image decodeFully(std::span<const uint8_t> bytes, int64_t maxPixels, bool acValueLookup) {
-    JpegData data(maxPixels);
-    data.acValueLookup = acValueLookup;
+Image decodeFully(std::span<const uint8_t> bytes, const JpegData& first) {
+    JpegData data(first.maxPixels);
+    data.acValueLookup = first.acValueLookup;
+    data.settleEmptyData = first.settleEmptyData;
     data.read(bytes);
     return imageFromPlanes(data);
 }
@@ -141,12 +142,12 @@ Image JpegData::decodeImage(std::span<const uint8_t> bytes) {
         read(bytes);
     } catch (const JpegRestartDecode&) {
         bandWriter.reset();  // the streamed rows are dropped before the second attempt
-        return decodeFully(bytes, maxPixels, acValueLookup);
+        return decodeFully(bytes, *this);
     }
     if (!bandWriter) return imageFromPlanes(*this);
     if (lateMetadata) {
         bandWriter.reset();
-        return decodeFully(bytes, maxPixels, acValueLookup);
+        return decodeFully(bytes, *this);
     }
     // A profile whose chunks came after streaming began is kept.
     Image image = std::move(bandWriter->image);
@@ -362,6 +363,7 @@ void JpegData::readSOS(InputBuffer& segment) {
     }
     JpegScan scan(input, *frame, std::move(scanComponents), resetInterval, spectralStart,
                   spectralEnd, successiveHigh, successiveLow);
+    scan.settleEmptyData = settleEmptyData;
     if (bandWriter) scan.onRowDone = [this](int mcuRow) { decodeBand(mcuRow); };
     scan.decode();
 }
@@ -428,6 +430,7 @@ void JpegData::buildBlockRow(JpegComponent& component, int blockRow, uint8_t* li
 void JpegData::buildComponentPlanes() {
     components.clear();
     for (auto& component : frame->components) {
+        component.settleDc();
         ComponentData plane;
         plane.stride = int64_t{component.blocksPerLine} * 8;
         plane.lineCount = component.blocksPerColumn * 8;
@@ -436,7 +439,7 @@ void JpegData::buildComponentPlanes() {
         for (int r = 0; r < component.blocksPerColumn; ++r) {
             buildBlockRow(component, r, plane.lines + int64_t{r} * 8 * plane.stride, plane.stride);
         }
-        component.coefficients = {};  // released once the plane exists
+        std::vector<int16_t>().swap(component.coefficients);  // released once the plane exists
         plane.hShift = replicationShift(component.hSamples, frame->maxHSamples);
         plane.vShift = replicationShift(component.vSamples, frame->maxVSamples);
         components.push_back(std::move(plane));

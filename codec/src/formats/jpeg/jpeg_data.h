@@ -68,6 +68,9 @@ class JpegData {
     // Baseline AC values decoded together with their symbol where both fit the 9-bit lookup;
     // off only in tests, which compare the two paths.
     bool acValueLookup = true;
+    // Blocks after the end of a scan's data settled at once rather than walked one by one; off
+    // only in tests, which compare the two paths.
+    bool settleEmptyData = true;
     bool lateMetadata = false;
     std::unique_ptr<JpegImageWriter> bandWriter;
 

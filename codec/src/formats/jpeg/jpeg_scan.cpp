@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_scan.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "formats/jpeg/jpeg_data.h"
@@ -254,6 +255,57 @@ void JpegScan::handOnRows(int below) {
     while (rowsDone_ < below) onRowDone(rowsDone_++);
 }
 
+template <typename BlockOp>
+[[gnu::always_inline]] inline void JpegScan::forEachBlock(int64_t mcu, BlockOp op) {
+    if (components_.size() == 1) {
+        JpegComponent& first = *components_[0];
+        int64_t row = mcu / first.blocksPerLine;
+        const int64_t col = mcu % first.blocksPerLine;
+        if (first.bandBlockRows > 0) row %= first.bandBlockRows;
+        op(first, static_cast<size_t>(col + row * first.blocksPerLineForMcu) * 64);
+        return;
+    }
+    const int64_t mcuRow = mcu / frame_.mcusPerLine;
+    const int64_t mcuCol = mcu % frame_.mcusPerLine;
+    for (JpegComponent* c : components_) {
+        for (int v = 0; v < c->vSamples; ++v) {
+            int64_t row = mcuRow * c->vSamples + v;
+            if (row >= c->blocksPerColumnForMcu) continue;
+            if (c->bandBlockRows > 0) row %= c->bandBlockRows;
+            for (int h = 0; h < c->hSamples; ++h) {
+                const int64_t col = mcuCol * c->hSamples + h;
+                if (col >= c->blocksPerLineForMcu) continue;
+                op(*c, static_cast<size_t>(col + row * c->blocksPerLineForMcu) * 64);
+            }
+        }
+    }
+}
+
+void JpegScan::mcuDone(int64_t mcu) {
+    const int64_t perRow =
+        components_.size() == 1 ? components_[0]->blocksPerLine : frame_.mcusPerLine;
+    if (onRowDone && mcu % perRow == 0) handOnRows(static_cast<int>(mcu / perRow));
+}
+
+void JpegScan::settleRest(int64_t first, int64_t stop) {
+    if (!onRowDone) {
+        // Nothing reads the coefficients before the next scan or the planes: leave the fill
+        // pending, so that later empty scans over the same blocks replace it unwritten.
+        for (JpegComponent* c : components_) {
+            c->deferDc({components_.size() > 1, first, stop, frame_.mcusPerLine,
+                        static_cast<int16_t>(c->pred)});
+        }
+        return;
+    }
+    // Streamed rows are written as they complete, so the fill cannot wait.
+    for (int64_t mcu = first; mcu < stop;) {
+        forEachBlock(mcu, [](JpegComponent& c, size_t offset) {
+            c.coefficients[offset] = static_cast<int16_t>(c.pred);
+        });
+        mcuDone(++mcu);
+    }
+}
+
 template <JpegScan::Mode mode>
 void JpegScan::decodeScan() {
     const bool single = components_.size() == 1;
@@ -261,43 +313,29 @@ void JpegScan::decodeScan() {
     const int64_t mcuExpected = single ? int64_t{first.blocksPerLine} * first.blocksPerColumn
                                        : int64_t{frame_.mcusPerLine} * frame_.mcusPerColumn;
     const int64_t interval = resetInterval_ > 0 ? resetInterval_ : mcuExpected;
-    const int mcusPerLine = frame_.mcusPerLine;
+    // Once the data of an interval has run out, a block of these scans gets the DC predictor
+    // and nothing else: the rest of the interval is settled at once, as the walk would leave it.
+    constexpr bool settles = mode == Mode::baseline || mode == Mode::dcFirst;
     int64_t mcu = 0;
     while (mcu < mcuExpected) {
         for (JpegComponent* c : components_) c->pred = 0;
         eobrun_ = 0;
-        for (int64_t n = 0; n < interval && mcu < mcuExpected; ++n) {
-            if (single) {
-                int64_t row = mcu / first.blocksPerLine;
-                const int64_t col = mcu % first.blocksPerLine;
-                if (first.bandBlockRows > 0) row %= first.bandBlockRows;
-                decodeBlock<mode>(first,
-                                  static_cast<size_t>(col + row * first.blocksPerLineForMcu) * 64);
-                ++mcu;
-                if (onRowDone && mcu % first.blocksPerLine == 0) {
-                    handOnRows(static_cast<int>(mcu / first.blocksPerLine));
-                }
-            } else {
-                const int64_t mcuRow = mcu / mcusPerLine;
-                const int64_t mcuCol = mcu % mcusPerLine;
-                for (JpegComponent* c : components_) {
-                    for (int v = 0; v < c->vSamples; ++v) {
-                        int64_t row = mcuRow * c->vSamples + v;
-                        if (row >= c->blocksPerColumnForMcu) continue;
-                        if (c->bandBlockRows > 0) row %= c->bandBlockRows;
-                        for (int h = 0; h < c->hSamples; ++h) {
-                            const int64_t col = mcuCol * c->hSamples + h;
-                            if (col >= c->blocksPerLineForMcu) continue;
-                            decodeBlock<mode>(
-                                *c, static_cast<size_t>(col + row * c->blocksPerLineForMcu) * 64);
-                        }
+        const int64_t intervalEnd = std::min(mcuExpected, mcu + interval);
+        while (mcu < intervalEnd) {
+            if constexpr (settles) {
+                // Each block begins with a Huffman decode, which would fill the bits here too.
+                if (bitsCount_ == 0 && settleEmptyData) {
+                    fillBits();
+                    if (bitsCount_ == 0) {
+                        settleRest(mcu, intervalEnd);
+                        mcu = intervalEnd;
+                        break;
                     }
                 }
-                ++mcu;
-                if (onRowDone && mcu % mcusPerLine == 0) {
-                    handOnRows(static_cast<int>(mcu / mcusPerLine));
-                }
             }
+            forEachBlock(mcu,
+                         [this](JpegComponent& c, size_t offset) { decodeBlock<mode>(c, offset); });
+            mcuDone(++mcu);
         }
         // Bits left over from the interval are dropped.
         bitsData_ = 0;
@@ -321,6 +359,13 @@ void JpegScan::decode() {
         if ((needDC && !c->huffmanTableDC) || (needAC && !c->huffmanTableAC)) {
             throw ImageException("Undefined Huffman table in SOS block");
         }
+    }
+    // Blocks that earlier scans left a pending DC fill are written before this scan reads them,
+    // unless its data is empty from the start (its own fill then takes over: see settleRest).
+    fillBits();
+    const bool settles = !frame_.progressive || (spectralStart_ == 0 && successiveHigh_ == 0);
+    if (bitsCount_ != 0 || !settles || !settleEmptyData) {
+        for (JpegComponent* c : components_) c->settleDc();
     }
     try {
         if (!frame_.progressive) {

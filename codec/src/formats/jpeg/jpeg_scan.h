@@ -21,6 +21,9 @@ class JpegScan {
 
     // Called with each finished MCU row, in increasing order, while rows are streamed.
     std::function<void(int)> onRowDone;
+    // Blocks left once the data has run out are settled at once (see settleRest); off, they
+    // are walked one by one.
+    bool settleEmptyData = true;
 
     void decode();
 
@@ -46,6 +49,14 @@ class JpegScan {
 
     template <Mode mode>
     void decodeScan();
+    // Calls op(component, coefficient offset) for each block of the MCU (or, in a
+    // single-component scan, the block) numbered `mcu`.
+    template <typename BlockOp>
+    void forEachBlock(int64_t mcu, BlockOp op);
+    // Hands on the rows finished once `mcu` MCUs are done.
+    void mcuDone(int64_t mcu);
+    // Gives the MCUs from first to stop their DC predictor, as blocks without data get it.
+    void settleRest(int64_t first, int64_t stop);
     void handOnRows(int below);
 
     InputBuffer& input_;

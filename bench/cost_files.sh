@@ -1,0 +1,17 @@
+#!/bin/sh
+# Peak memory and CPU time of decoding each small-but-costly file, one process per file.
+#   bench/cost_files.sh [BUILD_DIR] [FILES_DIR]
+build=${1:-build}
+dir=${2:-$(dirname "$0")/../../shared/testdata/cost}
+if [ ! -d "$dir" ]; then
+    echo "no cost files in $dir" >&2
+    exit 1
+fi
+printf '%-40s %12s %10s  %s\n' file "peak RSS KB" "CPU s" outcome
+for f in "$dir"/*.png "$dir"/*.jpg; do
+    [ -f "$f" ] || continue
+    out=$(/usr/bin/time -f '%M %U %S' "$build/bench/decode_cost" "$f" 2>&1)
+    outcome=$(printf '%s\n' "$out" | grep -v '^[0-9]* [0-9.]* [0-9.]*$' | sed 's/.*: //' | tail -1)
+    set -- $(printf '%s\n' "$out" | tail -1)
+    printf '%-40s %12s %10s  %s\n' "$(basename "$f")" "$1" "$(echo "$2 + $3" | bc)" "$outcome"
+done
