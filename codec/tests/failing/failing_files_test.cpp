@@ -1,0 +1,54 @@
+// Files that once made the decoders fail or cost far more than their size, replayed with the
+// outcome each must keep. Files of the shared test data are read from there, never copied.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/formats.h"
+#include "support/reference_files.h"
+#include "util/image_exception.h"
+
+namespace codec {
+namespace {
+
+// "image W x H, N frames", "no image" or the failure message.
+std::string outcomeOf(const std::vector<uint8_t>& bytes) {
+    try {
+        const auto image = decodeImage(bytes);
+        if (!image) return "no image";
+        return "image " + std::to_string(image->width()) + " x " + std::to_string(image->height()) +
+               ", " + std::to_string(image->numFrames()) + " frames";
+    } catch (const ImageException& e) {
+        return "error: " + e.message();
+    }
+}
+
+TEST(FailingFiles, KeepTheirOutcomes) {
+    const std::filesystem::path cost = std::filesystem::path(PM_TESTDATA_DIR) / "cost";
+    if (!std::filesystem::exists(cost)) GTEST_SKIP() << "no cost files in " << cost;
+#ifdef __SANITIZE_ADDRESS__
+    // Each of the large ones decodes a full 2^28-pixel image: minutes under the sanitizers.
+    const bool large = false;
+#else
+    const bool large = true;
+#endif
+    const struct {
+        const char* file;
+        bool isLarge;
+        const char* outcome;
+    } cases[] = {
+        {"png-header-only-16384.png", false, "no image"},
+        {"jpeg-baseline-empty-scans-16384.jpg", true, "image 16384 x 16384, 1 frames"},
+        {"jpeg-progressive-1000-empty-scans.jpg", true, "image 16384 x 16384, 1 frames"},
+        {"apng-128-tiny-frames.png", true, "image 2048 x 1024, 128 frames"},
+    };
+    for (const auto& c : cases) {
+        if (c.isLarge && !large) continue;
+        EXPECT_EQ(outcomeOf(test::readFile((cost / c.file).string())), c.outcome) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace codec
