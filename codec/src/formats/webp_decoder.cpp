@@ -8,6 +8,7 @@
 #include "exif/exif_data.h"
 #include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
+#include "formats/webp/vp8.h"
 #include "formats/webp/vp8l.h"
 #include "image/icc_profile.h"
 #include "util/image_exception.h"
@@ -91,17 +92,6 @@ bool readChunks(InputBuffer& input, WebPInfo& info, bool inFrame) {
     return info.format != WebPFormat::undefined;
 }
 
-// The lossy bitstream's decoder is not part of the codec yet: such a file fails by name.
-[[noreturn]] void lossyMissing() {
-    throw ImageException("Lossy WebP bitstreams are not decoded yet");
-}
-bool lossyHeader(const InputBuffer&, WebPInfo&) {
-    lossyMissing();
-}
-std::optional<Image> lossyImage(const InputBuffer&, WebPInfo&) {
-    lossyMissing();
-}
-
 // The bitstream of a still file or a frame, bounded by its chunk.
 InputBuffer bitstream(const InputBuffer& walked, const WebPInfo& info) {
     InputBuffer b = walked;
@@ -110,16 +100,19 @@ InputBuffer bitstream(const InputBuffer& walked, const WebPInfo& info) {
 }
 
 // Reads the bitstream's header into `info`; false when it is not decodable.
-bool readBitstreamHeader(const InputBuffer& walked, WebPInfo& info) {
+bool readBitstreamHeader(const InputBuffer& walked, WebPInfo& info, int64_t maxPixels) {
     if (info.format == WebPFormat::lossless)
         return VP8L(bitstream(walked, info), info).decodeHeader();
-    if (info.format == WebPFormat::lossy) return lossyHeader(bitstream(walked, info), info);
+    if (info.format == WebPFormat::lossy) {
+        return VP8(bitstream(walked, info), info, maxPixels).decodeHeader();
+    }
     return false;
 }
 
-std::optional<Image> decodeBitstream(const InputBuffer& walked, WebPInfo& info) {
+std::optional<Image> decodeBitstream(const InputBuffer& walked, WebPInfo& info, int64_t maxPixels) {
     if (info.format == WebPFormat::lossless) return VP8L(bitstream(walked, info), info).decode();
-    if (info.format == WebPFormat::lossy) return lossyImage(bitstream(walked, info), info);
+    if (info.format == WebPFormat::lossy)
+        return VP8(bitstream(walked, info), info, maxPixels).decode();
     return std::nullopt;
 }
 
@@ -143,7 +136,7 @@ const WebPInfo* WebPDecoder::startDecode(std::span<const uint8_t> bytes) {
             for (const InternalWebPFrame& f : info.frames)
                 checkPixels(f.width, f.height, maxPixels);
         } else {
-            if (!readBitstreamHeader(*input_, info)) return nullptr;
+            if (!readBitstreamHeader(*input_, info, maxPixels)) return nullptr;
             checkPixels(info.width, info.height, maxPixels);
         }
         info.numFrames = static_cast<int64_t>(info.frames.size());
@@ -158,7 +151,7 @@ std::optional<Image> WebPDecoder::decodeFrame(int frame) {
 
 std::optional<Image> WebPDecoder::decodeFrameIndex(int index) {
     if (!input_ || !info_) return std::nullopt;
-    if (!info_->hasAnimation) return decodeBitstream(*input_, *info_);
+    if (!info_->hasAnimation) return decodeBitstream(*input_, *info_, maxPixels);
     if (index < 0 || static_cast<size_t>(index) >= info_->frames.size()) return std::nullopt;
     const InternalWebPFrame& frame = info_->frames[static_cast<size_t>(index)];
     InputBuffer data = *input_;
@@ -174,10 +167,10 @@ std::optional<Image> WebPDecoder::decodeFrameData(const InputBuffer& data,
     info.numFrames = info_->numFrames;
     // The frame's bitstream must fit the pixel limit and its own rectangle.
     WebPInfo header = info;
-    if (!readBitstreamHeader(data, header)) return std::nullopt;
+    if (!readBitstreamHeader(data, header, maxPixels)) return std::nullopt;
     checkPixels(header.width, header.height, maxPixels);
     if (header.width != frame.width || header.height != frame.height) return std::nullopt;
-    return decodeBitstream(data, info);
+    return decodeBitstream(data, info, maxPixels);
 }
 
 std::optional<Image> WebPDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {

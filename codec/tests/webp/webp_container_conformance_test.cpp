@@ -2,6 +2,8 @@
 // against dwebp's decode of each frame, canvases by the composition rules.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ namespace codec {
 namespace {
 
 using test::PamImage;
+
+constexpr int lossyTolerance = 2;
 
 // Frame k of an animation: a pattern shifted per frame, with transparent and opaque areas.
 std::vector<uint8_t> framePixels(int w, int h, int k, bool transparentHoles) {
@@ -33,15 +37,19 @@ std::vector<uint8_t> framePixels(int w, int h, int k, bool transparentHoles) {
     return px;
 }
 
-void expectFrameEqual(const Image& image, const PamImage& ref, const std::string& what) {
+// Lossy frames come within `tolerance` of dwebp's colours (its colour conversion rounds on its
+// own); alpha is exact.
+void expectFrameEqual(const Image& image, const PamImage& ref, const std::string& what,
+                      int tolerance = 0) {
     ASSERT_EQ(image.width(), ref.width) << what;
     ASSERT_EQ(image.height(), ref.height) << what;
     const auto bytes = image.toUint8List();
     for (int y = 0; y < ref.height; ++y) {
         for (int i = 0; i < ref.width * 4; ++i) {
-            ASSERT_EQ(bytes[static_cast<size_t>(y) * image.rowStride() + i],
-                      ref.pixels[(static_cast<size_t>(y) * ref.width * 4) + i])
-                << what << " at " << i / 4 << "," << y;
+            const int ours = bytes[static_cast<size_t>(y) * image.rowStride() + i];
+            const int theirs = ref.pixels[(static_cast<size_t>(y) * ref.width * 4) + i];
+            ASSERT_LE(std::abs(ours - theirs), i % 4 == 3 ? 0 : tolerance)
+                << what << " at " << i / 4 << "," << y << " channel " << i % 4;
         }
     }
 }
@@ -67,7 +75,7 @@ std::vector<FrameHeader> frameHeaders(const std::vector<uint8_t>& file) {
 // Every frame equals dwebp's decode of that frame; every canvas follows from the previous one:
 // outside the frame (after disposal) it is unchanged, inside it shows the frame's opaque pixels
 // and, when blending, keeps the canvas under transparent ones.
-void checkAnimation(const std::string& path, test::WebPScratch& dir) {
+void checkAnimation(const std::string& path, test::WebPScratch& dir, int tolerance = 0) {
     const auto file = test::readFile(path);
     const auto headers = frameHeaders(file);
     ASSERT_FALSE(headers.empty()) << path;
@@ -87,7 +95,7 @@ void checkAnimation(const std::string& path, test::WebPScratch& dir) {
         ASSERT_TRUE(ref.has_value()) << what;
         const auto frame = decoder.decodeFrame(static_cast<int>(i));
         ASSERT_TRUE(frame.has_value()) << what;
-        expectFrameEqual(*frame, *ref, what);
+        expectFrameEqual(*frame, *ref, what, tolerance);
 
         const FrameHeader& f = headers[i];
         if (i > 0 && headers[i - 1].dispose) {
@@ -113,7 +121,9 @@ void checkAnimation(const std::string& path, test::WebPScratch& dir) {
                     }
                 }
                 for (int k = 0; k < 4; ++k) {
-                    ASSERT_EQ(canvas[c + k], want[k]) << what << " canvas at " << x << "," << y;
+                    const int tol = want == &previous[c] || k == 3 ? 0 : tolerance;
+                    ASSERT_LE(std::abs(canvas[c + k] - want[k]), tol)
+                        << what << " canvas at " << x << "," << y;
                 }
             }
         }
@@ -214,6 +224,54 @@ TEST_F(WebPTools, Gif2webpSubRectangles) {
     const std::string out = dir.path("gif.webp");
     ASSERT_TRUE(test::runTool("gif2webp -quiet " + gif + " -o " + out));
     checkAnimation(out, dir);
+}
+
+TEST_F(WebPTools, LossyStillsWithAlpha) {
+    const std::string pam = makeFrames(1, 45, 31, true)[0];
+    for (const char* args : {"-q 70", "-q 90 -alpha_method 0", "-q 50 -alpha_filter best"}) {
+        const std::string out = dir.path("lossy.webp");
+        ASSERT_TRUE(test::runTool(std::string("cwebp -quiet ") + args + " " + pam + " -o " + out));
+        const auto ref = test::dwebpDecode(out);
+        ASSERT_TRUE(ref.has_value()) << args;
+        WebPDecoder decoder;
+        const auto image = decoder.decode(test::readFile(out));
+        ASSERT_TRUE(image.has_value()) << args;
+        expectFrameEqual(*image, *ref, args, lossyTolerance);
+    }
+}
+
+TEST_F(WebPTools, MixedAnimations) {
+    const auto frames = makeFrames(4, 40, 30, false);
+    const std::string out = dir.path("mixed.webp");
+    std::string cmd = "img2webp -loop 0 -mixed";
+    for (const auto& f : frames) cmd += " -d 60 " + f;
+    ASSERT_TRUE(test::runTool(cmd + " -o " + out));
+    checkAnimation(out, dir, lossyTolerance);
+    if (!test::runTool("command -v convert")) GTEST_SKIP() << "ImageMagick missing";
+    const std::string gif = dir.path("b.gif");
+    std::string make = "convert -delay 10 -dispose background";
+    for (const auto& f : frames) make += " " + f;
+    ASSERT_TRUE(test::runTool(make + " -layers OptimizeTransparency " + gif));
+    const std::string lossy = dir.path("gifmixed.webp");
+    ASSERT_TRUE(test::runTool("gif2webp -quiet -mixed " + gif + " -o " + lossy));
+    checkAnimation(lossy, dir, lossyTolerance);
+}
+
+TEST_F(WebPTools, WallpapersDecodeAsDwebp) {
+    int seen = 0;
+    for (const char* name : {"pixels-l.webp"}) {
+        const std::string path = std::string("/usr/share/backgrounds/gnome/") + name;
+        if (!std::filesystem::exists(path)) continue;
+        ++seen;
+        ASSERT_TRUE(test::runTool("cp " + path + " " + dir.path(name)));
+        const auto expected = test::dwebpDecode(dir.path(name));
+        ASSERT_TRUE(expected.has_value()) << name;
+        WebPDecoder decoder;
+        const auto image = decoder.decode(test::readFile(path));
+        ASSERT_TRUE(image.has_value()) << name;
+        expectFrameEqual(*image, *expected, name, lossyTolerance);
+    }
+    if (seen == 0) GTEST_SKIP() << "no gnome-backgrounds wallpapers";
 }
 
 }  // namespace
