@@ -1,23 +1,49 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
+#include "formats/bmp/bmp_info.h"
 #include "formats/decoder.h"
+#include "util/input_buffer.h"
 
 namespace codec {
 
+// Windows and OS/2 bitmaps: 1, 2, 4 and 8-bit colour tables (also run-length encoded at 4 and
+// 8 bits), 16 and 32 bits through channel masks, 24 and 32-bit pixels.
 class BmpDecoder : public Decoder {
   public:
     explicit BmpDecoder(int64_t maxPixels = defaultMaxPixels, bool forceRgba = false)
         : Decoder(maxPixels), forceRgba(forceRgba) {}
 
-    // The pixel decoder for this format is not built yet: a recognised file gives no image.
+    // The file and bitmap headers and the colour table; nothing when the content test fails.
+    const BmpInfo* startDecode(std::span<const uint8_t> bytes) override;
+    // The pixels after startDecode (an image without pixels before it).
+    std::optional<Image> decodeFrame(int frame) override;
+    // Nothing for an empty width or height.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
+    // Expands palette indices and always gives 4 channels.
     bool forceRgba;
+    std::unique_ptr<BmpInfo> info;
 
   protected:
-    // "BM", at least 18 bytes, and an information header size from 12 to 124.
+    // "BM", at least 18 bytes, and a bitmap header size from 12 to 124.
     bool isValidContent(std::span<const uint8_t> bytes) override;
+
+    InputBuffer input_;
+
+  private:
+    Image decodeFrameUnguarded();
+};
+
+// The bitmap of an icon entry: no file header of its own; the header description (with the
+// entry's pixel offset) is prepared by the icon decoder. Pixels always come out as 8-bit RGBA.
+class DibDecoder : public BmpDecoder {
+  public:
+    DibDecoder(const InputBuffer& input, std::unique_ptr<BmpInfo> header,
+               int64_t maxPixels = defaultMaxPixels);
 };
 
 }  // namespace codec
