@@ -8,7 +8,7 @@ void TgaInfo::read(InputBuffer& input) {
     colorMapType = input.readByte();
     const int type = input.readByte();
     imageType = type > 11 ? TgaImageType::none : static_cast<TgaImageType>(type);
-    input.readUint16();  // first colour-map entry
+    colorMapOrigin = static_cast<int>(input.readUint16());
     colorMapLength = static_cast<int>(input.readUint16());
     colorMapDepth = input.readByte();
     input.readUint16();  // x origin

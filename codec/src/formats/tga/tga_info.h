@@ -30,12 +30,13 @@ class TgaInfo : public DecodeInfo {
     int idLength = 0;
     int colorMapType = 0;
     TgaImageType imageType = TgaImageType::none;
+    int colorMapOrigin = 0;  // palette index of the first colour-map entry
     int colorMapLength = 0;
     int colorMapDepth = 0;
     int width = 0;
     int height = 0;
     int pixelDepth = 0;
-    int flags = 0;
+    int flags = 0;  // the image descriptor: alpha bits, column and row order
     std::optional<std::vector<uint8_t>> colorMap;
     int64_t imageOffset = 0;
 

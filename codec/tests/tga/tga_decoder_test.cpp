@@ -1,0 +1,234 @@
+#include "formats/tga_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/decoded_samples.h"
+#include "util/image_exception.h"
+
+namespace codec {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct TgaHeader {
+    int colorMapType = 0;
+    int type = 2;
+    int mapFirst = 0;
+    int mapLength = 0;
+    int mapDepth = 0;
+    int width = 2;
+    int height = 2;
+    int depth = 24;
+    int flags = 0;
+};
+
+Bytes tgaFile(const TgaHeader& h, const Bytes& map, const Bytes& pixels) {
+    Bytes b = {0,
+               static_cast<uint8_t>(h.colorMapType),
+               static_cast<uint8_t>(h.type),
+               static_cast<uint8_t>(h.mapFirst),
+               static_cast<uint8_t>(h.mapFirst >> 8),
+               static_cast<uint8_t>(h.mapLength),
+               static_cast<uint8_t>(h.mapLength >> 8),
+               static_cast<uint8_t>(h.mapDepth),
+               0,
+               0,
+               0,
+               0,
+               static_cast<uint8_t>(h.width),
+               static_cast<uint8_t>(h.width >> 8),
+               static_cast<uint8_t>(h.height),
+               static_cast<uint8_t>(h.height >> 8),
+               static_cast<uint8_t>(h.depth),
+               static_cast<uint8_t>(h.flags)};
+    b.insert(b.end(), map.begin(), map.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+TgaHeader mapped(int type, int mapDepth, int mapLength, int first = 0) {
+    TgaHeader h;
+    h.colorMapType = 1;
+    h.type = type;
+    h.mapDepth = mapDepth;
+    h.mapLength = mapLength;
+    h.mapFirst = first;
+    h.depth = 8;
+    return h;
+}
+
+TgaHeader trueColour(int type, int depth, int flags = 0, int width = 2, int height = 2) {
+    TgaHeader h;
+    h.type = type;
+    h.depth = depth;
+    h.flags = flags;
+    h.width = width;
+    h.height = height;
+    return h;
+}
+
+TEST(TgaDecoder, PixelForms) {
+    struct Case {
+        const char* name;
+        TgaHeader header;
+        Bytes map;
+        Bytes pixels;
+        int channels;
+        bool palette;
+        std::vector<int> values;  // channel values, top row first
+    };
+    // Four 24-bit pixels (blue, green, red) in file order.
+    const Bytes bgr = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<Case> cases = {
+        {"24 bits, bottom-left origin",
+         trueColour(2, 24),
+         {},
+         bgr,
+         3,
+         false,
+         {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}},
+        {"24 bits, top-left origin",
+         trueColour(2, 24, 0x20),
+         {},
+         bgr,
+         3,
+         false,
+         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
+        {"24 bits, top-right origin",
+         trueColour(2, 24, 0x30),
+         {},
+         bgr,
+         3,
+         false,
+         {6, 5, 4, 3, 2, 1, 12, 11, 10, 9, 8, 7}},
+        {"32 bits keep their alpha",
+         trueColour(2, 32, 0x28, 2, 1),
+         {},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         4,
+         false,
+         {3, 2, 1, 4, 7, 6, 5, 8}},
+        {"16 bits with an attribute bit: set is opaque",
+         trueColour(2, 16, 0x21, 2, 1),
+         {},
+         {0xFF, 0xFF, 0xFF, 0x7F},
+         4,
+         false,
+         {255, 255, 255, 255, 255, 255, 255, 0}},
+        {"16 bits without alpha bits are opaque",
+         trueColour(2, 16, 0x20, 2, 1),
+         {},
+         {0x00, 0x80, 0x10, 0x42},
+         3,
+         false,
+         {0, 0, 0, 132, 132, 132}},
+        {"colour map from its first index",
+         mapped(1, 24, 2, 3),
+         {1, 2, 3, 4, 5, 6},
+         {3, 4, 0, 4},
+         3,
+         true,
+         {0, 0, 0, 6, 5, 4, 3, 2, 1, 6, 5, 4}},
+        {"32-bit colour map keeps alpha",
+         mapped(1, 32, 1),
+         {1, 2, 3, 128},
+         {0, 0, 0, 0},
+         4,
+         true,
+         {3, 2, 1, 128, 3, 2, 1, 128, 3, 2, 1, 128, 3, 2, 1, 128}},
+        {"run-length colour map keeps alpha",
+         mapped(9, 32, 1),
+         {1, 2, 3, 128},
+         {0x83, 0},
+         4,
+         true,
+         {3, 2, 1, 128, 3, 2, 1, 128, 3, 2, 1, 128, 3, 2, 1, 128}},
+        {"run and raw packets cross rows",
+         trueColour(10, 24),
+         {},
+         {0x82, 1, 2, 3, 0x00, 4, 5, 6},
+         3,
+         false,
+         {3, 2, 1, 6, 5, 4, 3, 2, 1, 3, 2, 1}},
+        {"run-length data that ends early leaves zeros",
+         trueColour(10, 24, 0x20),
+         {},
+         {0x81, 1, 2, 3},
+         3,
+         false,
+         {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TgaDecoder decoder;
+        std::optional<Image> image;
+        try {
+            image = decoder.decode(tgaFile(c.header, c.map, c.pixels));
+        } catch (const ImageException& e) {
+            ADD_FAILURE() << e.message();
+        }
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), c.header.width);
+        EXPECT_EQ(image->height(), c.header.height);
+        EXPECT_EQ(image->numChannels(), c.channels);
+        EXPECT_EQ(image->hasPalette(), c.palette);
+        EXPECT_EQ(test::channelValues(*image), c.values);
+    }
+}
+
+TEST(TgaDecoder, RejectsAndFails) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool accepted;
+        std::string failure;  // empty: no image; a text ending in ": " is a prefix
+    };
+    const std::vector<Case> cases = {
+        {"17 bytes", Bytes(17, 0), false, ""},
+        {"a colour map on a true-colour type", tgaFile(mapped(2, 24, 1), {1, 2, 3}, {}), false, ""},
+        {"pixel depth 15", tgaFile(trueColour(2, 15), {}, {}), false, ""},
+        {"257 map entries", tgaFile(mapped(1, 24, 257), {}, {}), false, ""},
+        {"greyscale", tgaFile(trueColour(3, 8), {}, Bytes(4, 0)), true, ""},
+        {"width 0", tgaFile(trueColour(2, 24, 0, 0, 2), {}, {}), true, ""},
+        {"16-bit indices",
+         tgaFile(
+             [] {
+                 TgaHeader h = mapped(1, 24, 1);
+                 h.depth = 16;
+                 return h;
+             }(),
+             {1, 2, 3}, Bytes(8, 0)),
+         true, ""},
+        {"pixels one byte short", tgaFile(trueColour(2, 24), {}, Bytes(11, 0)), true,
+         "Invalid image data: "},
+        {"a run-length pixel cut short", tgaFile(trueColour(10, 24), {}, {0x83, 1, 2}), true,
+         "Invalid image data: "},
+        {"over the pixel limit", tgaFile(trueColour(2, 24, 0, 20000, 20000), {}, {}), true,
+         "Image dimensions 20000x20000 exceed the maximum of 268435456 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TgaDecoder probe;
+        EXPECT_EQ(probe.isValidFile(c.file), c.accepted);
+        std::string failure;
+        std::optional<Image> image;
+        try {
+            TgaDecoder decoder;
+            image = decoder.decode(c.file);
+        } catch (const ImageException& e) {
+            failure = e.message();
+        }
+        EXPECT_FALSE(image);
+        if (c.failure.ends_with(": ")) {
+            EXPECT_TRUE(failure.starts_with(c.failure)) << failure;
+        } else {
+            EXPECT_EQ(failure, c.failure);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace codec
