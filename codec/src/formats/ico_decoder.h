@@ -1,23 +1,39 @@
 #pragma once
 
+#include <optional>
+
 #include "formats/decoder.h"
 #include "formats/ico/ico_info.h"
+#include "util/input_buffer.h"
 
 namespace codec {
 
+// Windows icons: every directory entry, a PNG file or a bitmap with its transparency mask,
+// becomes one frame, in directory order.
 class IcoDecoder : public Decoder {
   public:
     explicit IcoDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
 
-    // The pixel decoder for this format is not built yet: a recognised file gives no image.
+    // The directory; nothing when it is not an icon directory.
+    const IcoInfo* startDecode(std::span<const uint8_t> bytes) override;
+    // One entry: through the PNG decoder, or as an 8-bit RGBA bitmap with its mask applied.
+    // Nothing for an entry number past the directory or a bitmap refused by its header.
+    std::optional<Image> decodeFrame(int frame) override;
+    // Every entry that gives an image, the first holding the others as its frames.
     std::optional<Image> decode(std::span<const uint8_t> bytes,
                                 std::optional<int> frame = std::nullopt) override;
 
-    std::optional<IcoInfo> info;  // the directory of the last content test
+    std::optional<IcoInfo> info;  // the directory of the last content test or start
 
   protected:
-    // An icon directory (type 0 or 1) whose entries can all be read.
+    // An icon directory of type 1 with entries, all of which can be read.
     bool isValidContent(std::span<const uint8_t> bytes) override;
+
+  private:
+    std::optional<Image> decodeFrameUnguarded(int frame);
+    std::optional<Image> decodeBitmap(const InputBuffer& entry);
+
+    InputBuffer input_;
 };
 
 }  // namespace codec
