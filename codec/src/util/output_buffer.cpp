@@ -9,7 +9,9 @@ void OutputBuffer::expandBuffer(size_t required) {
     if (required <= buffer_.size()) return;
     const size_t size = std::max(required + 8192, buffer_.size() * 3);
     std::vector<uint8_t> grown(size);
-    std::memcpy(grown.data(), buffer_.data(), length_);
+    // An empty buffer may have no storage at all: memcpy from a null pointer is undefined even
+    // for no bytes.
+    if (length_ != 0) std::memcpy(grown.data(), buffer_.data(), length_);
     buffer_.swap(grown);
 }
 

@@ -176,6 +176,17 @@ TEST(InputBuffer, Uint32ListStaysInsideTheView) {
     EXPECT_EQ(words[1], 0x09080706u);
 }
 
+// A buffer made with no room grows from nothing on its first write (no copy from a null
+// pointer, which the sanitizer build would stop on).
+TEST(OutputBuffer, GrowsFromZeroCapacity) {
+    OutputBuffer empty(false, 0);
+    const uint8_t bytes[] = {1, 2, 3};
+    empty.writeBytes(bytes);
+    empty.writeByte(4);
+    ASSERT_EQ(empty.length(), 4u);
+    EXPECT_EQ(empty.getBytes()[3], 4);
+}
+
 TEST(OutputBuffer, GrowthAndByteOrders) {
     OutputBuffer o;
     EXPECT_EQ(o.capacity(), 8192u);
