@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -186,8 +187,8 @@ TEST_F(PipelineTest, OpenExrInputs) {
         int r, g, b;
     };
     for (const Case& c : {Case{"red.exr", 40, 254, 0, 0}, Case{"grey.exr", 33, 128, 128, 128}}) {
-        const auto result = CompressorOps::_compressSync((dir / "in" / c.file).string(), quality,
-                                                         (dir / "out").string());
+        const auto result = CompressorOps::compressSync((dir / "in" / c.file).string(), quality,
+                                                        (dir / "out").string());
         ASSERT_TRUE(result.ok()) << c.file << ": " << *result.error;
         const auto out = codec::decodeImage(readFile(*result.outputPath));
         ASSERT_TRUE(out.has_value()) << c.file;
@@ -198,7 +199,7 @@ TEST_F(PipelineTest, OpenExrInputs) {
         EXPECT_NEAR(p.b(), c.b, 3) << c.file;
     }
     EXPECT_FALSE(
-        CompressorOps::_compressSync((dir / "in/b44.exr").string(), quality, (dir / "out").string())
+        CompressorOps::compressSync((dir / "in/b44.exr").string(), quality, (dir / "out").string())
             .ok());
 }
 
@@ -273,6 +274,34 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
     auto after = snapshot();
     for (const auto& [path, bytes] : before) EXPECT_EQ(after[path], bytes) << path;
     EXPECT_EQ(after.size(), before.size() + 3);
+}
+
+TEST_F(PipelineTest, WebPInputsCompress) {
+    // A 1 x 1 lossless WebP of the opaque pixel (16, 32, 48), and a lossy wallpaper when present.
+    const std::vector<uint8_t> lossless = {
+        'R',  'I',  'F',  'F',  0x1e, 0,    0,    0,    'W',  'E',  'B',  'P',  'V',
+        'P',  '8',  'L',  0x11, 0,    0,    0,    0x2f, 0x00, 0x00, 0x00, 0x00, 0x07,
+        0x50, 0x90, 0x42, 0x14, 0xa6, 0xff, 0x81, 0x88, 0xe8, 0x7f, 0x00, 0x00};
+    writeFile(dir / "in/pixel.webp", lossless);
+    CompressionSettings quality;
+    const auto one = CompressorOps::compressSync((dir / "in/pixel.webp").string(), quality,
+                                                 (dir / "out").string());
+    ASSERT_TRUE(one.ok()) << *one.error;
+    EXPECT_EQ(*one.outputPath, (dir / "out/pixel.jpg").string());
+    const auto out = codec::decodeImage(readFile(*one.outputPath));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->width(), 1);
+    EXPECT_NEAR(out->getPixelSafe(0, 0).b(), 48, 8);
+
+    const fs::path wallpaper = "/usr/share/backgrounds/gnome/pixels-l.webp";
+    if (!fs::exists(wallpaper)) GTEST_SKIP() << "gnome-backgrounds is not installed";
+    quality.maxDimension = 640;
+    const auto photo =
+        CompressorOps::compressSync(wallpaper.string(), quality, (dir / "out").string());
+    ASSERT_TRUE(photo.ok()) << *photo.error;
+    const auto fitted = codec::decodeImage(readFile(*photo.outputPath));
+    ASSERT_TRUE(fitted.has_value());
+    EXPECT_EQ(std::max(fitted->width(), fitted->height()), 640);
 }
 
 TEST_F(PipelineTest, TargetModeMeetsOrMissesTheTarget) {
