@@ -18,4 +18,17 @@ std::optional<std::vector<uint8_t>> magickRaw(const std::vector<uint8_t>& pixels
                                               const std::string& operations,
                                               const std::string& outMap);
 
+// Runs `convert <arguments> file.<extension>` and returns the file ImageMagick wrote, or nullopt
+// when the tool is missing or fails.
+std::optional<std::vector<uint8_t>> magickWrite(const std::string& arguments,
+                                                const std::string& extension);
+
+// Runs `convert '<file.extension><selector>' <operations> -depth 8 <outMap>:out` on the given
+// file bytes and returns the raw output, or nullopt when the tool is missing or fails.
+std::optional<std::vector<uint8_t>> magickRead(const std::vector<uint8_t>& file,
+                                               const std::string& extension,
+                                               const std::string& selector,
+                                               const std::string& operations,
+                                               const std::string& outMap);
+
 }  // namespace codec::test

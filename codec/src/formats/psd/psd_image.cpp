@@ -1,6 +1,13 @@
 #include "formats/psd/psd_image.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "formats/max_pixels.h"
+#include "util/color_util.h"
+#include "util/image_exception.h"
 
 namespace codec {
 
@@ -29,7 +36,34 @@ PsdColorMode colorModeOf(uint32_t value) {
     }
 }
 
+int bytesPerSample(uint32_t depth) {
+    return depth == 16 ? 2 : 1;
+}
+
+// The number of colour planes of a converted mode.
+int colorPlanes(PsdColorMode mode) {
+    switch (mode) {
+        case PsdColorMode::grayscale:
+            return 1;
+        case PsdColorMode::cmyk:
+            return 4;
+        default:
+            return 3;
+    }
+}
+
+uint8_t clampByte(double v) {
+    if (!(v > 0)) return 0;
+    return v >= 255 ? 255 : static_cast<uint8_t>(v);
+}
+
 }  // namespace
+
+std::string toString(PsdColorMode mode) {
+    static constexpr std::array<const char*, 8> names = {
+        "bitmap", "grayscale", "indexed", "rgb", "cmyk", "multiChannel", "duoTone", "lab"};
+    return std::string("PsdColorMode.") + names[static_cast<size_t>(mode)];
+}
 
 PsdImage::PsdImage(std::span<const uint8_t> bytes, int64_t maxPixels)
     : fileLength(static_cast<int64_t>(bytes.size())), maxPixels(maxPixels) {
@@ -59,6 +93,199 @@ PsdImage::PsdImage(std::span<const uint8_t> bytes, int64_t maxPixels)
     const uint32_t layers = in.readUint32();
     layerAndMaskData = in.readBytes(layers);
     imageData = in.readBytes(in.length());
+}
+
+bool PsdImage::decode() {
+    if (signature != kSignature || !input) return false;
+    checkPixels(width, height, maxPixels);
+    if (channels < 1 || channels > 56) {
+        throw ImageException("Invalid number of PSD channels: " + std::to_string(channels));
+    }
+    // The merged planes alone must fit the data before anything is allocated for them.
+    const int64_t bound = std::max<int64_t>(128 * fileLength, 16777216);
+    const int64_t bps = bytesPerSample(depth);
+    if (static_cast<int64_t>(width) * height * channels * bps > bound) {
+        throw ImageException("PSD data is too small for its size");
+    }
+    readImageResources();
+    try {
+        readLayerAndMaskData();
+    } catch (const std::exception&) {
+        // Layers are not part of the result: a file whose merged image reads decodes without
+        // them.
+        layers.clear();
+    }
+    readMergeImageData();
+    input.reset();
+    imageResourceData.reset();
+    layerAndMaskData.reset();
+    imageData.reset();
+    return true;
+}
+
+std::optional<Image> PsdImage::decodeImage() {
+    if (!decode()) return std::nullopt;
+    return renderImage();
+}
+
+void PsdImage::readImageResources() {
+    InputBuffer& in = *imageResourceData;
+    in.rewind();
+    while (in.offset < in.end) {
+        const std::string blockSignature = in.readString(4);
+        const uint32_t id = in.readUint16();
+        const uint32_t nameLength = in.readByte();
+        in.skip(nameLength);
+        if (nameLength % 2 == 0) in.skip(1);
+        const uint32_t size = in.readUint32();
+        in.skip(size);
+        if (size % 2 == 1) in.skip(1);
+        if (blockSignature == "8BIM") imageResources[id] = PsdImageResource();
+    }
+}
+
+void PsdImage::readLayerAndMaskData() {
+    InputBuffer& in = *layerAndMaskData;
+    in.rewind();
+    layers.clear();
+    int64_t length = in.readUint32();
+    length += length & 1;
+    InputBuffer layerInfo = in.readBytes(length);
+    if (length > 0) readLayers(layerInfo);
+    const uint32_t maskLength = in.readUint32();
+    InputBuffer mask = in.readBytes(maskLength);
+    if (maskLength > 0) {
+        mask.readUint16();                              // overlay colour space
+        for (int i = 0; i < 4; ++i) mask.readUint16();  // colour components
+        mask.readUint16();                              // opacity
+        mask.readByte();                                // kind
+    }
+}
+
+void PsdImage::readLayers(InputBuffer& layerInfo) {
+    const int count = layerInfo.readInt16();
+    mergedAlpha_ = count < 0;
+    for (int i = 0; i < std::abs(count); ++i) layers.emplace_back(layerInfo);
+    PixelBudget budget(maxPixels, "Animation frames");
+    const int64_t bps = bytesPerSample(depth);
+    int64_t total = static_cast<int64_t>(width) * height * channels * bps;
+    const int64_t bound = std::max<int64_t>(128 * fileLength, 16777216);
+    for (const PsdLayer& layer : layers) {
+        checkPixels(layer.width, layer.height, maxPixels, true);
+        budget.add(layer.width, layer.height);
+        total += layer.width * layer.height * static_cast<int64_t>(layer.channels.size()) * bps;
+    }
+    if (total > bound) throw ImageException("PSD data is too small for its size");
+    for (PsdLayer& layer : layers) layer.readImageData(layerInfo, *this);
+}
+
+void PsdImage::readMergeImageData() {
+    InputBuffer& in = *imageData;
+    in.rewind();
+    const int compression = static_cast<int>(in.readUint16());
+    std::vector<uint16_t> table;
+    if (compression == 1) {
+        const int64_t count = static_cast<int64_t>(height) * channels;
+        in.check(in.offset, 2 * count);  // before the table is allocated
+        table.resize(static_cast<size_t>(count));
+        for (auto& n : table) n = static_cast<uint16_t>(in.readUint16());
+    }
+    const int alphaPlane = mergedAlpha_ ? colorPlanes(colorMode) : -1;
+    mergeImageChannels.clear();
+    for (int i = 0; i < static_cast<int>(channels); ++i) {
+        mergeImageChannels.push_back(PsdChannel::read(in, i == alphaPlane ? -1 : i, width, height,
+                                                      static_cast<int>(depth), compression, table,
+                                                      i));
+    }
+    mergedImage = createImageFromChannels(colorMode, static_cast<int>(depth), width, height,
+                                          mergeImageChannels);
+}
+
+Image PsdImage::createImageFromChannels(PsdColorMode colorMode, int depth, int64_t width,
+                                        int64_t height, const std::vector<PsdChannel>& planes) {
+    std::map<int, const PsdChannel*> byId;
+    for (const PsdChannel& plane : planes) byId[plane.id] = &plane;
+    if (depth != 8 && depth != 16) {
+        throw ImageException("PSD: unsupported bit depth: " + std::to_string(depth));
+    }
+    const int bps = depth == 16 ? 2 : 1;
+    const int n = static_cast<int>(planes.size());
+    Image image(static_cast<int>(width), static_cast<int>(height), {.numChannels = n});
+    const int64_t count = width * height;
+    if (count == 0) return image;
+    const bool converted = colorMode == PsdColorMode::grayscale || colorMode == PsdColorMode::rgb ||
+                           colorMode == PsdColorMode::cmyk || colorMode == PsdColorMode::lab;
+    if (!converted) throw ImageException("Unhandled color mode: " + toString(colorMode));
+    const int colors = colorPlanes(colorMode);
+    // Each plane's samples, or none for a plane without data (its samples read as 0).
+    auto samplesOf = [&](int id) -> const uint8_t* {
+        const auto it = byId.find(id);
+        if (it == byId.end()) {
+            throw std::out_of_range("PSD plane " + std::to_string(id) + " missing");
+        }
+        if (!it->second->hasData()) return nullptr;
+        const auto data = it->second->data();
+        if (static_cast<int64_t>(data.size()) < count * bps) {
+            throw std::out_of_range("PSD plane " + std::to_string(id) + " too short");
+        }
+        return data.data();
+    };
+    std::array<const uint8_t*, 4> color{};
+    for (int c = 0; c < colors; ++c) color[c] = samplesOf(c);
+    // Transparency is the plane -1, when there is room for it beside the colour planes.
+    const uint8_t* alpha = n > colors && byId.count(-1) ? samplesOf(-1) : nullptr;
+    const bool opaque = !(n > colors && byId.count(-1));
+    auto sample = [&](const uint8_t* p, int64_t q) -> int { return p ? p[q * bps] : 0; };
+    uint8_t* out = image.toUint8List().data();
+    for (int64_t q = 0; q < count; ++q, out += n) {
+        int r = 0, g = 0, b = 0;
+        const int a = opaque ? 255 : sample(alpha, q);
+        switch (colorMode) {
+            case PsdColorMode::grayscale:
+                r = g = b = sample(color[0], q);
+                break;
+            case PsdColorMode::rgb:
+                r = sample(color[0], q);
+                g = sample(color[1], q);
+                b = sample(color[2], q);
+                break;
+            case PsdColorMode::cmyk: {
+                const auto rgb = cmykToRgb(255 - sample(color[0], q), 255 - sample(color[1], q),
+                                           255 - sample(color[2], q), 255 - sample(color[3], q));
+                r = rgb[0];
+                g = rgb[1];
+                b = rgb[2];
+                break;
+            }
+            default: {
+                const auto rgb = labToRgb((sample(color[0], q) * 100) >> 8,
+                                          sample(color[1], q) - 128, sample(color[2], q) - 128);
+                r = rgb[0];
+                g = rgb[1];
+                b = rgb[2];
+                break;
+            }
+        }
+        out[0] = clampByte(r);
+        if (n == 2) {
+            out[1] = clampByte(a);
+            continue;
+        }
+        if (n >= 3) {
+            out[1] = clampByte(g);
+            out[2] = clampByte(b);
+        }
+        if (n >= 4) {
+            out[3] = clampByte(a);
+            // Merged RGB colours are stored over white: take the matte out.
+            if (colorMode == PsdColorMode::rgb && a != 0) {
+                for (int c = 0; c < 3; ++c) {
+                    out[c] = clampByte((out[c] + a - 255) * 255.0 / a);
+                }
+            }
+        }
+    }
+    return image;
 }
 
 }  // namespace codec
