@@ -102,7 +102,7 @@ TEST(PsdPvrPipeline, CompressEndToEnd) {
             .write(reinterpret_cast<const char*>(c.file.data()),
                    static_cast<std::streamsize>(c.file.size()));
         const auto outcome =
-            CompressorOps::_compressSync(in.string(), CompressionSettings(), dir.string());
+            CompressorOps::compressSync(in.string(), CompressionSettings(), dir.string());
         ASSERT_TRUE(outcome.ok()) << c.name << ": " << *outcome.error;
         EXPECT_EQ(fs::path(*outcome.outputPath).extension(), ".jpg") << c.name;
         std::ifstream f(*outcome.outputPath, std::ios::binary);
