@@ -1,0 +1,109 @@
+// GIF files made by ImageMagick and gifsicle: every frame as stored equals ImageMagick's raw
+// decode of that frame, colours and alpha exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/gif_decoder.h"
+#include "support/decoded_samples.h"
+#include "support/magick_tool.h"
+#include "support/reference_files.h"
+
+namespace codec {
+namespace {
+
+using test::runQuietly;
+
+// ImageMagick's raw RGBA of frame i of a file.
+std::optional<std::vector<uint16_t>> magickFrame(const std::string& path, int i,
+                                                 const std::string& out) {
+    const auto tool = test::magickConvertPath();
+    if (!tool) return std::nullopt;
+    if (!runQuietly(*tool + " '" + path + "[" + std::to_string(i) + "]' +repage -depth 8 rgba:'" +
+                    out + "'")) {
+        return std::nullopt;
+    }
+    const std::vector<uint8_t> raw = test::readFile(out);
+    return std::vector<uint16_t>(raw.begin(), raw.end());
+}
+
+int magickFrameCount(const std::string& path, const std::string& out) {
+    if (!runQuietly("identify -format '%n\\n' '" + path + "' > '" + out + "'")) return -1;
+    const std::vector<uint8_t> text = test::readFile(out);
+    return std::stoi(std::string(text.begin(), text.end()));
+}
+
+TEST(GifConformance, FramesEqualImageMagicksDecode) {
+    if (!test::magickConvertPath() || !test::haveTool("gifsicle")) {
+        GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+    }
+    test::ScratchDir dir("gif-conformance");
+    const std::string a = dir.file("a.gif"), b = dir.file("b.gif"), c = dir.file("c.gif");
+    // Three source frames with different palettes.
+    ASSERT_TRUE(runQuietly("convert rose: -colors 16 '" + a + "'"));
+    ASSERT_TRUE(runQuietly("convert rose: -flip -colors 200 '" + b + "'"));
+    ASSERT_TRUE(runQuietly("convert rose: -negate -resize 40x30 -colors 7 '" + c + "'"));
+    const std::string abc = "'" + a + "' '" + b + "' '" + c + "'";
+    struct Case {
+        const char* name;
+        std::string command;  // writes OUT
+    };
+    const std::vector<Case> cases = {
+        {"2 colours", "convert rose: -colors 2 OUT"},
+        {"16 colours", "convert rose: -colors 16 OUT"},
+        {"256 colours", "convert rose: -colors 256 OUT"},
+        {"GIF87a", "convert rose: -colors 64 GIF87:OUT"},
+        {"interlaced", "convert rose: -colors 32 -interlace GIF OUT"},
+        {"transparent", "convert rose: -fuzz 15% -transparent white -colors 16 OUT"},
+        {"12-bit codes", "convert -size 640x400 gradient:red-blue -swirl 200 -colors 256 OUT"},
+        {"noise in 256 colours", "convert -size 300x200 xc: +noise Random -colors 256 OUT"},
+        {"ImageMagick animation",
+         "convert -delay 7 rose: ( rose: -flip ) ( rose: -negate ) -loop 3 -colors 64 OUT"},
+        {"gifsicle interlace", "gifsicle --interlace " + abc + " > OUT"},
+        {"gifsicle delay and loop", "gifsicle --delay 5 --loopcount=4 " + abc + " > OUT"},
+        {"disposal background", "gifsicle --disposal background " + abc + " > OUT"},
+        {"disposal previous", "gifsicle --disposal previous " + abc + " > OUT"},
+        {"disposal none", "gifsicle --disposal none " + abc + " > OUT"},
+        {"transparent index", "gifsicle --transparent '#000000' " + abc + " > OUT"},
+        {"screen and position", "gifsicle --logical-screen 120x90 --position 10,5 '" + a +
+                                    "' --position 30,40 '" + c + "' > OUT"},
+        {"optimised", "gifsicle -O2 " + abc + " > OUT"},
+        {"optimised with previous", "gifsicle -O2 --disposal previous " + abc + " > OUT"},
+        {"one merged palette", "gifsicle --colors 256 " + abc + " > OUT"},
+    };
+    for (const Case& k : cases) {
+        const std::string out = dir.file("out.gif");
+        std::string command = k.command;
+        for (size_t at; (at = command.find("OUT")) != std::string::npos;) {
+            command.replace(at, 3, "'" + out + "'");
+        }
+        for (size_t at = 0; (at = command.find(" ( ", at)) != std::string::npos; at += 3) {
+            command.replace(at, 3, " \\( ");
+        }
+        for (size_t at = 0; (at = command.find(" ) ", at)) != std::string::npos; at += 3) {
+            command.replace(at, 3, " \\) ");
+        }
+        ASSERT_TRUE(runQuietly(command)) << k.name << ": " << command;
+        const std::vector<uint8_t> bytes = test::readFile(out);
+        GifDecoder decoder;
+        const GifInfo* info = decoder.startDecode(bytes);
+        ASSERT_TRUE(info) << k.name;
+        const int count = static_cast<int>(info->frames.size());
+        EXPECT_EQ(count, magickFrameCount(out, dir.file("count.txt"))) << k.name;
+        for (int i = 0; i < count; ++i) {
+            const std::optional<Image> frame = decoder.decodeFrame(i);
+            ASSERT_TRUE(frame) << k.name << " frame " << i;
+            const auto expected = magickFrame(out, i, dir.file("frame.rgba"));
+            ASSERT_TRUE(expected) << k.name;
+            EXPECT_EQ(test::mapSamples(*frame, "rgba", 8), *expected) << k.name << " frame " << i;
+        }
+        // The whole file decodes, one canvas per frame.
+        const std::optional<Image> all = GifDecoder().decode(bytes);
+        ASSERT_TRUE(all) << k.name;
+        EXPECT_EQ(all->numFrames(), count) << k.name;
+    }
+}
+
+}  // namespace
+}  // namespace codec
