@@ -67,6 +67,7 @@ Image remapped(const Image& from, const GifColorMap& table,
     Image out(from.width(), from.height(),
               {.numChannels = 1, .palette = palette, .frameType = FrameType::sequence});
     const Palette* old = from.palette();
+    if (from.data()->length() == 0 || out.data()->length() == 0) return out;
     if (*old == *palette) {
         std::memcpy(out.data()->data(), from.data()->data(), from.data()->length());
         return out;
