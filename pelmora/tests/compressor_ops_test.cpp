@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -302,6 +303,30 @@ TEST_F(PipelineTest, WebPInputsCompress) {
     const auto fitted = codec::decodeImage(readFile(*photo.outputPath));
     ASSERT_TRUE(fitted.has_value());
     EXPECT_EQ(std::max(fitted->width(), fitted->height()), 640);
+}
+
+// An animated GIF made by ImageMagick (a red frame, then a blue one): its first frame is
+// compressed.
+TEST_F(PipelineTest, AnimatedGifEndToEnd) {
+    const fs::path gif = dir / "in/anim.gif";
+    const std::string make = "convert -delay 20 -size 40x30 xc:'#ff0000' xc:'#0000ff' -loop 0 '" +
+                             gif.string() + "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const auto input = codec::decodeImage(readFile(gif));
+    ASSERT_TRUE(input.has_value());
+    EXPECT_EQ(input->numFrames(), 2);
+
+    const auto outcome =
+        CompressorOps::_compressSync(gif.string(), CompressionSettings(), (dir / "out").string());
+    ASSERT_TRUE(outcome.ok()) << *outcome.error;
+    EXPECT_EQ(*outcome.outputPath, (dir / "out/anim.jpg").string());
+    const auto jpeg = codec::decodeImage(readFile(*outcome.outputPath));
+    ASSERT_TRUE(jpeg.has_value());
+    EXPECT_EQ(jpeg->width(), 40);
+    EXPECT_EQ(jpeg->height(), 30);
+    EXPECT_EQ(jpeg->numFrames(), 1);
+    EXPECT_GE(jpeg->getPixelSafe(20, 15).r(), 240);  // the red first frame
+    EXPECT_LE(jpeg->getPixelSafe(20, 15).b(), 20);
 }
 
 TEST_F(PipelineTest, TargetModeMeetsOrMissesTheTarget) {
