@@ -317,7 +317,7 @@ TEST_F(PipelineTest, AnimatedGifEndToEnd) {
     EXPECT_EQ(input->numFrames(), 2);
 
     const auto outcome =
-        CompressorOps::_compressSync(gif.string(), CompressionSettings(), (dir / "out").string());
+        CompressorOps::compressSync(gif.string(), CompressionSettings(), (dir / "out").string());
     ASSERT_TRUE(outcome.ok()) << *outcome.error;
     EXPECT_EQ(*outcome.outputPath, (dir / "out/anim.jpg").string());
     const auto jpeg = codec::decodeImage(readFile(*outcome.outputPath));
