@@ -104,7 +104,7 @@ bool GifDecoder::readInfo() {
     info->height = static_cast<int>(input_.readUint16());
     const int flags = input_.readByte();
     info->backgroundColor = ColorUint8::fromList({static_cast<double>(input_.readByte())});
-    input_.skip(1);  // pixel aspect ratio: not used
+    input_.readByte();  // pixel aspect ratio: not used
     if (flags & 0x80) info->globalColorTable = readGifColorMap(input_, flags);
     return true;
 }
