@@ -91,15 +91,7 @@ TEST(RunnerEndToEnd, OpensTheCentredWindowWithTheHomeAndEndsWithZeroWhenClosed) 
     if (icon != nullptr) XFree(icon);
 
     // Close it as a window manager would.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = *window;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, *window, False, NoEventMask, &close);
-    XFlush(x);
+    requestClose(x, *window);
     EXPECT_EQ(runner.waitForExit(10s), 0) << readFile(log);
     XCloseDisplay(x);
     EXPECT_TRUE(fs::is_directory(data.path / "pelmora"));

@@ -102,6 +102,19 @@ inline std::optional<Window> findViewableWindow(Display* x, const std::string& t
 }
 
 // The window's pixels as the server holds them; a null image when the window has gone.
+// Asks the window to close, as a window manager's close button does.
+inline void requestClose(Display* x, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &close);
+    XFlush(x);
+}
+
 inline QImage capture(Display* x, Window window, int width, int height) {
     XImage* pixels = XGetImage(x, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (pixels == nullptr) return {};

@@ -11,20 +11,15 @@
 
 #include "formats/formats.h"
 #include "logic/compress/compressor_ops.h"
+#include "pipeline_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace pelmora {
 namespace {
 
-bool run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::vector<uint8_t> readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::readFile;
+using testing::run;
 
 TEST(BitmapFormatsPipeline, BmpIcoTgaAndPnmInputsCompress) {
     const char* convert = "/usr/bin/convert-im6.q16";

@@ -444,15 +444,7 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
 
     // Closing the window as a window manager would, with the dialog open, ends the program.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = *xWindow;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, *xWindow, False, NoEventMask, &close);
-    XFlush(x);
+    engine::testing::requestClose(x, *xWindow);
     QTimer::singleShot(60s, [] { QCoreApplication::exit(3); });
     EXPECT_EQ(QGuiApplication::exec(), 0) << "the program went on after its window closed";
     bool dialogLeft = false;
