@@ -22,22 +22,15 @@
 
 #include "formats/gif_decoder.h"
 
+#include "bench_timing.h"
+
 namespace {
 
 constexpr int kRuns = 7;
 constexpr const char* kDefaultFile = "/tmp/pelmora-gif-bench.gif";
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double timeMs(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
+using bench::median;
+using bench::timeMs;
 
 bool makeFile(const std::string& path) {
     const char* photos[] = {"Autumn",      "BytheWater",  "ColdRipple",

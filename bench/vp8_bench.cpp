@@ -22,6 +22,8 @@
 #include "formats/guard_decode.h"
 #include "formats/webp/vp8.h"
 
+#include "bench_timing.h"
+
 namespace {
 
 constexpr int kRuns = 9;
@@ -32,17 +34,8 @@ const char* const kFiles[] = {
     "/usr/share/backgrounds/gnome/licorice-d.webp",  // 2 MB
 };
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double timeMs(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
+using bench::median;
+using bench::timeMs;
 
 // The payload of the file's "VP8 " chunk (the files are simple lossy WebP).
 std::vector<uint8_t> vp8Payload(const std::vector<uint8_t>& file) {

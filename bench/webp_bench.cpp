@@ -21,23 +21,16 @@
 
 #include "formats/webp_decoder.h"
 
+#include "bench_timing.h"
+
 namespace {
 
 constexpr int kRuns = 7;
 const char* const kPhoto = "/usr/share/wallpapers/Autumn/contents/images/1920x1080.jpg";
 const char* const kFile = "/tmp/pm-webp-bench-autumn-lossless.webp";
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double timeMs(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
+using bench::median;
+using bench::timeMs;
 
 }  // namespace
 
