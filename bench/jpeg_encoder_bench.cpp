@@ -1,31 +1,43 @@
-// JPEG encoding speed, side by side in one run: this codec's encoder against libjpeg-turbo
-// (4:4:4, baseline, float and integer DCT) on a 14.7-megapixel RGB picture at quality 80, and a
-// whole target-size search (the compressor's binary search over qualities 10 to 95) done with a
+// JPEG encoding speed, side by side in one run: this codec's encoder against libjpeg-turbo's
+// float DCT (the same transform as ours) and TurboJPEG's accurate integer DCT, all at 4:4:4,
+// baseline, quality 80, one thread each, on a 14.7-megapixel photograph; then a whole
+// target-size search (the compressor's binary search over qualities 10 to 95) done with a
 // prepared image against the same search done with plain encodes.
 //
-// The picture is a 5120 x 2880 (14.7 MP) photograph of Debian's plasma-workspace-wallpapers,
-// decoded with libjpeg-turbo; without it, a synthetic picture of 4696 x 3130.
+// The sides run in turn in every repetition and the median of the repetitions is quoted (times,
+// and the ratio of each repetition's pair). Two memory policies are shown: "warm", where every
+// side writes into an output buffer grown and touched by an earlier run, and "fresh", where
+// every side writes into newly allocated memory (on virtual machines a first-touched page costs
+// tens of microseconds, so this is not a detail).
 //
-// Run: build/bench/jpeg_encoder_bench [repetitions] [plain|prepared] [file.jpg]
+// The picture is the 5120 x 2880 photograph of Debian's plasma-workspace-wallpapers, decoded
+// with libjpeg-turbo; without it, a synthetic picture of 4696 x 3130.
+//
+// Run: build/bench/jpeg_encoder_bench [repetitions (default 9)] [plain|prepared|encode|all]
+//      [file.jpg]
 
+// jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "formats/jpeg/jpeg_encoder_file.h"
 #include "formats/jpeg/jpeg_encoder_scan.h"
+#include "formats/jpeg/jpeg_encoder_segments.h"
 
 namespace {
 
@@ -94,35 +106,165 @@ class Rows : public codec::JpegPixelRows {
     const std::vector<uint8_t>& rgb_;
 };
 
-size_t turboEncode(const std::vector<uint8_t>& rgb, J_DCT_METHOD method, int quality) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.dct_method = method;
-    for (int c = 0; c < 3; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
+// An output buffer that a side writes into: grown and touched once and then reused ("warm"), or
+// allocated anew for every run ("fresh").
+enum class Memory { warm, fresh };
+
+// libjpeg-turbo's float DCT through the libjpeg API, into a memory destination: a kept buffer
+// large enough for the file (warm) or the library's own growing buffer (fresh).
+class LibjpegFloat {
+  public:
+    explicit LibjpegFloat(size_t capacity) : capacity_(capacity) {
+        kept_ = static_cast<unsigned char*>(std::malloc(capacity_));
+        std::memset(kept_, 0, capacity_);
     }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() +
-                                            static_cast<size_t>(cinfo.next_scanline) * kWidth * 3);
-        jpeg_write_scanlines(&cinfo, &row, 1);
+    ~LibjpegFloat() { std::free(kept_); }
+
+    size_t encode(const std::vector<uint8_t>& rgb, Memory memory, int quality) {
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr jerr;
+        cinfo.err = jpeg_std_error(&jerr);
+        jpeg_create_compress(&cinfo);
+        unsigned char* buffer = memory == Memory::warm ? kept_ : nullptr;
+        unsigned long size = memory == Memory::warm ? capacity_ : 0;
+        jpeg_mem_dest(&cinfo, &buffer, &size);
+        cinfo.image_width = kWidth;
+        cinfo.image_height = kHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        cinfo.dct_method = JDCT_FLOAT;
+        for (int c = 0; c < 3; ++c) {
+            cinfo.comp_info[c].h_samp_factor = 1;
+            cinfo.comp_info[c].v_samp_factor = 1;
+        }
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(
+                rgb.data() + static_cast<size_t>(cinfo.next_scanline) * kWidth * 3);
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        // The library moves to a buffer of its own when the kept one is too small.
+        if (buffer != kept_) std::free(buffer);
+        return size;
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return size;
+
+  private:
+    size_t capacity_;
+    unsigned char* kept_;
+};
+
+// TurboJPEG's accurate (integer) DCT: into a kept buffer of tjBufSize() that it must not
+// reallocate (warm), or into a buffer it allocates itself (fresh).
+class TurboAccurate {
+  public:
+    TurboAccurate() : handle_(tjInitCompress()) {
+        capacity_ = tjBufSize(kWidth, kHeight, TJSAMP_444);
+        kept_ = tjAlloc(static_cast<int>(capacity_));
+        std::memset(kept_, 0, capacity_);
+    }
+    ~TurboAccurate() {
+        tjFree(kept_);
+        tjDestroy(handle_);
+    }
+
+    size_t encode(const std::vector<uint8_t>& rgb, Memory memory, int quality) {
+        unsigned char* buffer = memory == Memory::warm ? kept_ : nullptr;
+        unsigned long size = memory == Memory::warm ? capacity_ : 0;
+        const int flags = TJFLAG_ACCURATEDCT | (memory == Memory::warm ? TJFLAG_NOREALLOC : 0);
+        if (tjCompress2(handle_, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &buffer, &size,
+                        TJSAMP_444, quality, flags) != 0) {
+            std::fprintf(stderr, "TurboJPEG: %s\n", tjGetErrorStr2(handle_));
+            std::exit(1);
+        }
+        if (buffer != kept_) tjFree(buffer);
+        return size;
+    }
+
+  private:
+    tjhandle handle_;
+    unsigned long capacity_;
+    unsigned char* kept_;
+};
+
+// Ours, as the product calls it: the headers, the scan and EOI into an output buffer.
+size_t oursEncode(codec::JpegPixelRows& rows, codec::OutputBuffer& out, int quality) {
+    const codec::JpegQualityTables tables(quality);
+    out.rewind();
+    codec::writeJpegHeaders(out, rows.width, rows.height, {}, tables);
+    codec::encodeJpegScan(out, rows, tables.scanTables());
+    codec::writeJpegMarker(out, 0xD9);
+    return out.length();
+}
+
+// Runs every task once per repetition, in turn; the times of each task, in milliseconds.
+std::vector<std::vector<double>> timeInterleaved(int repetitions,
+                                                 const std::vector<std::function<void()>>& tasks) {
+    std::vector<std::vector<double>> times(tasks.size());
+    for (int i = 0; i < repetitions; ++i) {
+        for (size_t t = 0; t < tasks.size(); ++t) times[t].push_back(bench::timeMs(tasks[t]));
+    }
+    return times;
+}
+
+// The median over repetitions of a / b, each repetition's pair taken together.
+double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
+    return bench::median(ratios);
+}
+
+// The plain encode against the two peers, warm and fresh. Returns our median warm time (ms)
+// and our file's size.
+std::pair<double, size_t> encodeRows(const std::vector<uint8_t>& rgb, codec::JpegPixelRows& rows,
+                                     int repetitions, bool photo) {
+    const double megapixels = kWidth * static_cast<double>(kHeight) / 1e6;
+    LibjpegFloat libjpeg(static_cast<size_t>(kWidth) * kHeight * 3);
+    TurboAccurate turbo;
+    codec::OutputBuffer keptOut(true);
+    size_t oursSize = 0, floatSize = 0, turboSize = 0, freshSize = 0, fileSize = 0;
+    // A first run of each grows the kept buffers.
+    oursEncode(rows, keptOut, kQuality);
+    const auto times = timeInterleaved(
+        repetitions,
+        {[&] { oursSize = oursEncode(rows, keptOut, kQuality); },
+         [&] { floatSize = libjpeg.encode(rgb, Memory::warm, kQuality); },
+         [&] { turboSize = turbo.encode(rgb, Memory::warm, kQuality); },
+         [&] {
+             codec::OutputBuffer out(true);
+             freshSize = oursEncode(rows, out, kQuality);
+         },
+         [&] { libjpeg.encode(rgb, Memory::fresh, kQuality); },
+         [&] { turbo.encode(rgb, Memory::fresh, kQuality); },
+         [&] {
+             fileSize = codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(kQuality)).size();
+         }});
+    std::printf(
+        "Encode %dx%d RGB (%.1f MP, %s), quality %d, 4:4:4, one thread each; median of %d "
+        "alternating runs\n",
+        kWidth, kHeight, megapixels, photo ? "photograph" : "synthetic", kQuality, repetitions);
+    const char* names[] = {"ours (float AAN DCT)",       "libjpeg-turbo float DCT",
+                           "TurboJPEG accurate DCT",     "ours (float AAN DCT)",
+                           "libjpeg-turbo float DCT",    "TurboJPEG accurate DCT",
+                           "ours, encodeJpegFile's copy"};
+    const size_t sizes[] = {oursSize,  floatSize, turboSize, freshSize,
+                            floatSize, turboSize, fileSize};
+    for (size_t t = 0; t < times.size(); ++t) {
+        if (t == 0) std::printf(" warm output memory\n");
+        if (t == 3) std::printf(" fresh output memory\n");
+        const double ms = bench::median(times[t]);
+        std::printf("  %-30s %8.1f ms %7.1f MP/s %9zu bytes\n", names[t], ms, megapixels / ms * 1e3,
+                    sizes[t]);
+    }
+    std::printf("  ratio ours / libjpeg float: warm %.2f, fresh %.2f (goal: warm <= 1.3)\n",
+                medianRatio(times[0], times[1]), medianRatio(times[3], times[4]));
+    std::printf("  ratio ours / TurboJPEG accurate: warm %.2f, fresh %.2f\n",
+                medianRatio(times[0], times[2]), medianRatio(times[3], times[5]));
+    if (freshSize != oursSize || fileSize != oursSize) std::printf("  OUR SIZES DIFFER\n");
+    return {bench::median(times[0]), oursSize};
 }
 
 // The compressor's search: the highest quality in 10..95 whose size fits.
@@ -144,85 +286,9 @@ std::optional<int> qualityForTarget(const std::function<size_t(int)>& sizeAt, si
     return best;
 }
 
-// Best of `repetitions` runs of each task, in seconds; the tasks run in turn in each repetition.
-std::vector<double> timeInterleaved(int repetitions,
-                                    const std::vector<std::function<void()>>& tasks) {
-    std::vector<double> best(tasks.size(), 1e9);
-    for (int i = 0; i < repetitions; ++i) {
-        for (size_t t = 0; t < tasks.size(); ++t) {
-            const auto start = std::chrono::steady_clock::now();
-            tasks[t]();
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            best[t] = std::min(best[t], elapsed.count());
-        }
-    }
-    return best;
-}
-
-// Best of `repetitions` runs, in seconds.
-double timeBest(int repetitions, const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count());
-    }
-    return best;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    // A second argument "plain" or "prepared" runs only that part (for profiling).
-    const std::string only = argc > 2 ? argv[2] : "";
-    std::vector<uint8_t> rgb = readPhoto(argc > 3 ? argv[3] : kDefaultFile);
-    const bool photo = !rgb.empty();
-    if (!photo) rgb = makePicture();
-    const double megapixels = kWidth * static_cast<double>(kHeight) / 1e6;
-    Rows rows(rgb);
-    size_t oursSize = 0, floatSize = 0, intSize = 0;
-    if (only == "plain") {
-        for (int i = 0; i < repetitions; ++i) {
-            codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(kQuality));
-        }
-        return 0;
-    }
-    if (only == "prepared") {
-        const codec::JpegPreparedScan prepared(rows, codec::kJpegPreparedCoefficientPixels * 2);
-        codec::OutputBuffer out(true);
-        for (int i = 0; i < repetitions; ++i) {
-            out.rewind();
-            prepared.encode(out, codec::JpegQualityTables(kQuality).scanTables());
-        }
-        return 0;
-    }
-
-    // The sides run in turn within each repetition, so that the load of a shared machine falls
-    // on all of them alike.
-    std::vector<double> encodes = timeInterleaved(
-        repetitions,
-        {[&] {
-             oursSize = codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(kQuality)).size();
-         },
-         [&] { floatSize = turboEncode(rgb, JDCT_FLOAT, kQuality); },
-         [&] { intSize = turboEncode(rgb, JDCT_ISLOW, kQuality); }});
-    const double ours = encodes[0], turboFloat = encodes[1], turboInt = encodes[2];
-
-    std::printf(
-        "Encode %dx%d RGB (%.1f MP, %s) at quality %d, best of %d; prepared image on %d threads\n",
-        kWidth, kHeight, megapixels, photo ? "photograph" : "synthetic", kQuality, repetitions,
-        codec::jpegEncoderThreads());
-    std::printf("  %-34s %8.1f ms %7.1f MP/s %9zu bytes\n", "ours (float AAN DCT)", ours * 1e3,
-                megapixels / ours, oursSize);
-    std::printf("  %-34s %8.1f ms %7.1f MP/s %9zu bytes\n", "libjpeg-turbo float DCT",
-                turboFloat * 1e3, megapixels / turboFloat, floatSize);
-    std::printf("  %-34s %8.1f ms %7.1f MP/s %9zu bytes\n", "libjpeg-turbo integer DCT",
-                turboInt * 1e3, megapixels / turboInt, intSize);
-    std::printf("  time ratio ours / turbo float: %.2f, ours / turbo integer: %.2f\n",
-                ours / turboFloat, ours / turboInt);
-
+// The target-size search with a prepared image against plain encodes; `oursMs` is one plain
+// encode's median time.
+void searchRows(codec::JpegPixelRows& rows, double oursMs, size_t oursSize, int repetitions) {
     // Target: 90% of the quality-80 size, so the search ends between probes.
     const size_t target = oursSize * 9 / 10;
     int probes = 0;
@@ -240,7 +306,7 @@ int main(int argc, char** argv) {
             },
             target, probes);
     };
-    const std::vector<double> searches = timeInterleaved(
+    const auto searches = timeInterleaved(
         std::max(2, repetitions / 2),
         {[&] {
              plainQuality = qualityForTarget(
@@ -251,29 +317,63 @@ int main(int argc, char** argv) {
          },
          [&] { preparedSearch(codec::kJpegPreparedCoefficientPixels); },
          [&] { preparedSearch(0); }});
-    const double plainSearch = searches[0], coefficientSearch = searches[1],
-                 samplesSearch = searches[2];
-    std::printf("Target-size search for %zu bytes: %d probes, quality %d (plain) / %d (prepared)\n",
-                target, probes, plainQuality.value_or(-1), preparedQuality.value_or(-1));
-    std::printf("  %-34s %8.1f ms  = %.2f plain encodes\n", "plain encodes", plainSearch * 1e3,
-                plainSearch / ours);
+    const double plainSearch = bench::median(searches[0]),
+                 coefficientSearch = bench::median(searches[1]),
+                 samplesSearch = bench::median(searches[2]);
+    std::printf(
+        "Target-size search for %zu bytes: %d probes, quality %d (plain) / %d (prepared); "
+        "prepared image on %d threads\n",
+        target, probes, plainQuality.value_or(-1), preparedQuality.value_or(-1),
+        codec::jpegEncoderThreads());
+    std::printf("  %-34s %8.1f ms  = %.2f plain encodes\n", "plain encodes", plainSearch,
+                plainSearch / oursMs);
     std::printf("  %-34s %8.1f ms  = %.2f plain encodes (%.0f MB held)\n",
-                "prepared, coefficients kept", coefficientSearch * 1e3, coefficientSearch / ours,
+                "prepared, coefficients kept", coefficientSearch, coefficientSearch / oursMs,
                 preparedBytes / 1e6);
     std::printf("  %-34s %8.1f ms  = %.2f plain encodes\n", "prepared, samples kept (large images)",
-                samplesSearch * 1e3, samplesSearch / ours);
+                samplesSearch, samplesSearch / oursMs);
     std::printf("  speed-up of the prepared search: %.2f\n", plainSearch / coefficientSearch);
     for (const int64_t limit : {codec::kJpegPreparedCoefficientPixels * 2, int64_t{0}}) {
         std::optional<codec::JpegPreparedScan> prepared;
-        const double prepare = timeBest(1, [&] { prepared.emplace(rows, limit); });
+        const double prepare = bench::timeMs([&] { prepared.emplace(rows, limit); });
         codec::OutputBuffer out(true);
-        const double probe = timeBest(repetitions, [&] {
-            out.rewind();
-            prepared->encode(out, codec::JpegQualityTables(kQuality).scanTables());
-        });
-        std::printf("  %-34s prepare %.1f ms, one probe %.1f ms\n",
-                    prepared->keepsCoefficients() ? "coefficients kept" : "samples kept",
-                    prepare * 1e3, probe * 1e3);
+        const auto probe = timeInterleaved(
+            repetitions, {[&] {
+                out.rewind();
+                prepared->encode(out, codec::JpegQualityTables(kQuality).scanTables());
+            }});
+        std::printf("  %-34s prepare %.1f ms, one probe %.1f ms (median)\n",
+                    prepared->keepsCoefficients() ? "coefficients kept" : "samples kept", prepare,
+                    bench::median(probe[0]));
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    // A second argument "plain" or "prepared" runs only that part (for profiling), "encode" only
+    // the side-by-side encode.
+    const std::string only = argc > 2 ? argv[2] : "";
+    std::vector<uint8_t> rgb = readPhoto(argc > 3 ? argv[3] : kDefaultFile);
+    const bool photo = !rgb.empty();
+    if (!photo) rgb = makePicture();
+    Rows rows(rgb);
+    if (only == "plain") {
+        codec::OutputBuffer out(true);
+        for (int i = 0; i < repetitions; ++i) oursEncode(rows, out, kQuality);
+        return 0;
+    }
+    if (only == "prepared") {
+        const codec::JpegPreparedScan prepared(rows, codec::kJpegPreparedCoefficientPixels * 2);
+        codec::OutputBuffer out(true);
+        for (int i = 0; i < repetitions; ++i) {
+            out.rewind();
+            prepared.encode(out, codec::JpegQualityTables(kQuality).scanTables());
+        }
+        return 0;
+    }
+    const auto [oursMs, oursSize] = encodeRows(rgb, rows, repetitions, photo);
+    if (only != "encode") searchRows(rows, oursMs, oursSize, repetitions);
     return 0;
 }

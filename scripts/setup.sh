@@ -31,8 +31,8 @@ PM_TEST_PACKAGES=(
     # ImageMagick: the transforms' reference in tests and benchmarks.
     imagemagick libmagick++-dev
     # JPEG: cjpeg/djpeg make and decode the conformance files, the wallpapers are real
-    # 5120 x 2880 photographs, libjpeg-turbo is the benchmark's reference.
-    libjpeg-turbo-progs plasma-workspace-wallpapers libjpeg62-turbo-dev
+    # 5120 x 2880 photographs, libjpeg-turbo and TurboJPEG are the benchmarks' references.
+    libjpeg-turbo-progs plasma-workspace-wallpapers libjpeg62-turbo-dev libturbojpeg0-dev
     # PNG: apngasm makes animated PNGs for the decoder's tests; libpng is the benchmark's
     # reference (on the wallpapers' PNGs).
     apngasm libpng-dev
