@@ -247,6 +247,28 @@ TEST_F(JpegConformance, CjpegVariantsAgainstDjpeg) {
     }
 }
 
+TEST_F(JpegConformance, SequentialScanScriptsAgainstDjpeg) {
+    // Baseline files whose components come in several scans.
+    const struct {
+        const char* name;
+        const char* script;
+        const char* options;
+    } cases[] = {
+        {"scanEach", "0;1;2;", "-sample 2x2"},
+        {"scanLumaThenChroma", "0;1 2;", "-sample 2x1 -restart 1"},
+        {"scanChromaFirst", "1 2;0;", "-sample 1x1 -optimize"},
+        {"scanPairThenOne", "0 1;2;", "-sample 2x2 -restart 3B"},
+    };
+    for (const auto& c : cases) {
+        const fs::path script = dir_ / (std::string(c.name) + ".txt");
+        std::ofstream(script) << c.script << "\n";
+        const Difference d =
+            encodeAndCompare(c.name, std::string(c.options) + " -scans " + script.string());
+        EXPECT_LE(d.max, 4) << c.name;
+        EXPECT_LE(d.mean, 0.8) << c.name;
+    }
+}
+
 TEST_F(JpegConformance, CmykAndYcckAgainstImageMagick) {
     if (!haveTool("convert")) GTEST_SKIP() << "ImageMagick not installed";
     // ImageMagick writes CMYK as YCCK (Adobe transform 2); the same samples declared plain

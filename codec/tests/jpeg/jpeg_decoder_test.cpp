@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exif/exif_data.h"
+#include "formats/guard_decode.h"
 #include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/jpeg_decoder.h"
@@ -367,6 +368,90 @@ TEST(JpegDecoder, LateMetadataAndSecondScansDecodeAgainInFull) {
     ASSERT_TRUE(streamedThenFull.has_value());
     EXPECT_TRUE(std::equal(streamedThenFull->buffer().begin(), streamedThenFull->buffer().end(),
                            writer.image.buffer().begin()));
+}
+
+// The decode's pixels or its failure, and whether its frame was prepared for streaming.
+struct Flow {
+    std::string outcome;
+    bool streamed = false;
+};
+
+Flow decodeFlow(const Bytes& bytes, bool lookAhead) {
+    JpegData data(Decoder::defaultMaxPixels);
+    data.lookAhead = lookAhead;
+    Flow flow;
+    try {
+        flow.outcome = guardDecode([&] {
+            const Image image = data.decodeImage(bytes);
+            return std::string(image.buffer().begin(), image.buffer().end());
+        });
+    } catch (const ImageException& e) {
+        flow.outcome = "error: " + e.message();
+    }
+    flow.streamed = data.frame && data.frame->components.front().bandBlockRows > 0;
+    return flow;
+}
+
+TEST(JpegDecoder, FilesThatWouldStartAgainDecodeInFullAtOnce) {
+    const Bytes& file = kJpeg16x16;
+    const size_t sos = findMarker(file, 0xDA);
+    const size_t eoi = findMarker(file, 0xD9, sos);
+    const auto part = [&](size_t from, size_t to) {
+        return Bytes(file.begin() + static_cast<std::ptrdiff_t>(from),
+                     file.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const Bytes scan = part(sos, eoi);
+    const size_t dht = findMarker(file, 0xC4);
+    const size_t firstDqt = findMarker(file, 0xDB);
+    const size_t frame = findMarker(file, 0xC0);
+    const Bytes tables = part(firstDqt, frame);  // both quantization tables
+    Bytes flatTable = {0};
+    flatTable.resize(65, 1);
+    const Bytes adobe = segment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 0, 100, 0, 0, 0, 0, 1});
+    const auto afterScan = [&](std::initializer_list<Bytes> parts) {
+        Bytes b = part(0, eoi);
+        for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+        b.insert(b.end(), {0xFF, 0xD9});
+        return b;
+    };
+    Bytes tablesLate = afterScan({tables, scan});
+    tablesLate.erase(tablesLate.begin() + static_cast<std::ptrdiff_t>(firstDqt),
+                     tablesLate.begin() + static_cast<std::ptrdiff_t>(frame));
+    enum Mode { streams, full, either };
+    const struct {
+        const char* name;
+        Bytes bytes;
+        Mode mode;
+    } cases[] = {
+        {"one scan", file, streams},
+        {"junk after the scan", afterScan({{1, 2, 0xFF, 0, 3}}), streams},
+        {"the scan twice", afterScan({scan}), full},
+        {"comment and table, then the scan",
+         afterScan({segment(0xFE, {'x'}), part(dht, dht + segmentSize(file, dht)), scan}), full},
+        {"fill bytes and a restart marker, then the scan",
+         afterScan({{0xFF, 0xFF, 0xFF, 0xD3}, scan}), full},
+        {"TEM, then the scan", afterScan({{0xFF, 0x01}, scan}), full},
+        {"late EXIF", afterScan({exifSegment(6)}), full},
+        {"late Adobe", afterScan({adobe}), full},
+        {"a table redefined, then the scan", afterScan({segment(0xDB, flatTable), scan}), full},
+        {"malformed second scan header", afterScan({segment(0xDA, {0})}), full},
+        // Rows cannot be written without the tables: the first attempt fails as before.
+        {"tables only after the scan", tablesLate, streams},
+        {"second scan header cut short", afterScan({part(sos, sos + 6)}), either},
+        {"unknown marker", afterScan({segment(0xF1, {1}), scan}), either},
+        {"second frame", afterScan({part(frame, dht), scan}), either},
+    };
+    const std::string single = decodeFlow(file, true).outcome;
+    for (const auto& c : cases) {
+        const Flow ahead = decodeFlow(c.bytes, true);
+        EXPECT_EQ(ahead.outcome, decodeFlow(c.bytes, false).outcome) << c.name;
+        if (c.mode != either) {
+            EXPECT_EQ(ahead.streamed, c.mode == streams) << c.name;
+        }
+    }
+    // The same scan decoded twice leaves the same coefficients.
+    EXPECT_EQ(decodeFlow(afterScan({scan}), true).outcome, single);
+    EXPECT_EQ(decodeFlow(tablesLate, true).outcome.rfind("error", 0), 0u);
 }
 
 TEST(JpegDecoder, StreamingAndFullDecodeGiveTheSamePixels) {

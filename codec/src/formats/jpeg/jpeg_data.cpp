@@ -65,6 +65,40 @@ bool isFrameMarker(int marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// Whether the segments after a scan whose entropy data begins at `from` hold another scan, or an
+// APP1 or APP14 segment, before the end: either makes a streamed decode start again in full.
+// Walks the bytes as the segment reader would after the scan, which stops at or before the first
+// marker other than a restart marker; anything unusual on the way answers no.
+bool restartFollows(std::span<const uint8_t> bytes, int64_t from) {
+    const uint8_t* data = bytes.data();
+    const auto size = static_cast<int64_t>(bytes.size());
+    int64_t pos = from;
+    // Inside entropy data 0xFF is followed by a stuffed 0 or a restart marker.
+    for (;;) {
+        if (pos >= size) return false;
+        const void* ff = std::memchr(data + pos, 0xFF, static_cast<size_t>(size - pos));
+        if (!ff) return false;
+        pos = static_cast<const uint8_t*>(ff) - data;
+        if (size - pos < 2) return false;
+        const uint8_t next = data[pos + 1];
+        if (next != 0 && (next < 0xD0 || next > 0xD7)) break;
+        pos += 2;
+    }
+    InputBuffer in(bytes, true, pos);
+    for (;;) {
+        const int marker = JpegData::nextMarker(in);
+        if (marker == kEOI || in.offset >= in.end) return false;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == kTEM) continue;
+        if (in.end - in.offset < 2) return false;
+        const int length = static_cast<int>(in.readUint16());
+        if (length < 2 || in.end - in.offset < length - 2) return false;
+        if (marker == kSOS || marker == kAPP1 || marker == kAPP14) return true;
+        const bool tables = marker == kDHT || marker == kDQT || marker == kDRI;
+        if (!tables && !(marker >= 0xE0 && marker <= 0xEF) && marker != kCOM) return false;
+        in.skip(length - 2);
+    }
+}
+
 int replicationShift(int samples, int maxSamples) {
     if (samples == maxSamples) return 0;
     if (samples == 1 && maxSamples == 4) return 2;
@@ -130,6 +164,7 @@ Image decodeFully(std::span<const uint8_t> bytes, const JpegData& first) {
     JpegData data(first.maxPixels);
     data.acValueLookup = first.acValueLookup;
     data.settleEmptyData = first.settleEmptyData;
+    data.lookAhead = first.lookAhead;
     data.read(bytes);
     return imageFromPlanes(data);
 }
@@ -358,14 +393,26 @@ void JpegData::readSOS(InputBuffer& segment) {
         const bool stream = bandingAllowed && !frame->progressive &&
                             scanComponents.size() == distinct &&
                             (distinct != 1 || (first.hSamples == 1 && first.vSamples == 1));
-        frame->prepare(stream);
-        if (stream) startBands();
+        // A decode that would start again in full goes to full mode now, unless streaming
+        // fails at its first row (which it must keep doing first).
+        const bool restart =
+            stream && lookAhead && rowsWritable() && restartFollows(input.bytes(), input.offset);
+        frame->prepare(stream && !restart);
+        if (stream && !restart) startBands();
     }
     JpegScan scan(input, *frame, std::move(scanComponents), resetInterval, spectralStart,
                   spectralEnd, successiveHigh, successiveLow);
     scan.settleEmptyData = settleEmptyData;
     if (bandWriter) scan.onRowDone = [this](int mcuRow) { decodeBand(mcuRow); };
     scan.decode();
+}
+
+bool JpegData::rowsWritable() const {
+    for (const auto& component : frame->components) {
+        if (!component.quantizationTable()) return false;
+    }
+    const size_t count = frame->components.size();
+    return count == 1 || count == 3 || (count == 4 && adobe);
 }
 
 void JpegData::readAppData(int marker, InputBuffer& segment) {

@@ -71,6 +71,10 @@ class JpegData {
     // Blocks after the end of a scan's data settled at once rather than walked one by one; off
     // only in tests, which compare the two paths.
     bool settleEmptyData = true;
+    // A file whose first scan would be streamed and then decoded again in full (another scan or
+    // late EXIF or Adobe data follows) is decoded in full from the start; off only in tests,
+    // which compare the two paths.
+    bool lookAhead = true;
     bool lateMetadata = false;
     std::unique_ptr<JpegImageWriter> bandWriter;
 
@@ -88,6 +92,9 @@ class JpegData {
     void readDHT(InputBuffer& segment);
     void readSOS(InputBuffer& segment);
     void readAppData(int marker, InputBuffer& segment);
+
+    // The streamed rows' writer finds each component's quantization table and a colour mode.
+    bool rowsWritable() const;
 
     void buildComponentPlanes();
     void buildBlockRow(JpegComponent& component, int blockRow, uint8_t* lines, int64_t stride);
