@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the codec again under ASan+UBSan, the fuzz
-# targets (seed replay plus a short run each), and the Windows host cross-built with mingw-w64 and
-# tested under Wine. Exits non-zero on any failure.
+# Builds and runs every test: the normal build, the codec, the compressor's logic and the frame's
+# settings services again under ASan+UBSan, the fuzz targets (seed replay plus a short run each),
+# and the Windows host cross-built with mingw-w64 and tested under Wine. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -37,9 +38,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 run_ctest normal build
 
-echo "== sanitizer build (codec, ASan+UBSan)"
+echo "== sanitizer build (codec, compressor logic, settings services; ASan+UBSan)"
+# Qt itself is not sanitized; the logic and services use only Qt Core and Concurrent, no UI.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPM_CODEC_ONLY=ON -DPM_BENCH=OFF \
-    -DPM_SANITIZE=ON
+    -DPM_SANITIZE=ON -DPM_WITH_LOGIC=ON
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest sanitizers build-asan

@@ -150,11 +150,14 @@ JsonSettingsService::JsonSettingsService(const std::string& folder)
                                      std::error_code& error) { fs::rename(from, to, error); }) {}
 
 JsonSettingsService::JsonSettingsService(const std::string& folder, RenameFile rename)
-    : store_(std::make_shared<Store>()), writer_(new QThreadPool()) {
-    writer_->setMaxThreadCount(1);
+    : store_(std::make_shared<Store>()) {
     store_->rename = std::move(rename);
     store_->file = join(folder);
     loadSync();
+    // Made last: a folder that cannot be made throws above, and a constructor that throws runs no
+    // destructor to delete the pool.
+    writer_ = new QThreadPool();
+    writer_->setMaxThreadCount(1);
 }
 
 JsonSettingsService::~JsonSettingsService() {

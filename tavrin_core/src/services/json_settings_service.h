@@ -58,7 +58,7 @@ class JsonSettingsService : public SettingsService {
     void loadSync();
 
     std::shared_ptr<Store> store_;
-    QThreadPool* writer_;
+    QThreadPool* writer_ = nullptr;
     QFuture<void> pendingWrite_;
 };
 
