@@ -5,13 +5,20 @@
 
 namespace codec {
 
-// Reads a byte stream as bits, most significant bit of each byte first, through a 64-bit window.
-// The twin of LsbBitReader with the same end-of-data rule: bits past the data read as 0 and
-// `eos()` turns true; no load ever touches memory past the data.
-class MsbBitReader {
+// The order of the bits inside each byte of the stream: most significant first, or least
+// significant first (bilevel TIFF strips with FillOrder 2), which reads as if every byte were
+// reversed.
+enum class ByteBitOrder { msbFirst, lsbFirst };
+
+// Reads a byte stream as bits, the first bit of each byte first, through a 64-bit window. The
+// twin of LsbBitReader with the same end-of-data rule: bits past the data read as 0 and `eos()`
+// turns true; no load ever touches memory past the data.
+template <ByteBitOrder Order>
+class BasicMsbBitReader {
   public:
-    MsbBitReader() = default;
-    explicit MsbBitReader(std::span<const uint8_t> data) : data_(data.data()), size_(data.size()) {
+    BasicMsbBitReader() = default;
+    explicit BasicMsbBitReader(std::span<const uint8_t> data)
+        : data_(data.data()), size_(data.size()) {
         fill();
     }
 
@@ -28,7 +35,7 @@ class MsbBitReader {
             return;
         }
         while (count_ <= 56 && pos_ < size_) {
-            window_ |= static_cast<uint64_t>(data_[pos_++]) << (56 - count_);
+            window_ |= static_cast<uint64_t>(orderBits(data_[pos_++])) << (56 - count_);
             count_ += 8;
         }
     }
@@ -69,6 +76,15 @@ class MsbBitReader {
     static uint64_t loadBe64(const uint8_t* p) {
         uint64_t v = 0;
         for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+        return orderBits(v);
+    }
+    // Reverses the bits inside every byte of v for least-significant-first streams.
+    static uint64_t orderBits(uint64_t v) {
+        if constexpr (Order == ByteBitOrder::lsbFirst) {
+            v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+            v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+            v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+        }
         return v;
     }
 
@@ -79,5 +95,7 @@ class MsbBitReader {
     int count_ = 0;        // bits of window_ that came from the data
     bool eos_ = false;
 };
+
+using MsbBitReader = BasicMsbBitReader<ByteBitOrder::msbFirst>;
 
 }  // namespace codec

@@ -12,6 +12,7 @@
 #include "formats/tiff/tiff_predictor.h"
 #include "formats/tiff/tiff_samples.h"
 #include "formats/tiff_decoder.h"
+#include "tiff/fax_bits.h"
 #include "tiff/tiff_test_file.h"
 #include "util/image_exception.h"
 
@@ -199,11 +200,25 @@ TEST(TiffDecoder, Bilevel) {
     const std::vector<double> bits = {1, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
     std::vector<double> swapped;
     for (double b : bits) swapped.push_back(1 - b);
+    // The same rows in the fax codings, which write black as 1: runs W0 B1 W1 B1 W5 B2 and
+    // W0 B8 W2; in T.6 horizontal, horizontal, vertical -2 and 0, then vertical 0, pass and
+    // horizontal against row 0.
+    const std::string row0 = test::faxRow({0, 1, 1, 1, 5, 2});
+    const std::string row1 = test::faxRow({0, 8, 2});
+    const std::string eol = "000000000001";
+    const std::string t6 = "001" + test::faxRow({0, 1}) + "001" + test::faxRow({1, 1}) + "000010" +
+                           "1" + "1" + "0001" + "001" + test::faxRun(false, 6) +
+                           test::faxRun(true, 2);
     const Case cases[] = {
         {"black is zero", 1, 1, rows, bits},
         {"white is zero", 0, 1, rows, swapped},
         {"deflate", 1, 8, zlib(rows), bits},
         {"PackBits", 1, 32773, {0x03, 0xA0, 0xFF, 0xFF, 0x00}, bits},
+        {"modified Huffman", 0, 2, test::faxBits(row0 + "000000" + row1), swapped},
+        {"T.4", 0, 3, test::faxBits(eol + row0 + eol + row1), swapped},
+        {"T.6", 0, 4, test::faxBits(t6), swapped},
+        // A fax strip that fails at once is white.
+        {"T.4 without an end-of-line", 0, 3, Bytes(4), std::vector<double>(20, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +233,24 @@ TEST(TiffDecoder, Bilevel) {
     }
 }
 
+TEST(TiffDecoder, FaxStripKeepsTheRowsBeforeItsDamage) {
+    // Twenty rows of 10 pixels, white is zero: row 0 as in Bilevel, rows 1 to 9 repeat it by
+    // vertical mode 0 at its six changes; row 10 gets its first pixel black, then seven 0
+    // bits end the strip.
+    std::string t6 = "001" + test::faxRow({0, 1}) + "001" + test::faxRow({1, 1}) + "000010" + "1";
+    for (int r = 1; r < 10; ++r) t6 += "111111";
+    t6 += "001" + test::faxRow({0, 1}) + "0000000";
+    const Image image = decodeOne(
+        onePage({.width = 10, .height = 20, .bits = 1, .photometric = 0, .compression = 4},
+                test::faxBits(t6)));
+    const std::vector<double> row0 = {0, 1, 0, 1, 1, 1, 1, 1, 0, 0};
+    std::vector<double> expected;
+    for (int r = 0; r < 10; ++r) expected.insert(expected.end(), row0.begin(), row0.end());
+    expected.push_back(0);
+    expected.resize(200, 1);
+    EXPECT_EQ(channels(image), expected);
+}
+
 TEST(TiffDecoder, FailingPages) {
     struct Case {
         const char* name;
@@ -229,8 +262,6 @@ TEST(TiffDecoder, FailingPages) {
         {"12-bit samples", {.bits = 12}, Bytes(8), "Unsupported bitsPerSample: 12"},
         {"4-bit grey", {.bits = 4}, Bytes(2), "Unsupported bitsPerSample: 4"},
         {"unknown compression", {.compression = 99}, Bytes(4), "Unsupported Compression Type: 99"},
-        // The CCITT codings plug in here.
-        {"CCITT T.4", {.bits = 1, .compression = 3}, Bytes(4), "Unsupported Compression Type: 3"},
         {"old-style LZW bilevel", {.bits = 1, .compression = 5}, {0x00, 0x01}, "Invalid LZW Data"},
         {"separate planes",
          {.samples = 3, .photometric = 2, .extra = {{284, kShort, {2}}}},

@@ -18,10 +18,13 @@ uint32_t msbBit(const std::vector<uint8_t>& d, uint64_t k) {
     return k / 8 < d.size() ? (d[k / 8] >> (7 - k % 8)) & 1u : 0u;
 }
 
+// `expectedBits` are the stream's bits as a most-significant-first reader sees them.
 template <typename Reader>
-void checkAgainstBits(const std::vector<uint8_t>& data, bool msb, uint32_t seed) {
+void checkAgainstBits(const std::vector<uint8_t>& data, bool msb, uint32_t seed,
+                      const std::vector<uint8_t>* expectedBits = nullptr) {
     std::mt19937 rng(seed);
     Reader reader(data);
+    const std::vector<uint8_t>& bits = expectedBits ? *expectedBits : data;
     const uint64_t totalBits = data.size() * 8;
     uint64_t pos = 0;
     // Reads of random widths, past the end by a few words.
@@ -30,9 +33,9 @@ void checkAgainstBits(const std::vector<uint8_t>& data, bool msb, uint32_t seed)
         uint32_t expected = 0;
         for (int i = 0; i < n; ++i) {
             if (msb) {
-                expected = (expected << 1) | msbBit(data, pos + i);
+                expected = (expected << 1) | msbBit(bits, pos + i);
             } else {
-                expected |= lsbBit(data, pos + i) << i;
+                expected |= lsbBit(bits, pos + i) << i;
             }
         }
         ASSERT_EQ(reader.read(n), expected) << "size " << data.size() << " at bit " << pos;
@@ -50,9 +53,18 @@ TEST(BitReader, EveryWidthAtEveryLengthMatchesTheBytes) {
     for (size_t size = 0; size <= 24; ++size) {
         std::vector<uint8_t> data(size);
         for (auto& b : data) b = static_cast<uint8_t>(rng());
+        // Least-significant-first bytes read as the same bytes reversed, most significant first.
+        std::vector<uint8_t> reversed(data);
+        for (auto& b : reversed) {
+            uint8_t r = 0;
+            for (int i = 0; i < 8; ++i) r = static_cast<uint8_t>(r | ((b >> i) & 1) << (7 - i));
+            b = r;
+        }
         for (uint32_t seed = 0; seed < 8; ++seed) {
             checkAgainstBits<LsbBitReader>(data, false, seed);
             checkAgainstBits<MsbBitReader>(data, true, seed);
+            checkAgainstBits<BasicMsbBitReader<ByteBitOrder::lsbFirst>>(data, true, seed,
+                                                                        &reversed);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,8 @@ TEST(TiffPipeline, TiffInputsCompress) {
         {"grey 16-bit", "tiffcp -B -c zip:2 " + in("g16.tif")},
         {"cmyk", "tiffcp -c packbits " + in("cmyk.tif")},
         {"bilevel", "tiffcp -c lzw " + in("bw.tif")},
+        {"fax g4", "tiffcp -c g4 " + in("bw.tif")},
+        {"fax g3", "tiffcp -f lsb2msb -c g3:2d:fill " + in("bw.tif")},
         {"palette", "tiffcp -c lzw " + in("pal.tif")},
     };
     CompressionSettings settings;
@@ -67,9 +70,20 @@ TEST(TiffPipeline, TiffInputsCompress) {
         EXPECT_EQ(jpeg->height(), 40);
         // The rose's petals: red well above blue in the middle of the picture.
         const codec::Pixel p = jpeg->getPixel(30, 20);
-        if (stem != "bilevel" && stem != "grey_16-bit") {
+        if (stem != "bilevel" && stem != "grey_16-bit" && stem.rfind("fax", 0) != 0) {
             EXPECT_GT(p.r(), p.b() + 40);
         }
+    }
+    // The fax pages hold the bilevel page's pixels, so their outputs look the same.
+    const auto bilevel = codec::decodeImage(readFile(dir / "made_bilevel.jpg"));
+    ASSERT_TRUE(bilevel.has_value());
+    for (const char* fax : {"made_fax_g4.jpg", "made_fax_g3.jpg"}) {
+        SCOPED_TRACE(fax);
+        const auto image = codec::decodeImage(readFile(dir / fax));
+        ASSERT_TRUE(image.has_value());
+        const auto a = image->toUint8List();
+        const auto b = bilevel->toUint8List();
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
     }
     fs::remove_all(dir);
 }

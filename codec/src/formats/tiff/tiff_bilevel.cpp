@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formats/tiff/tiff_bit_reader.h"
+#include "formats/tiff/tiff_fax_decoder.h"
 #include "formats/tiff/tiff_image.h"
 #include "formats/tiff/tiff_predictor.h"
 #include "formats/tiff/tiff_tile.h"
@@ -11,6 +12,28 @@
 #include "util/pack_bits.h"
 
 namespace codec {
+
+// The fax codings read on from the strip's offset to the end of the file. Only the rows inside
+// the page are decoded: those below it are never read. A failure ends the strip: the rows
+// decoded so far stay and the rest stays white.
+void TiffImage::decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows,
+                              int64_t rowCount) const {
+    TiffFaxDecoder fax(fillOrder, tileWidth);
+    try {
+        switch (compression) {
+            case kTiffCcittRle:
+                fax.decode1D(rows, data, rowCount);
+                break;
+            case kTiffCcittT4:
+                fax.decode2D(rows, data, rowCount, t4Options);
+                break;
+            default:
+                fax.decodeT6(rows, data, rowCount, t6Options);
+                break;
+        }
+    } catch (const ImageException&) {
+    }
+}
 
 // Pages of one 1-bit sample: the tile's packed rows ((tileWidth + 7) / 8 bytes each) come
 // from the file or from a decompressor, then go bit by bit into the page's 1-bit storage.
@@ -36,9 +59,12 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
         case kTiffCcittRle:
         case kTiffCcittT4:
         case kTiffCcittT6:
-            // The CCITT codings fill `buffer` (zeroBuffer()) with tileHeight packed rows from
-            // the file at span.offset; what a failing fax decoder wrote stays.
-            throw ImageException("Unsupported Compression Type: " + std::to_string(compression));
+            // The fax decoder writes the packed rows only.
+            buffer.assign(static_cast<size_t>(packedBytes), 0);
+            decodeFaxTile(tiffBytes(input, span.offset, available), buffer,
+                          std::min(tileHeight, height - row * tileHeight));
+            packed = buffer;
+            break;
         case kTiffLzw:
             buffer = zeroBuffer();
             tiffLzwTile(input, span.offset, buffer);

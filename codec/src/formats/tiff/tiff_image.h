@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ class TiffImage {
     void checkDecodable();
     void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
     void decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
+    void decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows,
+                       int64_t rowCount) const;
     void decodeJpegTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
 
     std::optional<std::vector<uint8_t>> jpegTables_;

@@ -1,0 +1,10 @@
+// The fax decoder on arbitrary T.6 strips (see fax_fuzz_strip.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "fax_fuzz_strip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    codec::fuzz::fuzzFaxStrip(codec::FaxCoding::t6, data, size);
+    return 0;
+}
