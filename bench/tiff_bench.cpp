@@ -5,6 +5,12 @@
 // bytes from memory. Warm buffers: the heap keeps freed memory and libtiff's output buffer is
 // reused, so that neither side measures the system's page faults. The two sides run in turn;
 // prints the median of 7 runs and the ratio, and compares the pixels once.
+//
+// Then a fax page: the same picture sampled to 1728 x 2200 grey and made bilevel twice, by a
+// threshold (large areas, as a scanned page) and by an ordered dither (a change at almost
+// every pixel, the worst case), written by libtiff as one min-is-white strip in T.4
+// two-dimensional and in T.6; ours decodes into its 1-bit page, libtiff into packed rows. Two
+// rows each: warm buffers, and fresh memory (the heap trimmed before every run on both sides).
 #include <malloc.h>
 #include <tiffio.h>
 
@@ -103,10 +109,9 @@ bool libtiffDecode(Memory& m, std::vector<uint8_t>& pixels, bool withZlib) {
     TIFF* tif = openMemory(m, "rm");
     if (tif == nullptr) return false;
     if (withZlib) TIFFSetField(tif, TIFFTAG_DEFLATE_SUBCODEC, DEFLATE_SUBCODEC_ZLIB);
-    uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    uint32_t h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    pixels.resize(size_t{w} * h * 3);
+    pixels.resize(static_cast<size_t>(TIFFScanlineSize(tif)) * h);
     const tsize_t stripSize = TIFFStripSize(tif);
     size_t at = 0;
     for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
@@ -117,6 +122,114 @@ bool libtiffDecode(Memory& m, std::vector<uint8_t>& pixels, bool withZlib) {
     }
     TIFFClose(tif);
     return true;
+}
+
+// A 1728 x 2200 bilevel page (1 for black) sampled from the picture's grey.
+std::vector<uint8_t> faxPage(const codec::Image& image, bool dither, uint32_t w, uint32_t h) {
+    static constexpr int kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const uint32_t stride = (w + 7) / 8;
+    std::vector<uint8_t> rows(size_t{stride} * h, 0);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const codec::Pixel p = image.getPixel(static_cast<int>(x * image.width() / w),
+                                                  static_cast<int>(y * image.height() / h));
+            const double grey = (p.r() * 299 + p.g() * 587 + p.b() * 114) / 1000.0;
+            const double level = dither ? (kBayer[y % 4][x % 4] + 0.5) * 16 : 128;
+            if (grey < level)
+                rows[size_t{y} * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+    return rows;
+}
+
+std::vector<uint8_t> writeFaxTiff(const std::vector<uint8_t>& rows, uint32_t w, uint32_t h,
+                                  uint16_t compression) {
+    Memory m;
+    TIFF* tif = openMemory(m, "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_CCITTFAX3) {
+        TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+    const uint32_t stride = (w + 7) / 8;
+    for (uint32_t y = 0; y < h; ++y) {
+        TIFFWriteScanline(tif, const_cast<uint8_t*>(rows.data()) + size_t{y} * stride, y, 0);
+    }
+    TIFFClose(tif);
+    return m.bytes;
+}
+
+// Ours stores white as 1 on a min-is-white page; libtiff gives the file's bits, 1 for black.
+bool sameBilevel(const std::optional<codec::Image>& image, const std::vector<uint8_t>& rows,
+                 uint32_t w, uint32_t h) {
+    if (!image || image->width() != static_cast<int>(w) || image->height() != static_cast<int>(h)) {
+        return false;
+    }
+    const uint32_t stride = (w + 7) / 8;
+    const auto last = static_cast<uint8_t>(0xFF00u >> (((w - 1) & 7) + 1));
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t* ours = image->data()->row(static_cast<int>(y));
+        for (uint32_t i = 0; i < stride; ++i) {
+            const uint8_t mask = i + 1 == stride ? last : 0xFF;
+            if (((ours[i] ^ 0xFF) & mask) != (rows[size_t{y} * stride + i] & mask)) return false;
+        }
+    }
+    return true;
+}
+
+void faxRows(const codec::Image& source) {
+    constexpr uint32_t w = 1728, h = 2200;
+    struct Variant {
+        const char* name;
+        uint16_t compression;
+    };
+    for (const bool dither : {false, true}) {
+        const std::vector<uint8_t> page = faxPage(source, dither, w, h);
+        for (const Variant& v :
+             {Variant{"T.4 2-D", COMPRESSION_CCITTFAX3}, Variant{"T.6", COMPRESSION_CCITTFAX4}}) {
+            Memory file;
+            file.bytes = writeFaxTiff(page, w, h, v.compression);
+            std::optional<codec::Image> image;
+            std::vector<uint8_t> pixels;
+            auto runOurs = [&] {
+                image.reset();
+                image = codec::TiffDecoder().decode(file.bytes);
+            };
+            auto runLibtiff = [&] { libtiffDecode(file, pixels, false); };
+            for (const bool fresh : {false, true}) {
+                runOurs();
+                runLibtiff();
+                std::vector<double> oursTimes, libtiffTimes;
+                for (int i = 0; i < kRuns; ++i) {
+                    if (fresh) {
+                        image.reset();
+                        malloc_trim(0);
+                    }
+                    oursTimes.push_back(timeMs(runOurs));
+                    if (fresh) {
+                        std::vector<uint8_t>().swap(pixels);
+                        malloc_trim(0);
+                    }
+                    libtiffTimes.push_back(timeMs(runLibtiff));
+                }
+                const double ours = median(oursTimes);
+                const double libtiff = median(libtiffTimes);
+                std::printf(
+                    "fax %-9s %-9s %ux%u, %4.0f KB, %-12s: ours %6.2f ms | libtiff %6.2f ms | "
+                    "ratio %.2f%s\n",
+                    dither ? "dithered" : "threshold", v.name, w, h,
+                    static_cast<double>(file.bytes.size()) / 1e3,
+                    fresh ? "fresh memory" : "warm buffers", ours, libtiff, ours / libtiff,
+                    sameBilevel(image, pixels, w, h) ? "" : " (PIXELS DIFFER)");
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -180,5 +293,6 @@ int main() {
                         zlibPixels == pixels ? "" : " (PIXELS DIFFER)");
         }
     }
+    faxRows(*source);
     return 0;
 }

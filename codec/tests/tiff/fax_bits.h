@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,19 +26,18 @@ inline std::vector<uint8_t> faxBits(std::string_view bits) {
 
 // The code words of one run of the given colour: make-up codes, then the terminating code.
 inline std::string faxRun(bool white, int run) {
+    const std::span<const FaxCodeWord> makeUp =
+        white ? std::span(kWhiteMakeUpCodes) : std::span(kBlackMakeUpCodes);
+    const std::span<const FaxCodeWord> terminating =
+        white ? std::span(kWhiteTerminatingCodes) : std::span(kBlackTerminatingCodes);
     std::string bits;
-    while (run >= 2560) {
-        bits += kExtendedMakeUpCodes[12].bits;
-        run -= 2560;
-    }
+    for (; run >= 2560; run -= 2560) bits += kExtendedMakeUpCodes[12].bits;
     if (run >= 1792) {
-        bits += kExtendedMakeUpCodes[(run - 1792) / 64].bits;
-        run %= 64;
+        bits += kExtendedMakeUpCodes[static_cast<size_t>((run - 1792) / 64)].bits;
     } else if (run >= 64) {
-        bits += (white ? kWhiteMakeUpCodes : kBlackMakeUpCodes)[run / 64 - 1].bits;
-        run %= 64;
+        bits += makeUp[static_cast<size_t>(run / 64 - 1)].bits;
     }
-    bits += (white ? kWhiteTerminatingCodes : kBlackTerminatingCodes)[run].bits;
+    bits += terminating[static_cast<size_t>(run % 64)].bits;
     return bits;
 }
 
