@@ -1,9 +1,9 @@
 #include "transform/bake_orientation.h"
 
 #include "exif/exif_data.h"
+#include "image/exif_orientation.h"
 #include "image/image.h"
 #include "transform/copy_rotate.h"
-#include "transform/exif_orientation.h"
 #include "transform/flip.h"
 
 namespace codec {

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "image/exif_orientation.h"
 #include "image/image.h"
 #include "transform/bake_orientation.h"
 #include "transform/bytes_per_pixel.h"
-#include "transform/exif_orientation.h"
 #include "transform/oriented_source.h"
 #include "transform/resize_bytes.h"
 
@@ -15,12 +15,12 @@ namespace codec {
 
 int orientedWidth(const Image& image, int orientation) {
     if (image.data() == nullptr) return 0;
-    return orientationSwapsAxes(orientation) ? image.height() : image.width();
+    return orientedSize(image.width(), image.height(), orientation).width;
 }
 
 int orientedHeight(const Image& image, int orientation) {
     if (image.data() == nullptr) return 0;
-    return orientationSwapsAxes(orientation) ? image.width() : image.height();
+    return orientedSize(image.width(), image.height(), orientation).height;
 }
 
 bool canResizeBytes(const Image& image, Interpolation interpolation) {
@@ -114,7 +114,7 @@ Image copyResize(const Image& image, int width, int height, Interpolation /*inte
     const Image* source = &image;
     const auto tag = exifOrientation(image);
     if (tag && *tag != 1) {
-        bool bytes = *tag >= 2 && *tag <= 8;
+        bool bytes = orientationMovesPixels(*tag);
         for (int i = 0; bytes && i < image.numFrames(); ++i) {
             bytes = canResizeBytes(image.frame(i), kernel);
         }

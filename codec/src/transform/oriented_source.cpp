@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "image/exif_orientation.h"
+
 namespace codec {
 
 OrientedSource::OrientedSource(std::span<const uint8_t> bytes_, int storedWidth, int storedHeight,
@@ -18,9 +20,9 @@ OrientedSource::OrientedSource(std::span<const uint8_t> bytes_, int storedWidth,
         throw std::out_of_range("OrientedSource: pixels outside the bytes");
     }
     swapsAxes_ = orientationSwapsAxes(orientation);
-    width = storedWidth;
-    height = storedHeight;
-    if (swapsAxes_) std::swap(width, height);
+    const OrientedSize upright = orientedSize(storedWidth, storedHeight, orientation);
+    width = upright.width;
+    height = upright.height;
     switch (orientation) {
         case 2:
             base = b * (w - 1);

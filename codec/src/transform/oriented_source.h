@@ -34,9 +34,4 @@ class OrientedSource {
     bool swapsAxes_ = false;
 };
 
-// Whether an EXIF orientation swaps width and height (5 to 8).
-constexpr bool orientationSwapsAxes(int orientation) {
-    return orientation >= 5 && orientation <= 8;
-}
-
 }  // namespace codec

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -341,6 +342,22 @@ TEST(JpegDecoder, OrientationIsAppliedWhileRowsAreWritten) {
     const auto six = decode(inserted(testing::kJpeg4x2, 2, exifSegment(6)));
     EXPECT_EQ(rgbAt(*six, 1, 0), rgbAt(*upright, 0, 0));
     EXPECT_EQ(rgbAt(*six, 0, 3), rgbAt(*upright, 3, 1));
+}
+
+// A tag 274 whose value has no elements orients nothing: the frame comes out as stored, and the
+// tag is still dropped.
+TEST(JpegDecoder, OrientationWithoutElementsLeavesTheFrameAsStored) {
+    const Bytes exif = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                        0x12, 0x01, 3,   0,   0, 0, 0,   0,   0,  0, 0, 0, 0, 0, 0, 0};
+    const auto image = decode(inserted(testing::kJpeg4x2, 2, segment(0xE1, exif)));
+    const auto upright = decode(testing::kJpeg4x2);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width(), upright->width());
+    EXPECT_EQ(image->height(), upright->height());
+    EXPECT_TRUE(std::ranges::equal(image->buffer(), upright->buffer()));
+    const IfdDirectory* ifd0 = image->exif().find("ifd0");
+    ASSERT_NE(ifd0, nullptr);
+    EXPECT_FALSE(ifd0->containsKey(274));
 }
 
 TEST(JpegDecoder, LateMetadataAndSecondScansDecodeAgainInFull) {

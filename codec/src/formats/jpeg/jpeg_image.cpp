@@ -5,30 +5,20 @@
 #include "exif/exif_data.h"
 #include "formats/jpeg/jpeg_color.h"
 #include "formats/jpeg/jpeg_data.h"
+#include "image/exif_orientation.h"
 #include "image/icc_profile.h"
 #include "util/image_exception.h"
 
 namespace codec {
 
-namespace {
-constexpr int kOrientationTag = 274;
-}
-
-int jpegOrientation(const JpegData& data) {
-    const IfdDirectory* ifd0 = data.exif.find("ifd0");
-    if (!ifd0) return 0;
-    const IfdValue* value = (*ifd0)[kOrientationTag];
-    return value ? static_cast<int>(value->toInt()) : 0;
-}
-
 JpegImageWriter::JpegImageWriter(JpegData& data)
     : data_(data), width_(data.frame->samplesPerLine), height_(data.frame->scanLines) {
-    const int orientation = jpegOrientation(data);
-    const bool swapped = orientation >= 5 && orientation <= 8;
-    image = Image(swapped ? height_ : width_, swapped ? width_ : height_);
+    const int64_t orientation = exifOrientation(data.exif).value_or(0);
+    const OrientedSize size = orientedSize(width_, height_, orientation);
+    image = Image(size.width, size.height);
     // The pixels are turned upright here, so the copy of the EXIF data loses the orientation.
     ExifData exif = data.exif;
-    if (IfdDirectory* ifd0 = exif.find("ifd0")) ifd0->remove(kOrientationTag);
+    removeExifOrientation(exif);
     image.setExif(std::move(exif));
     if (auto profile = data.iccProfile()) {
         image.setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, std::move(*profile)));

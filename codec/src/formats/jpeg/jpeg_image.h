@@ -31,7 +31,4 @@ class JpegImageWriter {
     int64_t yStep_ = 0;
 };
 
-// The orientation tag's value in the parser's EXIF data, 0 when absent.
-int jpegOrientation(const JpegData& data);
-
 }  // namespace codec

@@ -5,23 +5,12 @@
 
 #include "color/color.h"
 #include "draw/composite_image.h"
-#include "exif/exif_data.h"
 #include "formats/jpeg/jpeg_encoder.h"
+#include "image/exif_orientation.h"
 #include "image/image.h"
 #include "transform/copy_resize.h"
 
 namespace pelmora {
-
-namespace {
-
-// Tag 274 of "ifd0", without creating EXIF data on the image.
-int64_t orientationOf(const codec::Image& image) {
-    if (!image.hasExif()) return 1;
-    const codec::IfdDirectory* ifd0 = image.exif().find("ifd0");
-    return ifd0 ? ifd0->orientation().value_or(1) : 1;
-}
-
-}  // namespace
 
 FitSize fitSize(int uprightWidth, int uprightHeight, int maxDimension) {
     if (maxDimension <= 0 || (uprightWidth <= maxDimension && uprightHeight <= maxDimension)) {
@@ -40,11 +29,9 @@ std::optional<codec::Image> prepareForJpeg(const codec::Image& source, int maxDi
     const codec::Image* image = &source;
     std::optional<codec::Image> resized;
     if (maxDimension > 0 && (source.width() > maxDimension || source.height() > maxDimension)) {
-        const int64_t orientation = orientationOf(source);
-        const bool turned = orientation >= 5 && orientation <= 8;
-        const int w = turned ? source.height() : source.width();
-        const int h = turned ? source.width() : source.height();
-        const FitSize fit = fitSize(w, h, maxDimension);
+        const codec::OrientedSize upright = codec::orientedSize(
+            source.width(), source.height(), codec::exifOrientation(source).value_or(1));
+        const FitSize fit = fitSize(upright.width, upright.height, maxDimension);
         resized = codec::copyResize(source, fit.width, fit.height, codec::Interpolation::average);
         image = &*resized;
     }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace codec {
+
+class ExifData;
+class Image;
+
+// The EXIF orientation is tag 274 of directory "ifd0". Every reader of it goes through here,
+// so that its rules hold in one place: a missing tag, or one whose value has no elements, is
+// absent; otherwise the value is the integer reading of its first element (0 for text).
+// Values 2 to 8 move the pixels; 1 and every other number leave them as stored.
+
+// The orientation of the EXIF data's "ifd0"; creates no directory.
+std::optional<int64_t> exifOrientation(const ExifData& exif);
+// The orientation of the image's EXIF data; creates no EXIF data on the image.
+std::optional<int64_t> exifOrientation(const Image& image);
+
+// Removes tag 274 from "ifd0", where there is one: for data whose pixels were turned upright.
+void removeExifOrientation(ExifData& exif);
+void removeExifOrientation(Image& image);
+
+// Whether an orientation turns or mirrors the pixels (2 to 8).
+constexpr bool orientationMovesPixels(int64_t orientation) {
+    return orientation >= 2 && orientation <= 8;
+}
+
+// Whether an orientation swaps width and height (5 to 8).
+constexpr bool orientationSwapsAxes(int64_t orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+struct OrientedSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The upright size of a picture stored width x height.
+constexpr OrientedSize orientedSize(int width, int height, int64_t orientation) {
+    return orientationSwapsAxes(orientation) ? OrientedSize{height, width}
+                                             : OrientedSize{width, height};
+}
+
+}  // namespace codec
