@@ -1,4 +1,4 @@
-// The encoder's kernels: tables, forward DCT and quantisation, bit writer.
+// The encoder's kernels: tables, colour conversion, forward DCT and quantisation, bit writer.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <random>
 
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
+#include "formats/jpeg/jpeg_encoder_color.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 #include "jpeg/jpeg_encoder_reference.h"
@@ -68,14 +69,58 @@ TEST(JpegEncoderTables, ZigzagAndHuffmanCodes) {
     EXPECT_EQ(ac.codes[0xFA], 0xFFFE);
 }
 
-// Every vectorised transform and quantisation kernel gives the reference's bits on random
-// blocks, as do the block functions that the encoder calls.
+// Every colour kernel gives the plain kernel's samples: on every 8-bit colour, and on rows of
+// every length up to 40 and of 3 to 5 bytes a pixel, each row ending its allocation so that a
+// read past it is caught.
+TEST(JpegEncoderColor, KernelsMatchThePlainConversion) {
+    const std::array<int32_t, 2048> table = rgbYuvTable();
+    const std::vector<JpegColorKernelEntry> kernels = jpegColorKernels();
+    ASSERT_EQ(std::string(kernels[0].name), "plain");
+    std::vector<uint8_t> colours(65536 * 3);
+    std::vector<int8_t> expected(3 * 65536), actual(3 * 65536);
+    for (int r = 0; r < 256; ++r) {
+        for (int i = 0; i < 65536; ++i) {
+            colours[i * 3] = static_cast<uint8_t>(r);
+            colours[i * 3 + 1] = static_cast<uint8_t>(i >> 8);
+            colours[i * 3 + 2] = static_cast<uint8_t>(i);
+        }
+        int8_t* e = expected.data();
+        kernels[0].convert(colours.data(), 65536, 3, table.data(), e, e + 65536, e + 131072);
+        for (const JpegColorKernelEntry& kernel : kernels) {
+            int8_t* a = actual.data();
+            kernel.convert(colours.data(), 65536, 3, table.data(), a, a + 65536, a + 131072);
+            ASSERT_EQ(actual, expected) << kernel.name << " red " << r;
+        }
+    }
+    std::mt19937 random(11);
+    for (int channels = 3; channels <= 5; ++channels) {
+        for (int count = 0; count <= 40; ++count) {
+            std::vector<uint8_t> pixels(static_cast<size_t>(count) * channels);
+            for (auto& p : pixels) p = random() % 4 == 0 ? 255 : static_cast<uint8_t>(random());
+            std::vector<int8_t> want(3 * 40, 7), got(3 * 40, 7);
+            kernels[0].convert(pixels.data(), count, channels, table.data(), want.data(),
+                               want.data() + 40, want.data() + 80);
+            for (const JpegColorKernelEntry& kernel : kernels) {
+                std::fill(got.begin(), got.end(), int8_t{7});
+                kernel.convert(pixels.data(), count, channels, table.data(), got.data(),
+                               got.data() + 40, got.data() + 80);
+                ASSERT_EQ(got, want) << kernel.name << " " << channels << " x " << count;
+            }
+        }
+    }
+}
+
+// Every vectorised transform and quantisation kernel, and the one-pass form of both, gives the
+// reference's bits on random blocks, as do the block functions that the encoder calls.
 TEST(JpegEncoderDct, BlockFormMatchesReference) {
     std::vector<JpegDctKernels> kernels = jpegDctKernels();
     kernels.push_back(
         {"selected",
          [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); },
-         [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); }});
+         [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); },
+         [](const int8_t* s, size_t stride, const float* d, int32_t* z) {
+             return transformQuantizeBlock(s, stride, d, z);
+         }});
     for (const JpegDctKernels& kernel : kernels) {
         SCOPED_TRACE(kernel.name);
         std::mt19937 random(42);
@@ -104,6 +149,12 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
             uint64_t expectedNonZero = 0;
             for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
             ASSERT_EQ(nonZero, expectedNonZero);
+            ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
+                      std::vector<int32_t>(expected, expected + 64));
+            // The one-pass form, from the samples with divisors in natural order.
+            std::fill(actual, actual + 64, 12345);
+            ASSERT_EQ(kernel.transformQuantize(samples, 11, divisors.data(), actual),
+                      expectedNonZero);
             ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
                       std::vector<int32_t>(expected, expected + 64));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace codec {
 
@@ -21,5 +22,16 @@ uint8_t blendJpegChannel(int c, int alpha, int bg);
 void convertJpegRow(const uint8_t* pixels, int width, int channels, bool alpha,
                     const JpegBackground& background, const int32_t* rgbYuv, int8_t* y, int8_t* cb,
                     int8_t* cr, int paddedWidth);
+
+// The conversion of `count` pixels of `channels` bytes (R, G, B first, no alpha applied) that
+// convertJpegRow uses: a plain one on the products of rgbYuvTable() and vector ones giving the
+// same samples, for the tests; the row conversion uses the widest the processor has.
+using JpegColorKernel = void (*)(const uint8_t* pixels, int count, int channels,
+                                 const int32_t* rgbYuv, int8_t* y, int8_t* cb, int8_t* cr);
+struct JpegColorKernelEntry {
+    const char* name;
+    JpegColorKernel convert;
+};
+std::vector<JpegColorKernelEntry> jpegColorKernels();
 
 }  // namespace codec

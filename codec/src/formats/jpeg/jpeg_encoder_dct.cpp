@@ -116,6 +116,14 @@ uint64_t quantizePortable(const float* coefficients, const float* divisors, int3
     return quantizeKernel(coefficients, divisors, zigzag);
 }
 
+uint64_t transformQuantizePortable(const int8_t* samples, size_t stride,
+                                   const float* naturalDivisors, int32_t* zigzag) {
+    alignas(32) float coefficients[64], divisors[64];
+    forwardDctKernel(samples, stride, coefficients);
+    for (int k = 0; k < 64; ++k) divisors[k] = naturalDivisors[kZigzagToNatural[k]];
+    return quantizeKernel(coefficients, divisors, zigzag);
+}
+
 #if defined(__x86_64__)
 // 8 x 8 single-precision transpose of eight row registers.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline void transpose8(__m256 (&m)[8]) {
@@ -179,6 +187,57 @@ __attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_
     for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = natural[kZigzagToNatural[k]];
 }
 
+// The transform's column pass fused with the quantisation: each coefficient is rounded to
+// single precision as the transform stores it, then multiplied by its divisor in double
+// precision and rounded half away from zero, as quantizeAvx2 does.
+__attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
+                                                               const float* naturalDivisors,
+                                                               int32_t* zigzag) {
+    __m256 m[8];
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) {
+        const __m128i bytes =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + r * stride));
+        m[r] = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
+    }
+    transpose8(m);
+    dct8Avx2(m);
+    transpose8(m);
+    // Lane c of m[i] is now input i of column c's transform; output i is coefficient (i, c).
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    alignas(32) int32_t natural[64];
+    for (int h = 0; h < 2; ++h) {
+        __m256d d[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            d[i] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(m[i])
+                                          : _mm256_extractf128_ps(m[i], 1));
+        }
+        dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const __m256d stored = _mm256_cvtps_pd(_mm256_cvtpd_ps(d[i]));
+            const __m256d v = _mm256_mul_pd(
+                stored, _mm256_cvtps_pd(_mm_loadu_ps(naturalDivisors + i * 8 + h * 4)));
+            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
+            _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8 + h * 4),
+                            _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf)));
+        }
+    }
+#pragma GCC unroll 64
+    for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzagToNatural[k]];
+    uint64_t nonZero = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < 64; k += 8) {
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + k));
+        const __m256i zero = _mm256_cmpeq_epi32(values, _mm256_setzero_si256());
+        const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero)));
+        nonZero |= (~zeros & 0xFF) << k;
+    }
+    return nonZero & ~uint64_t{1};
+}
+
 __attribute__((target("avx2"))) uint64_t quantizeAvx2(const float* coefficients,
                                                       const float* divisors, int32_t* zigzag) {
     const __m256d sign = _mm256_set1_pd(-0.0);
@@ -206,13 +265,15 @@ __attribute__((target("avx2"))) uint64_t quantizeAvx2(const float* coefficients,
 struct Kernels {
     JpegDctKernel dct;
     JpegQuantizeKernel quantize;
+    JpegTransformQuantizeKernel transformQuantize;
 };
 
 Kernels selectKernels() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return {forwardDctAvx2, quantizeAvx2};
+    if (__builtin_cpu_supports("avx2"))
+        return {forwardDctAvx2, quantizeAvx2, transformQuantizeAvx2};
 #endif
-    return {forwardDctPortable, quantizePortable};
+    return {forwardDctPortable, quantizePortable, transformQuantizePortable};
 }
 
 const Kernels kKernels = selectKernels();
@@ -241,10 +302,17 @@ uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDiv
     return kKernels.quantize(zigzagCoefficients, zigzagDivisors, zigzag);
 }
 
+uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
+                                const float naturalDivisors[64], int32_t zigzag[64]) {
+    return kKernels.transformQuantize(samples, stride, naturalDivisors, zigzag);
+}
+
 std::vector<JpegDctKernels> jpegDctKernels() {
-    std::vector<JpegDctKernels> kernels = {{"portable", forwardDctPortable, quantizePortable}};
+    std::vector<JpegDctKernels> kernels = {
+        {"portable", forwardDctPortable, quantizePortable, transformQuantizePortable}};
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", forwardDctAvx2, quantizeAvx2});
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back({"avx2", forwardDctAvx2, quantizeAvx2, transformQuantizeAvx2});
 #endif
     return kernels;
 }

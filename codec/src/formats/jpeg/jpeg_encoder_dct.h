@@ -29,15 +29,23 @@ void forwardDctBlock(const int8_t* samples, size_t stride, float zigzagCoefficie
 uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
                        int32_t zigzag[64]);
 
+// The transform of a block and its quantisation in one pass, with divisors in natural order:
+// the result of quantizeBlock(forwardDctBlock(...)) without the coefficients stored between.
+uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
+                                const float naturalDivisors[64], int32_t zigzag[64]);
+
 // The kernels behind the block functions, for the tests: a portable one and, where the processor
 // has them, wider ones; the block functions use the widest.
 using JpegDctKernel = void (*)(const int8_t* samples, size_t stride, float* zigzagCoefficients);
 using JpegQuantizeKernel = uint64_t (*)(const float* zigzagCoefficients,
                                         const float* zigzagDivisors, int32_t* zigzag);
+using JpegTransformQuantizeKernel = uint64_t (*)(const int8_t* samples, size_t stride,
+                                                 const float* naturalDivisors, int32_t* zigzag);
 struct JpegDctKernels {
     const char* name;
     JpegDctKernel dct;
     JpegQuantizeKernel quantize;
+    JpegTransformQuantizeKernel transformQuantize;
 };
 std::vector<JpegDctKernels> jpegDctKernels();
 

@@ -10,17 +10,22 @@ namespace codec {
 // Most output bytes one block can produce: 64 codes of at most 27 bits, every byte stuffed.
 inline constexpr size_t kJpegMaxBlockBytes = 64 * 27 / 8 * 2 + 8;
 
-// Bit length of |value|: the size category of a DC difference or an AC coefficient.
-inline int jpegCategory(int32_t value) {
-    const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
-    return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
+// The code of `symbol` followed by the `size` bits of `valueBits`, as one put.
+template <typename Cursor>
+[[gnu::always_inline]] inline void putJpegSymbol(Cursor& bits, const HuffmanTable& table,
+                                                 int symbol, uint32_t valueBits, int size) {
+    const uint32_t entry = table.packed[symbol];
+    bits.put(((entry & 0xFFFF) << size) | valueBits, static_cast<int>(entry >> 16) + size);
 }
 
-// The low `category` bits that code `value`: the value itself when positive, value +
-// 2^category - 1 when negative.
-inline uint32_t jpegBitCode(int32_t value, int category) {
-    const int32_t coded = value < 0 ? value - 1 : value;
-    return static_cast<uint32_t>(coded) & ((1u << category) - 1);
+// The size category of a value (the bit length of its magnitude) and the low `size` bits that
+// code it: the value itself when positive, value + 2^size - 1 when negative.
+[[gnu::always_inline]] inline int jpegValueBits(int32_t value, uint32_t& valueBits) {
+    const int32_t sign = value >> 31;
+    const uint32_t magnitude = static_cast<uint32_t>((value ^ sign) - sign);
+    const int size = magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
+    valueBits = static_cast<uint32_t>(value + sign) & ((1u << size) - 1);
+    return size;
 }
 
 // Entropy-codes one block of quantised coefficients in zigzag order, with the component's DC
@@ -30,34 +35,28 @@ inline uint32_t jpegBitCode(int32_t value, int category) {
 template <typename Writer>
 inline void encodeJpegBlock(Writer& writer, const int32_t zigzag[64], uint64_t nonZero,
                             int32_t& predictor, const HuffmanTable& dc, const HuffmanTable& ac) {
+    typename Writer::Cursor bits(writer);
     const int32_t diff = zigzag[0] - predictor;
     predictor = zigzag[0];
-    if (diff == 0) {
-        writer.put(static_cast<uint32_t>(dc.codes[0]), dc.lengths[0]);
-    } else {
-        const int category = jpegCategory(diff);
-        writer.put(
-            (static_cast<uint32_t>(dc.codes[category]) << category) | jpegBitCode(diff, category),
-            dc.lengths[category] + category);
-    }
+    uint32_t valueBits;
+    int size = jpegValueBits(diff, valueBits);
+    putJpegSymbol(bits, dc, size, valueBits, size);
     // The non-zero AC coefficients are visited by their bits.
     int last = 0;
     while (nonZero != 0) {
         const int k = __builtin_ctzll(nonZero);
         nonZero &= nonZero - 1;
         int run = k - last - 1;
-        while (run >= 16) {
-            writer.put(static_cast<uint32_t>(ac.codes[0xF0]), ac.lengths[0xF0]);
-            run -= 16;
-        }
-        const int32_t value = zigzag[k];
-        const int size = jpegCategory(value);
-        const int symbol = run * 16 + size;
-        writer.put((static_cast<uint32_t>(ac.codes[symbol]) << size) | jpegBitCode(value, size),
-                   ac.lengths[symbol] + size);
         last = k;
+        while (run >= 16) [[unlikely]] {
+                putJpegSymbol(bits, ac, 0xF0, 0, 0);
+                run -= 16;
+            }
+        size = jpegValueBits(zigzag[k], valueBits);
+        putJpegSymbol(bits, ac, run * 16 + size, valueBits, size);
     }
-    if (last != 63) writer.put(static_cast<uint32_t>(ac.codes[0]), ac.lengths[0]);
+    if (last != 63) putJpegSymbol(bits, ac, 0, 0, 0);
+    bits.close();
 }
 
 }  // namespace codec

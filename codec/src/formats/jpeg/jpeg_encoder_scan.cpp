@@ -60,12 +60,18 @@ inline void codeBlocks(Writer& writer, const float* coefficients, const JpegScan
 template <typename Writer>
 void codeStrip(Writer& writer, const int8_t* planes, int stride, int blocksX,
                const JpegScanTables& t, int32_t predictors[3]) {
-    alignas(32) float coefficients[192];
+    alignas(32) int32_t zigzag[64];
+    const float* divisors[3] = {t.yNaturalDivisors.data(), t.uvNaturalDivisors.data(),
+                                t.uvNaturalDivisors.data()};
+    const HuffmanTable* dc[3] = {t.ydc, t.uvdc, t.uvdc};
+    const HuffmanTable* ac[3] = {t.yac, t.uvac, t.uvac};
     for (int bx = 0; bx < blocksX; ++bx) {
+        writer.reserve(3 * kJpegMaxBlockBytes);
         for (int c = 0; c < 3; ++c) {
-            forwardDctBlock(planes + c * 8 * stride + bx * 8, stride, coefficients + 64 * c);
+            const uint64_t nonZero = transformQuantizeBlock(planes + c * 8 * stride + bx * 8,
+                                                            stride, divisors[c], zigzag);
+            encodeJpegBlock(writer, zigzag, nonZero, predictors[c], *dc[c], *ac[c]);
         }
-        codeBlocks(writer, coefficients, t, predictors);
     }
 }
 

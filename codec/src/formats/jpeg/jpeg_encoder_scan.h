@@ -26,8 +26,9 @@ class JpegPixelRows {
     JpegBackground background;
 };
 
-// What the scan needs of one quality: divisors in zigzag order per component (Y, Cb, Cr) and the
-// Huffman tables.
+// What the scan needs of one quality: divisors per component (Y, Cb, Cr) in zigzag order, for
+// stored coefficients, and in natural order, for blocks transformed and quantised in one pass;
+// and the Huffman tables.
 struct JpegScanTables {
     std::array<float, 64> yDivisors;   // zigzag order
     std::array<float, 64> uvDivisors;  // zigzag order
@@ -35,6 +36,8 @@ struct JpegScanTables {
     const HuffmanTable* yac;
     const HuffmanTable* uvdc;
     const HuffmanTable* uvac;
+    std::array<float, 64> yNaturalDivisors;
+    std::array<float, 64> uvNaturalDivisors;
 };
 
 // The level-shifted Y, Cb, Cr samples of one row of blocks: three planes of 8 rows of

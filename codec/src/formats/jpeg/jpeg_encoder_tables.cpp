@@ -98,6 +98,7 @@ HuffmanTable computeHuffmanTable(const JpegHuffmanDefinition& definition) {
             const uint8_t symbol = definition.symbols[k++];
             table.codes[symbol] = code++;
             table.lengths[symbol] = static_cast<uint8_t>(length);
+            table.packed[symbol] = static_cast<uint32_t>(table.codes[symbol]) | (length << 16);
         }
         code <<= 1;
     }

@@ -49,10 +49,12 @@ extern const JpegHuffmanDefinition kAcLuminanceDefinition;
 extern const JpegHuffmanDefinition kDcChrominanceDefinition;
 extern const JpegHuffmanDefinition kAcChrominanceDefinition;
 
-// Code words by symbol value; a length of 0 marks a symbol without code.
+// Code words by symbol value; a length of 0 marks a symbol without code. `packed` holds both in
+// one word for the block coder: the code in the low 16 bits, the length above.
 struct HuffmanTable {
     std::array<int32_t, 256> codes{};
     std::array<uint8_t, 256> lengths{};
+    std::array<uint32_t, 256> packed{};
 };
 
 // Canonical code assignment: per length in order, each symbol gets the next code; the code
