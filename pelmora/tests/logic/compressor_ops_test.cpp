@@ -145,6 +145,53 @@ TEST(EncodeJpeg, AlphaIsFlattenedOntoWhiteWithoutMetadata) {
     EXPECT_FALSE(prepareForJpeg(gradient(16, 8, 1), 0).has_value());
 }
 
+// fitAndFlatten gives the bytes of prepareForJpeg's image: every colour value under every alpha
+// (8-bit RGBA and grey with alpha, flattened in place), opaque images with an alpha channel, 16-bit
+// and palette images (drawn onto white), with and without resizing, metadata dropped.
+TEST(EncodeJpeg, FlatteningInPlaceEncodesLikeTheWhiteImage) {
+    auto everyValue = [](codec::Format format, int channels) {
+        codec::ImageOptions o;
+        o.format = format;
+        o.numChannels = channels;
+        codec::Image img(256, 256, o);
+        const double m = format == codec::Format::uint16 ? 257 : 1;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                img.setPixel(
+                    x, y,
+                    codec::Color::rgba(format, m * ((x + y) & 0xFF), m * x, m * (255 - x), m * y));
+            }
+        }
+        img.exif()["ifd0"].set(270, codec::IfdValueShort(1));
+        img.setIccp(codec::IccProfile("ICC_PROFILE", codec::IccProfileCompression::none,
+                                      std::vector<uint8_t>(200, 7)));
+        return img;
+    };
+    std::vector<codec::Image> images;
+    images.push_back(everyValue(codec::Format::uint8, 4));
+    images.push_back(everyValue(codec::Format::uint8, 2));
+    images.push_back(everyValue(codec::Format::uint16, 4));
+    images.push_back(gradient(90, 70, 4));
+    codec::Image opaque = gradient(90, 70, 4);
+    for (int y = 0; y < 70; ++y) {
+        for (int x = 0; x < 90; ++x) opaque.data()->row(y)[x * 4 + 3] = 255;
+    }
+    images.push_back(std::move(opaque));
+    codec::ImageOptions palette;
+    palette.withPalette = true;
+    palette.numChannels = 4;
+    images.push_back(codec::Image(40, 30, palette));
+    for (const codec::Image& img : images) {
+        for (int limit : {0, 100}) {
+            SCOPED_TRACE(img.toString() + " limit " + std::to_string(limit));
+            const std::optional<codec::Image> white = prepareForJpeg(img, limit);
+            ASSERT_TRUE(white.has_value());
+            const codec::Image flat = fitAndFlatten(codec::Image(img), limit);
+            EXPECT_EQ(codec::encodeJpg(flat, 90), codec::encodeJpg(*white, 90));
+        }
+    }
+}
+
 class PipelineTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <new>
-#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -15,6 +12,7 @@
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_huffman.h"
+#include "util/thread_pool.h"
 
 namespace codec {
 
@@ -75,30 +73,6 @@ void codeStrip(Writer& writer, const int8_t* planes, int stride, int blocksX,
     }
 }
 
-// Runs work(part) for parts 0..parts-1, part 0 on this thread; rethrows the first failure.
-void runParts(int parts, const std::function<void(int)>& work) {
-    std::vector<std::exception_ptr> failures(parts);
-    std::vector<std::thread> threads;
-    for (int part = 1; part < parts; ++part) {
-        threads.emplace_back([&, part] {
-            try {
-                work(part);
-            } catch (...) {
-                failures[part] = std::current_exception();
-            }
-        });
-    }
-    try {
-        work(0);
-    } catch (...) {
-        failures[0] = std::current_exception();
-    }
-    for (std::thread& thread : threads) thread.join();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
-    }
-}
-
 // Parts of whole block rows, at least kJpegMinRowsPerPart each.
 int partCount(int blocksY, int threads) {
     return std::max(1, std::min(threads, blocksY / kJpegMinRowsPerPart));
@@ -111,8 +85,7 @@ int partBegin(int part, int parts, int blocksY) {
 }  // namespace
 
 int jpegEncoderThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 4u));
+    return sharedThreadCount();
 }
 
 JpegStrip::JpegStrip(int width, int padded)
@@ -172,7 +145,7 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
 
     coefficients_.reset(static_cast<float*>(allocatePrepared(blocks_ * 192 * sizeof(float))));
     const int parts = partCount(blocksY_, threads);
-    runParts(parts, [&](int part) {
+    ThreadPool::shared().run(parts, [&](int part) {
         for (int by = partBegin(part, parts, blocksY_); by < partBegin(part + 1, parts, blocksY_);
              ++by) {
             const int8_t* planes = samples_.get() + by * stripSamples;
@@ -239,7 +212,7 @@ void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, i
         // Each part is coded on its own from the DC values before it; the parts' bits are then
         // joined in order, which gives the bits of coding them one after another.
         std::vector<JpegRawBitWriter> raws(parts);
-        runParts(parts, [&](int part) {
+        ThreadPool::shared().run(parts, [&](int part) {
             const int begin = partBegin(part, parts, blocksY_);
             int32_t predictors[3];
             predictorsBefore(begin, tables, predictors);

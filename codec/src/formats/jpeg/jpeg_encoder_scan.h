@@ -66,7 +66,7 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
 // Either way encode() writes the same bytes as encodeJpegScan.
 inline constexpr int64_t kJpegPreparedCoefficientPixels = int64_t{1} << 24;
 
-// The threads the prepared scan uses: the processor's cores, at most 4.
+// The threads the prepared scan uses: those of the shared pool, the caller included.
 int jpegEncoderThreads();
 // Parts of a scan coded on threads of their own have at least this many rows of blocks.
 inline constexpr int kJpegMinRowsPerPart = 16;

@@ -1,11 +1,13 @@
 #include "logic/compress/compressor_ops.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "formats/formats.h"
+#include "formats/jpeg/jpeg_encoder.h"
 #include "formats/jpeg/jpeg_encoder_prepared.h"
 #include "image/image.h"
 #include "logic/compress/encode_jpeg.h"
@@ -40,21 +42,28 @@ CompressionOutcome compressFile(const std::string& inputPath, const CompressionS
     if (!present) return CompressionOutcome::failure("missing");
 
     const int64_t inputBytes = static_cast<int64_t>(fs::file_size(inputPath));
-    const std::vector<uint8_t> bytes = readWholeFile(inputPath, inputBytes);
-    std::optional<codec::Image> image = codec::decodeImage(bytes);
-    if (!image) return CompressionOutcome::failure("unsupported");
+    std::optional<codec::Image> decoded;
+    {
+        // The file's bytes are released as soon as they are decoded.
+        const std::vector<uint8_t> bytes = readWholeFile(inputPath, inputBytes);
+        decoded = codec::decodeImage(bytes);
+    }
+    if (!decoded) return CompressionOutcome::failure("unsupported");
+    // The fitted, flattened image that every encode below reads, as encodeJpeg would make it;
+    // the decoded image is released or reused on the way.
+    std::optional<codec::Image> image = fitAndFlatten(std::move(*decoded), settings.maxDimension);
+    decoded.reset();
 
     int quality = settings.quality;
     std::vector<uint8_t> data;
     const int64_t targetBytes = settings.targetBytes();
     if (settings.mode == CompressionMode::quality) {
-        data = encodeJpeg(*image, settings.maxDimension, quality);
+        data = codec::encodeJpg(*image, std::clamp(quality, 1, 100));
     } else {
-        // Fit and flatten once; every probe encodes the same prepared image, as a fresh
-        // encodeJpeg of the decoded image would.
-        std::optional<codec::Image> prepared = prepareForJpeg(*image, settings.maxDimension);
-        if (prepared) image = std::move(prepared);
-        codec::JpegPreparedImage encoder(*image);
+        // Every probe encodes the same prepared image, as a fresh encodeJpeg of the decoded
+        // image would; the image itself is no longer needed once it is prepared.
+        const codec::JpegPreparedImage encoder(*image);
+        image.reset();
         const auto found = qualityForTarget(
             [&](int q) { return static_cast<int64_t>(encoder.encodedLength(q)); }, targetBytes);
         quality = found.value_or(kMinSearchQuality);

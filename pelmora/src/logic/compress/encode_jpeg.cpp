@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "color/color.h"
+#include "draw/composite_bytes.h"
 #include "draw/composite_image.h"
+#include "exif/exif_data.h"
 #include "formats/jpeg/jpeg_encoder.h"
 #include "image/exif_orientation.h"
 #include "image/image.h"
@@ -25,23 +29,84 @@ FitSize fitSize(int uprightWidth, int uprightHeight, int maxDimension) {
     return {side(uprightWidth), side(uprightHeight)};
 }
 
+namespace {
+
+// The fitted copy of the image, or absent when it is within the limit.
+std::optional<codec::Image> fitToLimit(const codec::Image& source, int maxDimension) {
+    if (maxDimension <= 0 || (source.width() <= maxDimension && source.height() <= maxDimension)) {
+        return std::nullopt;
+    }
+    const codec::OrientedSize upright = codec::orientedSize(
+        source.width(), source.height(), codec::exifOrientation(source).value_or(1));
+    const FitSize fit = fitSize(upright.width, upright.height, maxDimension);
+    return codec::copyResize(source, fit.width, fit.height, codec::Interpolation::average);
+}
+
+codec::Image flattenOntoWhite(const codec::Image& image) {
+    codec::Image white(image.width(), image.height());
+    white.clear(codec::ColorRgb8(255, 255, 255));
+    codec::compositeImage(white, image);
+    return white;
+}
+
+// Flattens an 8-bit grey-and-alpha or RGBA image onto white in its own storage: each row is
+// drawn onto a white row with compositeImage's arithmetic, the result written back with the alpha
+// made opaque, and the metadata dropped as a new white image would drop it. The encoder then
+// writes the same bytes as for the white image (opaque pixels keep their values, and grey is
+// written as grey). False, and nothing changed, for any other storage.
+bool flattenInPlace(codec::Image& image) {
+    codec::ImageData* data = image.data();
+    if (data == nullptr || data->format() != codec::Format::uint8 || data->hasPalette()) {
+        return false;
+    }
+    const int channels = data->numChannels();
+    if (channels != 2 && channels != 4) return false;
+    const int width = image.width();
+    const size_t rowBytes = static_cast<size_t>(width) * channels;
+    std::vector<int> columns(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = x;
+    const int firstRow[1] = {0};
+    std::vector<uint8_t> white(static_cast<size_t>(width) * 3);
+    const codec::ByteLayout source{width, 1, channels, static_cast<ptrdiff_t>(rowBytes)};
+    const codec::ByteLayout canvas{width, 1, 3, static_cast<ptrdiff_t>(white.size())};
+    for (int y = 0; y < image.height(); ++y) {
+        uint8_t* row = data->row(y);
+        std::fill(white.begin(), white.end(), uint8_t{255});
+        codec::alphaCompositeBytes(std::span<const uint8_t>(row, rowBytes), source, columns,
+                                   firstRow, white, canvas, 0, 0);
+        const uint8_t* w = white.data();
+        for (int x = 0; x < width; ++x, row += channels, w += 3) {
+            if (channels == 4) {
+                row[0] = w[0];
+                row[1] = w[1];
+                row[2] = w[2];
+                row[3] = 255;
+            } else {
+                row[0] = w[0];  // red, green and blue are the same blended grey
+                row[1] = 255;
+            }
+        }
+    }
+    image.setExif(codec::ExifData());
+    image.setIccp(std::shared_ptr<codec::IccProfile>());
+    return true;
+}
+
+}  // namespace
+
 std::optional<codec::Image> prepareForJpeg(const codec::Image& source, int maxDimension) {
-    const codec::Image* image = &source;
-    std::optional<codec::Image> resized;
-    if (maxDimension > 0 && (source.width() > maxDimension || source.height() > maxDimension)) {
-        const codec::OrientedSize upright = codec::orientedSize(
-            source.width(), source.height(), codec::exifOrientation(source).value_or(1));
-        const FitSize fit = fitSize(upright.width, upright.height, maxDimension);
-        resized = codec::copyResize(source, fit.width, fit.height, codec::Interpolation::average);
-        image = &*resized;
-    }
-    if (image->hasAlpha()) {
-        codec::Image white(image->width(), image->height());
-        white.clear(codec::ColorRgb8(255, 255, 255));
-        codec::compositeImage(white, *image);
-        return white;
-    }
+    std::optional<codec::Image> resized = fitToLimit(source, maxDimension);
+    const codec::Image& image = resized ? *resized : source;
+    if (image.hasAlpha()) return flattenOntoWhite(image);
     return resized;
+}
+
+codec::Image fitAndFlatten(codec::Image image, int maxDimension) {
+    if (std::optional<codec::Image> resized = fitToLimit(image, maxDimension)) {
+        image = std::move(*resized);
+    }
+    if (image.hasAlpha() && !flattenInPlace(image)) return flattenOntoWhite(image);
+    return image;
 }
 
 std::vector<uint8_t> encodeJpeg(const codec::Image& image, int maxDimension, int quality) {

@@ -22,6 +22,11 @@ FitSize fitSize(int uprightWidth, int uprightHeight, int maxDimension);
 // image needs neither and is written as it is.
 std::optional<codec::Image> prepareForJpeg(const codec::Image& image, int maxDimension);
 
+// What prepareForJpeg gives, made from an image that is no longer needed: the source is released
+// as soon as it is resized, and an 8-bit image with alpha is flattened in its own storage rather
+// than copied onto a new white image. encodeJpg writes the same bytes for both results.
+codec::Image fitAndFlatten(codec::Image image, int maxDimension);
+
 // The baseline JPEG of the image fitted to maxDimension and flattened onto white, at the
 // quality clamped to 1..100.
 std::vector<uint8_t> encodeJpeg(const codec::Image& image, int maxDimension, int quality);

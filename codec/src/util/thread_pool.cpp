@@ -1,0 +1,94 @@
+#include "util/thread_pool.h"
+
+#include <algorithm>
+
+namespace codec {
+
+ThreadPool::ThreadPool(int workers) {
+    threads_.reserve(static_cast<size_t>(std::max(0, workers)));
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { workerLoop(); });
+}
+
+ThreadPool::~ThreadPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void ThreadPool::runParts(std::unique_lock<std::mutex>& lock) {
+    while (next_ < parts_) {
+        const int part = next_++;
+        ++running_;
+        const std::function<void(int)>& work = *work_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            work(part);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure) failures_[static_cast<size_t>(part)] = failure;
+        if (--running_ == 0 && next_ == parts_) done_.notify_all();
+    }
+}
+
+void ThreadPool::workerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    uint64_t seen = 0;
+    while (true) {
+        wake_.wait(lock, [&] { return stop_ || (job_ != seen && next_ < parts_); });
+        if (stop_) return;
+        seen = job_;
+        runParts(lock);
+    }
+}
+
+void ThreadPool::run(int parts, const std::function<void(int)>& work) {
+    if (parts <= 0) return;
+    std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
+    if (parts == 1 || threads_.empty() || !busy.owns_lock()) {
+        std::exception_ptr first;
+        for (int part = 0; part < parts; ++part) {
+            try {
+                work(part);
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        }
+        if (first) std::rethrow_exception(first);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    work_ = &work;
+    failures_.assign(static_cast<size_t>(parts), nullptr);
+    parts_ = parts;
+    next_ = 0;
+    running_ = 0;
+    ++job_;
+    wake_.notify_all();
+    runParts(lock);
+    done_.wait(lock, [&] { return running_ == 0 && next_ == parts_; });
+    work_ = nullptr;
+    std::vector<std::exception_ptr> failures;
+    failures.swap(failures_);
+    lock.unlock();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
+int sharedThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+ThreadPool& ThreadPool::shared() {
+    static ThreadPool pool(sharedThreadCount() - 1);
+    return pool;
+}
+
+}  // namespace codec

@@ -1,0 +1,73 @@
+#include "util/thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace codec::test {
+namespace {
+
+// Every part runs once, on as many jobs in a row as a search makes, and part counts above and
+// below the number of threads.
+TEST(ThreadPool, RunsEveryPartOnce) {
+    ThreadPool pool(3);
+    for (int parts : {1, 2, 4, 9, 64}) {
+        for (int job = 0; job < 20; ++job) {
+            std::vector<std::atomic<int>> counts(static_cast<size_t>(parts));
+            pool.run(parts, [&](int part) { ++counts[static_cast<size_t>(part)]; });
+            for (int part = 0; part < parts; ++part) ASSERT_EQ(counts[part], 1) << parts;
+        }
+    }
+    pool.run(0, [](int) { FAIL(); });
+}
+
+// The lowest failed part's exception comes back after all parts have run, and the pool still
+// works afterwards.
+TEST(ThreadPool, RethrowsTheLowestFailure) {
+    ThreadPool pool(3);
+    std::atomic<int> ran = 0;
+    try {
+        pool.run(8, [&](int part) {
+            ++ran;
+            if (part == 3 || part == 6) throw std::runtime_error("part " + std::to_string(part));
+        });
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "part 3");
+    }
+    EXPECT_EQ(ran, 8);
+    ran = 0;
+    pool.run(8, [&](int) { ++ran; });
+    EXPECT_EQ(ran, 8);
+}
+
+// A job started from inside a job, and jobs from several threads at once, run to completion
+// (on the caller when the pool is busy) instead of waiting for each other.
+TEST(ThreadPool, NestedAndConcurrentCallers) {
+    ThreadPool pool(2);
+    std::atomic<int> inner = 0;
+    pool.run(4, [&](int) { pool.run(5, [&](int) { ++inner; }); });
+    EXPECT_EQ(inner, 20);
+
+    std::atomic<int> total = 0;
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 4; ++c) {
+        callers.emplace_back([&] {
+            for (int job = 0; job < 50; ++job) pool.run(6, [&](int) { ++total; });
+        });
+    }
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(total, 4 * 50 * 6);
+}
+
+TEST(ThreadPool, SharedPoolHasAtMostFourThreads) {
+    EXPECT_GE(sharedThreadCount(), 1);
+    EXPECT_LE(sharedThreadCount(), 4);
+    EXPECT_EQ(ThreadPool::shared().workers(), sharedThreadCount() - 1);
+}
+
+}  // namespace
+}  // namespace codec::test
