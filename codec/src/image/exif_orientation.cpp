@@ -22,4 +22,28 @@ void removeExifOrientation(Image& image) {
     if (image.hasExif()) removeExifOrientation(image.exif());
 }
 
+OrientedSteps orientedSteps(ptrdiff_t width, ptrdiff_t height, ptrdiff_t stride, ptrdiff_t bpp,
+                            int64_t orientation) {
+    const ptrdiff_t lastCol = bpp * (width - 1);
+    const ptrdiff_t lastRow = stride * (height - 1);
+    switch (orientation) {
+        case 2:  // mirrored left-right
+            return {lastCol, -bpp, stride};
+        case 3:  // turned 180 degrees
+            return {lastCol + lastRow, -bpp, -stride};
+        case 4:  // mirrored top-bottom
+            return {lastRow, bpp, -stride};
+        case 5:  // transposed
+            return {0, stride, bpp};
+        case 6:  // needs a quarter turn clockwise
+            return {lastRow, -stride, bpp};
+        case 7:  // transverse
+            return {lastCol + lastRow, -stride, -bpp};
+        case 8:  // needs a quarter turn anticlockwise
+            return {lastCol, stride, -bpp};
+        default:
+            return {0, bpp, stride};
+    }
+}
+
 }  // namespace codec

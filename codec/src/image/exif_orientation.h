@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -42,5 +43,23 @@ constexpr OrientedSize orientedSize(int width, int height, int64_t orientation) 
     return orientationSwapsAxes(orientation) ? OrientedSize{height, width}
                                              : OrientedSize{width, height};
 }
+
+// The orientation that undoes this one: the quarter turns 6 and 8 undo each other, every other
+// value undoes itself.
+constexpr int64_t inverseOrientation(int64_t orientation) {
+    return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+}
+
+// Where the upright pixels of a picture lie in its storage: upright pixel (x, y) is at byte
+// base + x * colStep + y * rowStep of width x height stored pixels of `bpp` bytes in rows of
+// `stride` bytes.
+struct OrientedSteps {
+    ptrdiff_t base = 0;
+    ptrdiff_t colStep = 0;
+    ptrdiff_t rowStep = 0;
+};
+
+OrientedSteps orientedSteps(ptrdiff_t width, ptrdiff_t height, ptrdiff_t stride, ptrdiff_t bpp,
+                            int64_t orientation);
 
 }  // namespace codec

@@ -23,48 +23,10 @@ OrientedSource::OrientedSource(std::span<const uint8_t> bytes_, int storedWidth,
     const OrientedSize upright = orientedSize(storedWidth, storedHeight, orientation);
     width = upright.width;
     height = upright.height;
-    switch (orientation) {
-        case 2:
-            base = b * (w - 1);
-            colStep = -b;
-            rowStep = s;
-            break;
-        case 3:
-            base = b * (w - 1) + s * (h - 1);
-            colStep = -b;
-            rowStep = -s;
-            break;
-        case 4:
-            base = s * (h - 1);
-            colStep = b;
-            rowStep = -s;
-            break;
-        case 5:
-            base = 0;
-            colStep = s;
-            rowStep = b;
-            break;
-        case 6:
-            base = s * (h - 1);
-            colStep = -s;
-            rowStep = b;
-            break;
-        case 7:
-            base = b * (w - 1) + s * (h - 1);
-            colStep = -s;
-            rowStep = -b;
-            break;
-        case 8:
-            base = b * (w - 1);
-            colStep = s;
-            rowStep = -b;
-            break;
-        default:
-            base = 0;
-            colStep = b;
-            rowStep = s;
-            break;
-    }
+    const OrientedSteps steps = orientedSteps(w, h, s, b, orientation);
+    base = steps.base;
+    colStep = steps.colStep;
+    rowStep = steps.rowStep;
     if (w == 0 || h == 0) base = 0;
 }
 

@@ -24,35 +24,14 @@ JpegImageWriter::JpegImageWriter(JpegData& data)
         image.setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, std::move(*profile)));
     }
     out_ = image.buffer().data();
-    const auto stride = static_cast<int64_t>(image.rowStride());
-    const int64_t w1 = width_ - 1;
-    const int64_t h1 = height_ - 1;
-    switch (orientation) {
-        case 2:
-            start_ = 3 * w1, xStep_ = -3, yStep_ = stride;
-            break;
-        case 3:
-            start_ = stride * h1 + 3 * w1, xStep_ = -3, yStep_ = -stride;
-            break;
-        case 4:
-            start_ = stride * h1, xStep_ = 3, yStep_ = -stride;
-            break;
-        case 5:
-            start_ = 0, xStep_ = stride, yStep_ = 3;
-            break;
-        case 6:
-            start_ = 3 * h1, xStep_ = stride, yStep_ = -3;
-            break;
-        case 7:
-            start_ = stride * w1 + 3 * h1, xStep_ = -stride, yStep_ = -3;
-            break;
-        case 8:
-            start_ = stride * w1, xStep_ = -stride, yStep_ = 3;
-            break;
-        default:
-            start_ = 0, xStep_ = 3, yStep_ = stride;
-            break;
-    }
+    // Seen through the inverse orientation, the upright output is the frame as stored: source
+    // pixel (x, y) goes to start + x * xStep + y * yStep.
+    const OrientedSteps steps =
+        orientedSteps(size.width, size.height, static_cast<ptrdiff_t>(image.rowStride()), 3,
+                      inverseOrientation(orientation));
+    start_ = steps.base;
+    xStep_ = steps.colStep;
+    yStep_ = steps.rowStep;
 }
 
 void JpegImageWriter::writeRows(int firstRow, int endRow) {
