@@ -233,6 +233,21 @@ TEST(TiffDecoder, Bilevel) {
     }
 }
 
+TEST(TiffDecoder, BilevelTilesOffTheByteGrid) {
+    // Tiles of 12 x 1 on a 20 x 1 page: the second tile starts inside a byte of the row, and
+    // its last 4 columns lie past the page.
+    const Bytes file = onePage({.width = 20,
+                                .height = 1,
+                                .bits = 1,
+                                .extra = {{322, kLong, {12}},
+                                          {323, kLong, {1}},
+                                          {324, kLong, {8, 10}},
+                                          {325, kLong, {2, 2}}}},
+                               {0xA5, 0xC0, 0x3F, 0xF0});
+    EXPECT_EQ(channels(decodeOne(file)),
+              (std::vector<double>{1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
+}
+
 TEST(TiffDecoder, FaxStripKeepsTheRowsBeforeItsDamage) {
     // Twenty rows of 10 pixels, white is zero: row 0 as in Bilevel, rows 1 to 9 repeat it by
     // vertical mode 0 at its six changes; row 10 gets its first pixel black, then seven 0

@@ -102,6 +102,13 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
             const int n = static_cast<int>(std::min<int64_t>(8, tileWidth - c));
             // The n bits, top-aligned in a byte, with white-is-zero swapped.
             const uint32_t byte = ((reader.readBits(n) << (8 - n)) ^ flip) & (0xFF00u >> n);
+            if ((left & 7) == 0) {
+                // Tiles that start on a byte of the page (strips, and tiles as wide as a multiple
+                // of 8) take the bits a byte at a time, less the columns past the page's edge.
+                const int64_t x = left + c;
+                if (x < width) out[x >> 3] |= byte & (0xFF00u >> std::min<int64_t>(8, width - x));
+                continue;
+            }
             for (int i = 0; i < n; ++i) {
                 const int64_t x = left + c + i;
                 if (x < width && (byte & (0x80u >> i)) != 0) out[x >> 3] |= 0x80 >> (x & 7);
