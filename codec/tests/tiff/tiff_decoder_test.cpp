@@ -248,6 +248,30 @@ TEST(TiffDecoder, BilevelTilesOffTheByteGrid) {
               (std::vector<double>{1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
 }
 
+TEST(TiffDecoder, FaxTileWiderThanItsPage) {
+    // A 16 x 256 page in one T.6 tile of 2^20 columns, white is zero: each row is 10 black
+    // pixels, 3 white, 10 black, then white (row 0 in horizontal mode twice, then vertical mode
+    // 0 at the end of the tile; the rows after it repeat it by vertical mode 0). Only the 16
+    // columns inside the page are kept, the second black run cut at their end.
+    std::string t6 = "001" + test::faxRow({0, 10}) + "001" + test::faxRow({3, 10}) + "1";
+    for (int r = 1; r < 256; ++r) t6 += "11111";
+    const Image image = decodeOne(onePage({.width = 16,
+                                           .height = 256,
+                                           .bits = 1,
+                                           .photometric = 0,
+                                           .compression = 4,
+                                           .extra = {{322, kLong, {1u << 20}},
+                                                     {323, kLong, {256}},
+                                                     {324, kLong, {8}},
+                                                     {325, kLong, {200}}}},
+                                          test::faxBits(t6)));
+    std::vector<double> expected;
+    for (int r = 0; r < 256; ++r) {
+        for (int x = 0; x < 16; ++x) expected.push_back(x >= 10 && x < 13 ? 1 : 0);
+    }
+    EXPECT_EQ(channels(image), expected);
+}
+
 TEST(TiffDecoder, FaxStripKeepsTheRowsBeforeItsDamage) {
     // Twenty rows of 10 pixels, white is zero: row 0 as in Bilevel, rows 1 to 9 repeat it by
     // vertical mode 0 at its six changes; row 10 gets its first pixel black, then seven 0

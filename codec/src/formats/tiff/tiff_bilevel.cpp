@@ -13,12 +13,12 @@
 
 namespace codec {
 
-// The fax codings read on from the strip's offset to the end of the file. Only the rows inside
-// the page are decoded: those below it are never read. A failure ends the strip: the rows
-// decoded so far stay and the rest stays white.
+// The fax codings read on from the strip's offset to the end of the file. Only the rows and
+// columns inside the page are kept: the others are never read. A failure ends the strip: the
+// rows decoded so far stay and the rest stays white.
 void TiffImage::decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows,
-                              int64_t rowCount) const {
-    TiffFaxDecoder fax(fillOrder, tileWidth);
+                              int64_t columns, int64_t rowCount) const {
+    TiffFaxDecoder fax(fillOrder, tileWidth, columns);
     try {
         switch (compression) {
             case kTiffCcittRle:
@@ -50,6 +50,9 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
             static_cast<size_t>(std::min(bufferBytes, std::max(bounded, packedBytes))), 0);
     };
 
+    const int64_t rowsInPage = std::min(tileHeight, height - row * tileHeight);
+    // Columns of each packed row: the tile's width, less for the fax codings.
+    int64_t packedColumns = tileWidth;
     std::vector<uint8_t> buffer;
     std::span<const uint8_t> packed;
     switch (compression) {
@@ -59,10 +62,12 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
         case kTiffCcittRle:
         case kTiffCcittT4:
         case kTiffCcittT6:
-            // The fax decoder writes the packed rows only.
-            buffer.assign(static_cast<size_t>(packedBytes), 0);
-            decodeFaxTile(tiffBytes(input, span.offset, available), buffer,
-                          std::min(tileHeight, height - row * tileHeight));
+            // Packed rows of the columns inside the page only: the cost stays that of the page
+            // whatever width the tile claims.
+            packedColumns = std::min(tileWidth, width - column * tileWidth);
+            buffer.assign(static_cast<size_t>((packedColumns + 7) / 8 * rowsInPage), 0);
+            decodeFaxTile(tiffBytes(input, span.offset, available), buffer, packedColumns,
+                          rowsInPage);
             packed = buffer;
             break;
         case kTiffLzw:
@@ -80,10 +85,8 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
         case kTiffPackBits:
             buffer = zeroBuffer();
             // Only the rows inside the page: a last strip holds no more.
-            unpackBits(
-                tiffBytes(input, span.offset, available), buffer,
-                static_cast<size_t>(rowBytes * std::min(tileHeight, height - row * tileHeight)),
-                PackBitsMode::strict);
+            unpackBits(tiffBytes(input, span.offset, available), buffer,
+                       static_cast<size_t>(rowBytes * rowsInPage), PackBitsMode::strict);
             packed = buffer;
             break;
         default:
@@ -98,8 +101,8 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
     const uint32_t flip = isWhiteZero ? 0xFF : 0;
     for (int64_t r = 0; r < tileHeight && top + r < height; ++r) {
         uint8_t* out = data.row(static_cast<int>(top + r));
-        for (int64_t c = 0; c < tileWidth; c += 8) {
-            const int n = static_cast<int>(std::min<int64_t>(8, tileWidth - c));
+        for (int64_t c = 0; c < packedColumns; c += 8) {
+            const int n = static_cast<int>(std::min<int64_t>(8, packedColumns - c));
             // The n bits, top-aligned in a byte, with white-is-zero swapped.
             const uint32_t byte = ((reader.readBits(n) << (8 - n)) ^ flip) & (0xFF00u >> n);
             if ((left & 7) == 0) {

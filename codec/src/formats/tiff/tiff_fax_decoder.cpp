@@ -20,12 +20,13 @@ namespace {
 template <ByteBitOrder Order>
 class FaxStrip {
   public:
-    FaxStrip(std::span<const uint8_t> data, std::span<uint8_t> out, int64_t width)
+    FaxStrip(std::span<const uint8_t> data, std::span<uint8_t> out, int64_t width, int64_t kept)
         : reader_(data),
           totalBits_(static_cast<uint64_t>(data.size()) * 8),
           out_(out),
           width_(width),
-          stride_((width + 7) / 8),
+          kept_(kept),
+          stride_((kept + 7) / 8),
           // A row that changes colour at every pixel ends width + 1 runs, and its end is
           // recorded once more. The lists grow with the changes decoded, so a page that claims
           // a great width costs no more than its data.
@@ -37,7 +38,11 @@ class FaxStrip {
     }
 
     // The reference row before the first T.6 row: all white.
-    void startWhite() { current_.assign({width_, width_}); }
+    void startWhite() {
+        current_.clear();
+        record(width_);
+        record(width_);
+    }
 
     // One row of run lengths, white first. Under modified Huffman a row that comes out exactly
     // `width` pixels long is followed by the fill bits to the next byte.
@@ -264,10 +269,10 @@ class FaxStrip {
         }
     }
 
-    // Sets the pixels [from, to) of a row black, cut to the row.
+    // Sets the pixels [from, to) of a row black, cut to the row's kept columns.
     void setBlack(uint8_t* line, int64_t from, int64_t to) const {
         from = std::max<int64_t>(from, 0);
-        to = std::min(to, width_);
+        to = std::min(to, kept_);
         if (from >= to) return;
         int64_t first = from >> 3;
         const int64_t last = (to - 1) >> 3;
@@ -286,6 +291,7 @@ class FaxStrip {
     uint64_t totalBits_;
     std::span<uint8_t> out_;
     int64_t width_;
+    int64_t kept_;
     int64_t stride_;
     size_t capacity_;
     std::vector<int64_t> reference_;  // the row before
@@ -297,8 +303,10 @@ class FaxStrip {
 
 }  // namespace
 
-TiffFaxDecoder::TiffFaxDecoder(int64_t fillOrder, int64_t width)
-    : fillOrder_(fillOrder), width_(width) {}
+TiffFaxDecoder::TiffFaxDecoder(int64_t fillOrder, int64_t width, int64_t keptColumns)
+    : fillOrder_(fillOrder),
+      width_(width),
+      kept_(keptColumns < 0 ? width : std::min(keptColumns, width)) {}
 
 void TiffFaxDecoder::decode1D(std::span<uint8_t> out, std::span<const uint8_t> data,
                               int64_t height) {
@@ -319,8 +327,8 @@ namespace {
 
 template <ByteBitOrder Order>
 void decodeRows(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_t> data,
-                int64_t width, int64_t height, int64_t t4Options) {
-    FaxStrip<Order> strip(data, out, width);
+                int64_t width, int64_t kept, int64_t height, int64_t t4Options) {
+    FaxStrip<Order> strip(data, out, width, kept);
     const int64_t rows = std::min(height, strip.rowsInOutput());
     const bool fillBits = (t4Options & 4) != 0;
     const bool twoDimensional = (t4Options & 1) != 0;
@@ -351,11 +359,11 @@ void decodeRows(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_
 
 void TiffFaxDecoder::decode(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_t> data,
                             int64_t height, int64_t t4Options) {
-    if (height <= 0 || width_ <= 0) return;
+    if (height <= 0 || width_ <= 0 || kept_ <= 0) return;
     if (fillOrder_ == 1) {
-        decodeRows<ByteBitOrder::msbFirst>(coding, out, data, width_, height, t4Options);
+        decodeRows<ByteBitOrder::msbFirst>(coding, out, data, width_, kept_, height, t4Options);
     } else if (fillOrder_ == 2) {
-        decodeRows<ByteBitOrder::lsbFirst>(coding, out, data, width_, height, t4Options);
+        decodeRows<ByteBitOrder::lsbFirst>(coding, out, data, width_, kept_, height, t4Options);
     } else {
         throw ImageException("TIFFFaxDecoder7");
     }

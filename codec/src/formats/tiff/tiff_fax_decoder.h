@@ -7,9 +7,11 @@ namespace codec {
 
 enum class FaxCoding { modifiedHuffman, t4, t6 };
 
-// Decodes one strip or tile of the fax codings (TIFF compressions 2, 3 and 4) into packed rows:
-// row r at byte r * ((width + 7) / 8), the leftmost pixel in bit 7, 1 for black. `out` comes in
-// zero-filled (white); only black runs are written, and never outside their row.
+// Decodes one strip or tile of the fax codings (TIFF compressions 2, 3 and 4) into packed rows
+// of the first `keptColumns` pixels of each row (all of it by default; a tile's columns past the
+// page need no room): row r at byte r * ((keptColumns + 7) / 8), the leftmost pixel in bit 7, 1
+// for black. `out` comes in zero-filled (white); only black runs are written, and never outside
+// their row.
 //
 // `data` holds the file's bytes from the strip's first byte to the end of the file: the strip's
 // byte count does not bound the reading. Bits looked ahead past the end read as 0, but a code
@@ -17,7 +19,7 @@ enum class FaxCoding { modifiedHuffman, t4, t6 };
 // decoded so far left in `out`; the caller decides what it means.
 class TiffFaxDecoder {
   public:
-    TiffFaxDecoder(int64_t fillOrder, int64_t width);
+    TiffFaxDecoder(int64_t fillOrder, int64_t width, int64_t keptColumns = -1);
 
     // Modified Huffman run lengths: every row one-dimensional, starting on a byte.
     void decode1D(std::span<uint8_t> out, std::span<const uint8_t> data, int64_t height);
@@ -35,6 +37,7 @@ class TiffFaxDecoder {
 
     int64_t fillOrder_;
     int64_t width_;
+    int64_t kept_;
 };
 
 }  // namespace codec

@@ -99,7 +99,7 @@ class TiffImage {
     void checkDecodable();
     void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
     void decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
-    void decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows,
+    void decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows, int64_t columns,
                        int64_t rowCount) const;
     void decodeJpegTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
 
