@@ -166,20 +166,27 @@ uint64_t transformQuantizePortable(const int8_t* samples, size_t stride,
         m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[i]), hi[i], 1);
 }
 
-__attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
-                                                    float* zigzagCoefficients) {
-    __m256 m[8];
+// The row transforms of a block of samples, transposed back: lane c of m[r] is the row result
+// (r, c), ready for the column transforms (input i of column c's transform in lane c of m[i]).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void transformRowsAvx2(
+    const int8_t* samples, size_t stride, __m256 (&m)[8]) {
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) {
         const __m128i bytes =
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + r * stride));
         m[r] = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
     }
-    // Rows first: with the block transposed, lane r of m[c] is sample (r, c).
+    // With the block transposed, lane r of m[c] is sample (r, c).
     transpose8(m);
     dct8Avx2(m);
-    // Then columns: transposed back, lane c of m[r] is the row result (r, c).
     transpose8(m);
+}
+
+__attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
+                                                    float* zigzagCoefficients) {
+    __m256 m[8];
+    // Rows first, then columns.
+    transformRowsAvx2(samples, stride, m);
     dct8Avx2(m);
     alignas(32) float natural[64];
 #pragma GCC unroll 8
@@ -194,16 +201,8 @@ __attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* sam
                                                                const float* naturalDivisors,
                                                                int32_t* zigzag) {
     __m256 m[8];
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
-        const __m128i bytes =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + r * stride));
-        m[r] = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
-    }
-    transpose8(m);
-    dct8Avx2(m);
-    transpose8(m);
-    // Lane c of m[i] is now input i of column c's transform; output i is coefficient (i, c).
+    transformRowsAvx2(samples, stride, m);
+    // Output i of column c's transform is coefficient (i, c).
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d half = _mm256_set1_pd(0.5);
     alignas(32) int32_t natural[64];
