@@ -22,10 +22,15 @@ void LzwDecoder::reset(const LzwOptions& options) {
     bitCount_ = 0;
     in_ = inEnd_ = nullptr;
     stopped_ = LzwStatus::ok;
+    handedOut_ = 0;
+    previousAt_ = -1;
     prefix_.fill(kNoCode);
     suffix_.fill(0);
+    length_.fill(0);
     for (uint32_t i = 0; i < std::min<uint32_t>(clear_, kMaxCodes); ++i) {
         suffix_[i] = static_cast<uint8_t>(i);
+        first_[i] = static_cast<uint8_t>(i);
+        length_[i] = 1;
     }
     next_ = end_ + 1;
     width_ = size >= 0 && size < kMaxWidth ? size + 1 : kMaxWidth + 1;
@@ -38,6 +43,7 @@ void LzwDecoder::clearTable() {
     for (uint32_t i = end_ + 1; i < next_; ++i) {
         prefix_[i] = kNoCode;
         suffix_[i] = 0;
+        length_[i] = 0;
     }
     next_ = end_ + 1;
     width_ = options_.minCodeSize + 1;
@@ -92,13 +98,37 @@ int LzwDecoder::pushString(uint32_t code) {
     }
 }
 
-LzwStatus LzwDecoder::step(uint32_t code) {
+[[gnu::always_inline]] inline void LzwDecoder::writeString(uint32_t code, uint8_t* to, uint8_t* out,
+                                                           int64_t base) {
+    const uint32_t length = length_[code];
+    if (length == 1) {
+        *to = first_[code];
+        return;
+    }
+    // Where the string was written in this output it ends before `to`: a plain copy.
+    const int64_t from = at_[code];
+    if (from >= base) {
+        std::memcpy(to, out + (from - base), length);
+        return;
+    }
+    uint32_t c = code;
+    for (uint8_t* d = to + length; d != to;) {
+        *--d = suffix_[c];
+        c = prefix_[c];
+    }
+}
+
+LzwStatus LzwDecoder::step(uint32_t code, uint8_t* out, size_t& written, size_t count,
+                           int64_t base) {
+    // Called with the stack empty and room for one byte at least.
+    const int64_t here = base + static_cast<int64_t>(written);
     if (afterClear_) {
         // Lenient: the first code after a clear is a byte of its own and defines nothing.
         if (code == end_) return LzwStatus::endCode;
         afterClear_ = false;
-        stack_[stackTop_++] = static_cast<uint8_t>(code);
+        out[written++] = static_cast<uint8_t>(code);
         previous_ = code;
+        previousAt_ = here;
         return LzwStatus::ok;
     }
     if (code == end_) return LzwStatus::endCode;
@@ -108,16 +138,31 @@ LzwStatus LzwDecoder::step(uint32_t code) {
     }
     int first;
     if (code < next_) {
-        first = pushString(code);
+        const uint32_t length = length_[code];
+        if (length != 0 && length <= count - written) {
+            writeString(code, out + written, out, base);
+            written += length;
+            first = first_[code];
+        } else {
+            first = pushString(code);
+        }
     } else {
         // The string of the previous code and its first byte: the entry being defined (KwKwK),
         // or, in lenient mode, any code the table does not hold.
         if (previous_ == kNoCode || (!options_.lenient && code != next_)) {
             return LzwStatus::invalidCode;
         }
-        ++stackTop_;  // room for the repeated first byte, at the bottom
-        first = pushString(previous_);
-        if (first >= 0) stack_[0] = static_cast<uint8_t>(first);
+        const uint32_t length = length_[previous_];
+        if (length != 0 && length < count - written) {
+            writeString(previous_, out + written, out, base);
+            first = first_[previous_];
+            out[written + length] = static_cast<uint8_t>(first);
+            written += length + 1;
+        } else {
+            ++stackTop_;  // room for the repeated first byte, at the bottom
+            first = pushString(previous_);
+            if (first >= 0) stack_[0] = static_cast<uint8_t>(first);
+        }
     }
     if (first < 0) {
         stackTop_ = 0;  // a string that cannot be built is not written
@@ -127,6 +172,11 @@ LzwStatus LzwDecoder::step(uint32_t code) {
         if (next_ < kMaxCodes) {
             prefix_[next_] = static_cast<uint16_t>(previous_);
             suffix_[next_] = static_cast<uint8_t>(first);
+            if (const uint32_t length = length_[previous_]; length != 0) {
+                length_[next_] = static_cast<uint16_t>(length + 1);
+                first_[next_] = first_[previous_];
+                at_[next_] = previousAt_;  // the previous string and this one's first byte
+            }
             ++next_;
         } else if (options_.lenient) {
             stopped_ = LzwStatus::tableFull;
@@ -137,26 +187,34 @@ LzwStatus LzwDecoder::step(uint32_t code) {
     const uint32_t grow = options_.earlyChange ? (1u << width_) - 1 : 1u << width_;
     if (next_ >= grow && width_ < kMaxWidth) ++width_;
     previous_ = code;
+    previousAt_ = here;
     return LzwStatus::ok;
 }
 
 LzwStatus LzwDecoder::read(LzwSource& source, uint8_t* out, size_t count, size_t& written) {
     written = 0;
+    const int64_t base = handedOut_;
+    LzwStatus status = LzwStatus::ok;
     for (;;) {
         // Hand out what waits on the stack, first byte first.
         const size_t n = std::min(stackTop_, count - written);
         for (size_t k = 0; k < n; ++k) out[written + k] = stack_[stackTop_ - 1 - k];
         stackTop_ -= n;
         written += n;
-        if (written == count) return LzwStatus::ok;
-        if (stopped_ != LzwStatus::ok) return stopped_;
+        if (written == count) break;
+        if (stopped_ != LzwStatus::ok) {
+            status = stopped_;
+            break;
+        }
         uint32_t code = 0;
-        LzwStatus status = LzwStatus::ok;
-        if (!nextCode(source, code, status) || (status = step(code)) != LzwStatus::ok) {
+        if (!nextCode(source, code, status) ||
+            (status = step(code, out, written, count, base)) != LzwStatus::ok) {
             stopped_ = status;
-            return status;
+            break;
         }
     }
+    handedOut_ = base + static_cast<int64_t>(written);
+    return status;
 }
 
 }  // namespace codec

@@ -76,7 +76,12 @@ class LzwDecoder {
 
     void clearTable();
     bool nextCode(LzwSource& source, uint32_t& code, LzwStatus& status);
-    LzwStatus step(uint32_t code);
+    // Decodes one code; its string goes to out[written, count) when it fits there, else onto
+    // the stack. `base` is the stream position of out[0].
+    LzwStatus step(uint32_t code, uint8_t* out, size_t& written, size_t count, int64_t base);
+    // Writes the string of `code` (known length) to `to`, from the bytes where it was last
+    // written when they lie in the current output, else by walking its prefixes.
+    void writeString(uint32_t code, uint8_t* to, uint8_t* out, int64_t base);
     // Pushes the string of `code` onto the stack (last byte first); its first byte, or -1 when
     // it is too long.
     int pushString(uint32_t code);
@@ -84,6 +89,18 @@ class LzwDecoder {
     LzwOptions options_;
     std::array<uint16_t, kMaxCodes> prefix_{};
     std::array<uint8_t, kMaxCodes> suffix_{};
+    // The string's length, or 0 when it is not known for good: an entry not defined, and one
+    // whose prefix chain runs through a code not yet defined when it was made (a lenient
+    // decoder's code past the table), which a later entry may change.
+    std::array<uint16_t, kMaxCodes> length_{};
+    std::array<uint8_t, kMaxCodes> first_{};  // the string's first byte, where length_ is set
+    // The stream position where the string was written when its entry was made, or -1.
+    std::array<int64_t, kMaxCodes> at_{};
+    int64_t handedOut_ = 0;  // the stream position of the next byte handed out
+    // Where the previous code's bytes were written, or -1; they are its string wherever its
+    // length_ is set (a lenient decoder's byte after a clear, or a code past the table, has
+    // none).
+    int64_t previousAt_ = -1;
     std::array<uint8_t, kMaxCodes + 2> stack_{};
     size_t stackTop_ = 0;
     uint32_t clear_ = 256;

@@ -143,6 +143,109 @@ Bytes randomBytes(size_t n, int alphabet, uint32_t seed) {
     return b;
 }
 
+// The decode as the options describe it, by walking each string's prefixes: the model that the
+// decoder's copies from earlier output must agree with, damaged prefix chains included.
+Decoded walkDecode(const Bytes& stream, const LzwOptions& o) {
+    constexpr uint32_t kNone = 0xFFFF;
+    const uint32_t clear = 1u << o.minCodeSize;
+    const uint32_t end = clear + 1;
+    std::vector<uint32_t> prefix(4096, kNone);
+    std::vector<uint8_t> suffix(4096, 0);
+    for (uint32_t i = 0; i < clear; ++i) suffix[i] = static_cast<uint8_t>(i);
+    uint32_t next = end + 1;
+    int width = o.minCodeSize + 1;
+    uint32_t previous = o.lenient ? 0 : kNone;
+    bool afterClear = false;
+    size_t bit = 0;
+    Decoded d{{}, LzwStatus::ok};
+    // The string of `code`, or false when it passes 4096 bytes.
+    auto string = [&](uint32_t code, Bytes& s) {
+        s.clear();
+        for (uint32_t c = code;; c = prefix[c]) {
+            if (s.size() >= 4096) return false;
+            s.insert(s.begin(), suffix[c]);
+            if (prefix[c] == kNone) return true;
+        }
+    };
+    for (Bytes s;;) {
+        if (width > 12) return d.status = LzwStatus::invalidCode, d;
+        if (bit + static_cast<size_t>(width) > stream.size() * 8) {
+            return d.status = LzwStatus::endOfData, d;
+        }
+        uint32_t code = 0;
+        for (int i = 0; i < width; ++i, ++bit) {
+            const int b =
+                stream[bit / 8] >> (o.bitOrder == LzwBitOrder::lsbFirst ? bit % 8 : 7 - bit % 8) &
+                1;
+            code |= static_cast<uint32_t>(b)
+                    << (o.bitOrder == LzwBitOrder::lsbFirst ? i : width - 1 - i);
+        }
+        if (code == end) return d.status = LzwStatus::endCode, d;
+        if (afterClear) {
+            afterClear = false;
+            d.bytes.push_back(static_cast<uint8_t>(code));
+            previous = code;
+            continue;
+        }
+        if (code == clear) {
+            for (uint32_t i = end + 1; i < next; ++i) prefix[i] = kNone, suffix[i] = 0;
+            next = end + 1;
+            width = o.minCodeSize + 1;
+            previous = kNone;
+            afterClear = o.lenient;
+            continue;
+        }
+        if (code < next) {
+            if (!string(code, s)) return d.status = LzwStatus::badString, d;
+        } else {
+            if (previous == kNone || (!o.lenient && code != next)) {
+                return d.status = LzwStatus::invalidCode, d;
+            }
+            if (!string(previous, s)) return d.status = LzwStatus::badString, d;
+            s.push_back(s.front());
+        }
+        d.bytes.insert(d.bytes.end(), s.begin(), s.end());
+        if (previous != kNone && next < 4096) {
+            prefix[next] = previous;
+            suffix[next++] = s.front();
+        } else if (previous != kNone && o.lenient) {
+            return d.status = LzwStatus::tableFull, d;
+        }
+        if (next >= (1u << width) - (o.earlyChange ? 1 : 0) && width < 12) ++width;
+        previous = code;
+    }
+}
+
+// Valid streams with a few bytes changed, and plain noise: codes past the table, strings of
+// codes redefined after they were taken as a prefix, full tables. Each request size gives the
+// bytes and the failure of the walk.
+TEST(Lzw, DamagedStreamsDecodeAsTheWalkSays) {
+    const LzwOptions options[] = {kGif8, {.minCodeSize = 2}, kTiff};
+    std::mt19937 rng(99);
+    int checked = 0;
+    for (const LzwOptions& o : options) {
+        for (int trial = 0; trial < 40; ++trial) {
+            Bytes stream;
+            if (trial % 4 == 0) {
+                stream = randomBytes(50 + 200 * static_cast<size_t>(trial), 256, rng());
+            } else {
+                const int alphabet = o.minCodeSize == 2 ? 4 : (trial % 3 == 0 ? 256 : 6);
+                stream = encode(randomBytes(3000, alphabet, rng()), o, trial % 2 == 0);
+                for (int k = 0; k < trial % 5; ++k)
+                    stream[rng() % stream.size()] = static_cast<uint8_t>(rng());
+            }
+            const Decoded walked = walkDecode(stream, o);
+            for (const size_t request : {size_t{1}, size_t{5}, size_t{64}, size_t{1} << 24}) {
+                const Decoded d = decodeAll(stream, o, walked.bytes.size() + 100, request, 255);
+                EXPECT_EQ(d.status, walked.status) << trial << " request " << request;
+                EXPECT_EQ(d.bytes, walked.bytes) << trial << " request " << request;
+            }
+            checked += walked.status != LzwStatus::endCode;
+        }
+    }
+    EXPECT_GT(checked, 40);  // most streams end in a failure
+}
+
 // Streams of both families decode back to their data, in any request and run size; long
 // inputs fill the table (GIF keeps it full, TIFF clears before).
 TEST(Lzw, RoundTripsBothFamilies) {
