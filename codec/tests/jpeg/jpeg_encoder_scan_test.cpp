@@ -54,7 +54,8 @@ TEST(JpegEncoderScan, PreparedScanMatchesAtEveryQuality) {
         const JpegPreparedScan samples(*rows, 0);
         ASSERT_TRUE(coefficients.keepsCoefficients());
         ASSERT_FALSE(samples.keepsCoefficients());
-        EXPECT_LT(samples.memoryBytes() * 3, coefficients.memoryBytes());
+        // Two bytes a coefficient, not the four of a float.
+        EXPECT_LT(coefficients.memoryBytes(), samples.memoryBytes() * 3);
         for (int quality = 1; quality <= 100; ++quality) {
             SCOPED_TRACE(quality);
             const JpegQualityTables tables(quality);

@@ -32,8 +32,16 @@ JpegQualityTables::JpegQualityTables(int quality)
       yDivisors_(quantDivisors(yQuant_)),
       uvDivisors_(quantDivisors(uvQuant_)) {
     const JpegStandardHuffman& huffman = jpegStandardHuffman();
-    scan_ = {toZigzag(yDivisors_), toZigzag(uvDivisors_), &huffman.ydc, &huffman.yac,
-             &huffman.uvdc,        &huffman.uvac,         yDivisors_,   uvDivisors_};
+    scan_ = {toZigzag(yDivisors_),
+             toZigzag(uvDivisors_),
+             &huffman.ydc,
+             &huffman.yac,
+             &huffman.uvdc,
+             &huffman.uvac,
+             yDivisors_,
+             uvDivisors_,
+             yQuant_,
+             uvQuant_};
 }
 
 void checkJpegSides(int width, int height) {

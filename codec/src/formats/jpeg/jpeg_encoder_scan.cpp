@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #if defined(__linux__)
@@ -12,6 +13,7 @@
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_huffman.h"
+#include "formats/jpeg/jpeg_encoder_steps.h"
 #include "util/thread_pool.h"
 
 namespace codec {
@@ -38,20 +40,6 @@ void* allocatePrepared(size_t bytes) {
     madvise(p, rounded, MADV_HUGEPAGE);
 #endif
     return p;
-}
-
-// Quantises and codes the three blocks of one position.
-template <typename Writer>
-inline void codeBlocks(Writer& writer, const float* coefficients, const JpegScanTables& t,
-                       int32_t predictors[3]) {
-    alignas(32) int32_t zigzag[64];
-    writer.reserve(3 * kJpegMaxBlockBytes);
-    uint64_t nonZero = quantizeBlock(coefficients, t.yDivisors.data(), zigzag);
-    encodeJpegBlock(writer, zigzag, nonZero, predictors[0], *t.ydc, *t.yac);
-    nonZero = quantizeBlock(coefficients + 64, t.uvDivisors.data(), zigzag);
-    encodeJpegBlock(writer, zigzag, nonZero, predictors[1], *t.uvdc, *t.uvac);
-    nonZero = quantizeBlock(coefficients + 128, t.uvDivisors.data(), zigzag);
-    encodeJpegBlock(writer, zigzag, nonZero, predictors[2], *t.uvdc, *t.uvac);
 }
 
 // Transforms, quantises and codes one row of blocks held as three planes.
@@ -132,42 +120,110 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     blocksX_ = stride_ / 8;
     blocksY_ = (rows.height + 7) / 8;
     blocks_ = static_cast<size_t>(blocksX_) * blocksY_;
-    // Reading pixels is sequential (a row source serves one row at a time); the transform then
-    // runs over parts of the image at once.
-    samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
-    JpegStrip strip(rows.width, stride_);
     const size_t stripSamples = static_cast<size_t>(24) * stride_;
-    for (int by = 0; by < blocksY_; ++by) {
-        strip.read(rows, by, rgbYuv.data());
-        std::memcpy(samples_.get() + by * stripSamples, strip.plane(0), stripSamples);
+    JpegStrip strip(rows.width, stride_);
+    // Escapes are found by 32-bit indices among the steps.
+    if (static_cast<int64_t>(blocks_) * 64 > coefficientPixelLimit ||
+        blocks_ * 192 > std::numeric_limits<uint32_t>::max()) {
+        samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
+        for (int by = 0; by < blocksY_; ++by) {
+            strip.read(rows, by, rgbYuv.data());
+            std::memcpy(samples_.get() + by * stripSamples, strip.plane(0), stripSamples);
+        }
+        return;
     }
-    if (static_cast<int64_t>(blocks_) * 64 > coefficientPixelLimit) return;
 
-    coefficients_.reset(static_cast<float*>(allocatePrepared(blocks_ * 192 * sizeof(float))));
-    const int parts = partCount(blocksY_, threads);
-    ThreadPool::shared().run(parts, [&](int part) {
-        for (int by = partBegin(part, parts, blocksY_); by < partBegin(part + 1, parts, blocksY_);
-             ++by) {
-            const int8_t* planes = samples_.get() + by * stripSamples;
-            float* target = coefficients_.get() + static_cast<size_t>(by) * blocksX_ * 192;
-            for (int bx = 0; bx < blocksX_; ++bx, target += 192) {
-                for (int c = 0; c < 3; ++c) {
-                    forwardDctBlock(planes + c * 8 * stride_ + bx * 8, stride_, target + 64 * c);
+    // Reading pixels is sequential (a row source serves one row at a time), so rows of blocks
+    // are read a batch at a time and each batch is transformed in parts on the pool; only the
+    // steps are kept.
+    steps_.reset(static_cast<int16_t*>(allocatePrepared(blocks_ * 192 * sizeof(int16_t))));
+    escapedBlocks_.assign((blocks_ + 63) / 64, 0);
+    const int parts = std::max(1, threads);
+    const int batchRows = std::min(blocksY_, parts * kJpegMinRowsPerPart);
+    std::vector<int8_t> batch(static_cast<size_t>(batchRows) * stripSamples);
+    struct Found {
+        std::vector<JpegStepEscape> escapes;
+        std::vector<size_t> blocks;
+    };
+    std::vector<Found> found(static_cast<size_t>(parts));
+    for (int first = 0; first < blocksY_; first += batchRows) {
+        const int count = std::min(batchRows, blocksY_ - first);
+        for (int r = 0; r < count; ++r) {
+            strip.read(rows, first + r, rgbYuv.data());
+            std::memcpy(batch.data() + r * stripSamples, strip.plane(0), stripSamples);
+        }
+        const int batchParts = partCount(count, parts);
+        ThreadPool::shared().run(batchParts, [&](int part) {
+            alignas(32) float coefficients[64];
+            Found& mine = found[static_cast<size_t>(part)];
+            for (int r = partBegin(part, batchParts, count);
+                 r < partBegin(part + 1, batchParts, count); ++r) {
+                const int8_t* planes = batch.data() + r * stripSamples;
+                size_t block = static_cast<size_t>(first + r) * blocksX_;
+                for (int bx = 0; bx < blocksX_; ++bx, ++block) {
+                    bool escaped = false;
+                    for (int c = 0; c < 3; ++c) {
+                        forwardDctBlock(planes + c * 8 * stride_ + bx * 8, stride_, coefficients);
+                        const size_t at = block * 192 + static_cast<size_t>(64 * c);
+                        escaped |= toJpegSteps(coefficients, steps_.get() + at,
+                                               static_cast<uint32_t>(at), mine.escapes);
+                    }
+                    if (escaped) mine.blocks.push_back(block);
                 }
             }
+        });
+        // Parts cover rising rows: joined in order, the escapes stay sorted by index.
+        for (Found& f : found) {
+            escapes_.insert(escapes_.end(), f.escapes.begin(), f.escapes.end());
+            for (const size_t block : f.blocks) {
+                escapedBlocks_[block / 64] |= uint64_t{1} << (block % 64);
+            }
+            f.escapes.clear();
+            f.blocks.clear();
         }
-    });
-    samples_.reset();
+    }
+}
+
+void JpegPreparedScan::quantizeSteps(size_t block, const JpegScanTables& tables,
+                                     const JpegStepTable& steps, int32_t zigzag[3][64],
+                                     uint64_t nonZero[3]) const {
+    const int16_t* h = steps_.get() + block * 192;
+    for (int c = 0; c < 3; ++c) {
+        const int cls = c == 0 ? 0 : 1;
+        nonZero[c] = quantizeJpegSteps(h + 64 * c, steps.offsets[cls].data(),
+                                       steps.factors[cls].data(), zigzag[c]);
+    }
+    if ((escapedBlocks_[block / 64] >> (block % 64) & 1) == 0) return;
+    const uint32_t first = static_cast<uint32_t>(block * 192);
+    // At most 192 escapes belong to this block, from the first at or after its index.
+    const size_t from = static_cast<size_t>(
+        std::lower_bound(escapes_.begin(), escapes_.end(), first,
+                         [](const JpegStepEscape& e, uint32_t index) { return e.index < index; }) -
+        escapes_.begin());
+    const JpegStepEscape* begin = escapes_.data() + from;
+    const JpegStepEscape* end = escapes_.data() + std::min(escapes_.size(), from + 192);
+    for (int c = 0; c < 3; ++c) {
+        applyJpegEscapes(begin, end, first + 64 * c,
+                         c == 0 ? tables.yDivisors.data() : tables.uvDivisors.data(), zigzag[c],
+                         nonZero[c]);
+    }
 }
 
 template <typename Writer>
 void JpegPreparedScan::codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
-                                int32_t predictors[3]) const {
-    if (coefficients_) {
-        const float* block = coefficients_.get() + static_cast<size_t>(begin) * blocksX_ * 192;
-        const size_t blocks = static_cast<size_t>(end - begin) * blocksX_;
-        for (size_t i = 0; i < blocks; ++i, block += 192) {
-            codeBlocks(writer, block, tables, predictors);
+                                const JpegStepTable& steps, int32_t predictors[3]) const {
+    if (steps_) {
+        alignas(32) int32_t zigzag[3][64];
+        uint64_t nonZero[3];
+        const size_t last = static_cast<size_t>(end) * blocksX_;
+        for (size_t block = static_cast<size_t>(begin) * blocksX_; block < last; ++block) {
+            quantizeSteps(block, tables, steps, zigzag, nonZero);
+            writer.reserve(3 * kJpegMaxBlockBytes);
+            encodeJpegBlock(writer, zigzag[0], nonZero[0], predictors[0], *tables.ydc, *tables.yac);
+            encodeJpegBlock(writer, zigzag[1], nonZero[1], predictors[1], *tables.uvdc,
+                            *tables.uvac);
+            encodeJpegBlock(writer, zigzag[2], nonZero[2], predictors[2], *tables.uvdc,
+                            *tables.uvac);
         }
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
@@ -179,35 +235,36 @@ void JpegPreparedScan::codeRows(Writer& writer, int begin, int end, const JpegSc
 }
 
 void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tables,
-                                        int32_t predictors[3]) const {
+                                        const JpegStepTable& steps, int32_t predictors[3]) const {
     predictors[0] = predictors[1] = predictors[2] = 0;
     if (blockRow == 0) return;
     // The DC values of the three blocks at the end of the previous row of blocks.
-    alignas(32) float coefficients[192];
-    const float* block = coefficients;
-    if (coefficients_) {
-        block = coefficients_.get() + (static_cast<size_t>(blockRow) * blocksX_ - 1) * 192;
-    } else {
-        const int8_t* planes = samples_.get() + static_cast<size_t>(blockRow - 1) * 24 * stride_;
-        for (int c = 0; c < 3; ++c) {
-            forwardDctBlock(planes + c * 8 * stride_ + (blocksX_ - 1) * 8, stride_,
-                            coefficients + 64 * c);
-        }
+    const size_t block = static_cast<size_t>(blockRow) * blocksX_ - 1;
+    if (steps_) {
+        alignas(32) int32_t zigzag[3][64];
+        uint64_t nonZero[3];
+        quantizeSteps(block, tables, steps, zigzag, nonZero);
+        for (int c = 0; c < 3; ++c) predictors[c] = zigzag[c][0];
+        return;
     }
+    alignas(32) float coefficients[64];
     alignas(32) int32_t zigzag[64];
+    const int8_t* planes = samples_.get() + static_cast<size_t>(blockRow - 1) * 24 * stride_;
     for (int c = 0; c < 3; ++c) {
-        quantizeBlock(block + 64 * c, c == 0 ? tables.yDivisors.data() : tables.uvDivisors.data(),
+        forwardDctBlock(planes + c * 8 * stride_ + (blocksX_ - 1) * 8, stride_, coefficients);
+        quantizeBlock(coefficients, c == 0 ? tables.yDivisors.data() : tables.uvDivisors.data(),
                       zigzag);
         predictors[c] = zigzag[0];
     }
 }
 
 void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, int threads) const {
+    const JpegStepTable steps = makeJpegStepTable(tables);
     JpegBitWriter writer(out);
     const int parts = partCount(blocksY_, threads);
     if (parts == 1) {
         int32_t predictors[3] = {0, 0, 0};
-        codeRows(writer, 0, blocksY_, tables, predictors);
+        codeRows(writer, 0, blocksY_, tables, steps, predictors);
     } else {
         // Each part is coded on its own from the DC values before it; the parts' bits are then
         // joined in order, which gives the bits of coding them one after another.
@@ -215,8 +272,9 @@ void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, i
         ThreadPool::shared().run(parts, [&](int part) {
             const int begin = partBegin(part, parts, blocksY_);
             int32_t predictors[3];
-            predictorsBefore(begin, tables, predictors);
-            codeRows(raws[part], begin, partBegin(part + 1, parts, blocksY_), tables, predictors);
+            predictorsBefore(begin, tables, steps, predictors);
+            codeRows(raws[part], begin, partBegin(part + 1, parts, blocksY_), tables, steps,
+                     predictors);
         });
         for (const JpegRawBitWriter& raw : raws) writer.append(raw);
     }
@@ -228,7 +286,9 @@ void JpegPreparedScan::Free::operator()(void* p) const {
 }
 
 size_t JpegPreparedScan::memoryBytes() const {
-    return blocks_ * 192 * (coefficients_ ? sizeof(float) : sizeof(int8_t));
+    if (!steps_) return blocks_ * 192;
+    return blocks_ * 192 * sizeof(int16_t) + escapes_.size() * sizeof(JpegStepEscape) +
+           escapedBlocks_.size() * sizeof(uint64_t);
 }
 
 }  // namespace codec

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_color.h"
+#include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 #include "util/output_buffer.h"
 
@@ -38,6 +39,9 @@ struct JpegScanTables {
     const HuffmanTable* uvac;
     std::array<float, 64> yNaturalDivisors;
     std::array<float, 64> uvNaturalDivisors;
+    // The quantisation tables the divisors come from, in zigzag order.
+    std::array<uint8_t, 64> yQuant;
+    std::array<uint8_t, 64> uvQuant;
 };
 
 // The level-shifted Y, Cb, Cr samples of one row of blocks: three planes of 8 rows of
@@ -60,11 +64,12 @@ class JpegStrip {
 // quantisation, Huffman coding), one row of blocks at a time, followed by the fill bits.
 void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables& tables);
 
-// The quality-independent work of a scan done once. Small images keep the DCT coefficients and
-// only quantise and code per quality; images above kJpegPreparedCoefficientPixels keep the
-// level-shifted samples (one byte per sample instead of four) and redo the DCT per quality.
+// The quality-independent work of a scan done once. Images up to
+// kJpegPreparedCoefficientPixels keep their DCT coefficients as 16-bit steps (see
+// jpeg_encoder_steps.h) and only quantise and code per quality; larger ones keep the
+// level-shifted samples (one byte per sample instead of two) and redo the DCT per quality.
 // Either way encode() writes the same bytes as encodeJpegScan.
-inline constexpr int64_t kJpegPreparedCoefficientPixels = int64_t{1} << 24;
+inline constexpr int64_t kJpegPreparedCoefficientPixels = int64_t{1} << 25;
 
 // The threads the prepared scan uses: those of the shared pool, the caller included.
 int jpegEncoderThreads();
@@ -80,29 +85,38 @@ class JpegPreparedScan {
     // not depend on the number of threads.
     void encode(OutputBuffer& out, const JpegScanTables& tables,
                 int threads = jpegEncoderThreads()) const;
-    bool keepsCoefficients() const { return coefficients_ != nullptr; }
+    bool keepsCoefficients() const { return steps_ != nullptr; }
     // Bytes held.
     size_t memoryBytes() const;
+    // Coefficients kept as floats beside the steps.
+    size_t escapedCoefficients() const { return escapes_.size(); }
 
   private:
     template <typename Writer>
     void codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
-                  int32_t predictors[3]) const;
+                  const JpegStepTable& steps, int32_t predictors[3]) const;
+    // The quantised Y, Cb and Cr blocks at one position, from the steps.
+    void quantizeSteps(size_t block, const JpegScanTables& tables, const JpegStepTable& steps,
+                       int32_t zigzag[3][64], uint64_t nonZero[3]) const;
     // The DC predictors at the start of a row of blocks: the quantised DC values of the last
     // blocks of the row before.
-    void predictorsBefore(int blockRow, const JpegScanTables& tables, int32_t predictors[3]) const;
+    void predictorsBefore(int blockRow, const JpegScanTables& tables, const JpegStepTable& steps,
+                          int32_t predictors[3]) const;
 
     int blocksX_ = 0;
     int blocksY_ = 0;
     int stride_ = 0;
     size_t blocks_ = 0;
-    // Left uninitialised until written (they are large): per block the Y, Cb and Cr
-    // coefficients in zigzag order, or per row of blocks the three planes of a JpegStrip.
+    // Left uninitialised until written (they are large): per block the Y, Cb and Cr steps in
+    // zigzag order, or per row of blocks the three planes of a JpegStrip.
     struct Free {
         void operator()(void* p) const;
     };
-    std::unique_ptr<float[], Free> coefficients_;
+    std::unique_ptr<int16_t[], Free> steps_;
     std::unique_ptr<int8_t[], Free> samples_;
+    // The escaped coefficients by index, and a bit per block that has any.
+    std::vector<JpegStepEscape> escapes_;
+    std::vector<uint64_t> escapedBlocks_;
 };
 
 }  // namespace codec

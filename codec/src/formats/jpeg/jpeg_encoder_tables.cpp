@@ -35,11 +35,10 @@ const uint8_t kAcChrominanceSymbols[162] = {
     0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
     0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
-// Scale factors of the scaled DCT: s[0] = 1, s[k] = cos(k * pi / 16) * sqrt(2).
-const double kAanScale[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
-                             1.0, 0.785694958, 0.5411961,   0.275899379};
-
 }  // namespace
+
+const std::array<double, 8> kAanScale = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                         1.0, 0.785694958, 0.5411961,   0.275899379};
 
 const std::array<uint8_t, 64> kLuminanceQuantBase = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,

@@ -33,6 +33,9 @@ int clampQuality(int quality);
 // The base table scaled for a quality (clamped to 1..100), stored in zigzag order as in DQT.
 std::array<uint8_t, 64> scaledQuantTable(const std::array<uint8_t, 64>& base, int quality);
 
+// Scale factors of the scaled DCT: s[0] = 1, s[k] = cos(k * pi / 16) * sqrt(2).
+extern const std::array<double, 8> kAanScale;
+
 // Reciprocal scale factors 1 / (q * s[r] * s[c] * 8) for a quantisation table in zigzag order,
 // stored in natural order.
 std::array<float, 64> quantDivisors(const std::array<uint8_t, 64>& zigzagQuant);

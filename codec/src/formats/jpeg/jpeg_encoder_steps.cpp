@@ -1,0 +1,221 @@
+#include "formats/jpeg/jpeg_encoder_steps.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "formats/jpeg/jpeg_encoder_scan.h"
+#include "formats/jpeg/jpeg_encoder_tables.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace codec {
+
+namespace {
+
+// Steps beyond this are escaped too, so that every step fits 16 bits (no coefficient of 8-bit
+// samples comes near it).
+constexpr float kMaxStepUnits = 16000.0f;
+// How near an integer g may lie and still be settled by its step: relative, well above the
+// rounding of the divisor (2^-24) and of g itself (2^-23).
+constexpr float kStepMargin = 0x1p-20f;
+
+// Per zigzag position: 1 / u as a float, and whether u is 4 (both scale factors 1), where
+// coefficients are exact integers.
+struct StepUnits {
+    alignas(32) std::array<float, 64> inverse;
+    alignas(32) std::array<uint32_t, 64> exact;  // all ones or zero, for the vector masks
+};
+
+StepUnits makeStepUnits() {
+    StepUnits units{};
+    for (int k = 0; k < 64; ++k) {
+        const int n = kZigzagToNatural[k];
+        const double u = kAanScale[n / 8] * kAanScale[n % 8] * 4.0;
+        units.inverse[k] = static_cast<float>(1.0 / u);
+        units.exact[k] = u == 4.0 ? ~0u : 0u;
+    }
+    return units;
+}
+
+const StepUnits kUnits = makeStepUnits();
+
+bool toStepsPortable(const float* coefficients, int16_t* steps, uint32_t firstIndex,
+                     std::vector<JpegStepEscape>& escapes) {
+    bool escaped = false;
+    for (int k = 0; k < 64; ++k) {
+        const float c = coefficients[k];
+        const float g = std::fabs(c) * kUnits.inverse[k];
+        const float nearest = std::nearbyint(g);
+        const float distance = std::fabs(g - nearest);  // exact (Sterbenz)
+        const bool onInteger = distance == 0 && kUnits.exact[k] != 0;
+        if ((g > 0 && !onInteger && distance <= nearest * kStepMargin) || g > kMaxStepUnits) {
+            steps[k] = kJpegStepEscape;
+            escapes.push_back({firstIndex + static_cast<uint32_t>(k), c});
+            escaped = true;
+            continue;
+        }
+        const int h = static_cast<int>(std::floor(g) + std::ceil(g));
+        steps[k] = static_cast<int16_t>(std::signbit(c) ? -h : h);
+    }
+    return escaped;
+}
+
+uint64_t quantizeStepsPortable(const int16_t* steps, const int32_t* offsets, const float* factors,
+                               int32_t* zigzag) {
+    uint64_t nonZero = 0;
+    for (int k = 0; k < 64; ++k) {
+        const int32_t h = steps[k];
+        const float x = static_cast<float>(std::abs(h) + offsets[k]);
+        const auto n = static_cast<int32_t>(x * factors[k]);
+        zigzag[k] = h < 0 ? -n : n;
+        nonZero |= static_cast<uint64_t>(n != 0) << k;
+    }
+    return nonZero & ~uint64_t{1};
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool toStepsAvx2(const float* coefficients, int16_t* steps,
+                                                 uint32_t firstIndex,
+                                                 std::vector<JpegStepEscape>& escapes) {
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 margin = _mm256_set1_ps(kStepMargin);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 largest = _mm256_set1_ps(kMaxStepUnits);
+    const __m256i escape = _mm256_set1_epi32(kJpegStepEscape);
+    bool escaped = false;
+    for (int k = 0; k < 64; k += 16) {
+        __m256i h[2];
+        for (int half = 0; half < 2; ++half) {
+            const int at = k + 8 * half;
+            const __m256 c = _mm256_loadu_ps(coefficients + at);
+            const __m256 g = _mm256_mul_ps(_mm256_and_ps(c, absMask),
+                                           _mm256_load_ps(kUnits.inverse.data() + at));
+            const __m256 nearest =
+                _mm256_round_ps(g, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+            const __m256 distance = _mm256_and_ps(_mm256_sub_ps(g, nearest), absMask);
+            const __m256 exact =
+                _mm256_load_ps(reinterpret_cast<const float*>(kUnits.exact.data() + at));
+            const __m256 onInteger =
+                _mm256_and_ps(_mm256_cmp_ps(distance, zero, _CMP_EQ_OQ), exact);
+            const __m256 near =
+                _mm256_and_ps(_mm256_cmp_ps(g, zero, _CMP_GT_OQ),
+                              _mm256_cmp_ps(distance, _mm256_mul_ps(nearest, margin), _CMP_LE_OQ));
+            const __m256 bad = _mm256_or_ps(_mm256_andnot_ps(onInteger, near),
+                                            _mm256_cmp_ps(g, largest, _CMP_GT_OQ));
+            const __m256 twice = _mm256_add_ps(_mm256_floor_ps(g), _mm256_ceil_ps(g));
+            const __m256i signedStep =
+                _mm256_sign_epi32(_mm256_cvttps_epi32(twice), _mm256_castps_si256(c));
+            h[half] = _mm256_blendv_epi8(signedStep, escape, _mm256_castps_si256(bad));
+            if (const int lanes = _mm256_movemask_ps(bad)) {
+                escaped = true;
+                for (int lane = 0; lane < 8; ++lane) {
+                    if (lanes & (1 << lane)) {
+                        escapes.push_back({firstIndex + static_cast<uint32_t>(at + lane),
+                                           coefficients[at + lane]});
+                    }
+                }
+            }
+        }
+        // packs works within 128-bit lanes: put the quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(h[0], h[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + k), packed);
+    }
+    return escaped;
+}
+
+__attribute__((target("avx2"))) uint64_t quantizeStepsAvx2(const int16_t* steps,
+                                                           const int32_t* offsets,
+                                                           const float* factors, int32_t* zigzag) {
+    uint64_t nonZero = 0;
+    const __m256i zero = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int k = 0; k < 64; k += 8) {
+        const __m256i h =
+            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + k)));
+        const __m256i x = _mm256_add_epi32(
+            _mm256_abs_epi32(h), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + k)));
+        const __m256i n =
+            _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_loadu_ps(factors + k)));
+        const __m256i value = _mm256_sign_epi32(n, h);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zigzag + k), value);
+        const uint64_t zeros = static_cast<uint32_t>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(value, zero))));
+        nonZero |= (~zeros & 0xFF) << k;
+    }
+    return nonZero & ~uint64_t{1};
+}
+#endif
+
+struct Kernels {
+    JpegToStepsKernel toSteps;
+    JpegQuantizeStepsKernel quantize;
+};
+
+Kernels selectKernels() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return {toStepsAvx2, quantizeStepsAvx2};
+#endif
+    return {toStepsPortable, quantizeStepsPortable};
+}
+
+const Kernels kKernels = selectKernels();
+
+}  // namespace
+
+bool toJpegSteps(const float zigzagCoefficients[64], int16_t steps[64], uint32_t firstIndex,
+                 std::vector<JpegStepEscape>& escapes) {
+    return kKernels.toSteps(zigzagCoefficients, steps, firstIndex, escapes);
+}
+
+uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
+                           const float factors[64], int32_t zigzag[64]) {
+    return kKernels.quantize(steps, offsets, factors, zigzag);
+}
+
+void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
+                      const float zigzagDivisors[64], int32_t zigzag[64], uint64_t& nonZero) {
+    for (const JpegStepEscape* e = begin; e != end; ++e) {
+        if (e->index < firstIndex || e->index >= firstIndex + 64) continue;
+        const int k = static_cast<int>(e->index - firstIndex);
+        const double v = static_cast<double>(e->value) * zigzagDivisors[k];
+        zigzag[k] = static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5);
+        if (k > 0) {
+            const uint64_t bit = uint64_t{1} << k;
+            nonZero = zigzag[k] != 0 ? nonZero | bit : nonZero & ~bit;
+        }
+    }
+}
+
+JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
+    JpegStepTable table{};
+    for (int cls = 0; cls < 2; ++cls) {
+        const std::array<uint8_t, 64>& quant = cls == 0 ? tables.yQuant : tables.uvQuant;
+        const std::array<float, 64>& divisors = cls == 0 ? tables.yDivisors : tables.uvDivisors;
+        for (int k = 0; k < 64; ++k) {
+            const int q = quant[k];
+            // Both products are exact in double precision.
+            const int e = static_cast<double>(divisors[k]) * (8.0 * q) < 1.0 ? 1 : 0;
+            table.offsets[cls][k] = 2 * q - e;
+            float factor = 1.0f / static_cast<float>(4 * q);
+            if (static_cast<double>(factor) * (4.0 * q) < 1.0) {
+                factor = std::nextafter(factor, 1.0f);
+            }
+            table.factors[cls][k] = factor;
+        }
+    }
+    return table;
+}
+
+std::vector<JpegStepKernels> jpegStepKernels() {
+    std::vector<JpegStepKernels> kernels = {{"portable", toStepsPortable, quantizeStepsPortable}};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        kernels.push_back({"avx2", toStepsAvx2, quantizeStepsAvx2});
+    }
+#endif
+    return kernels;
+}
+
+}  // namespace codec

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace codec {
+
+struct JpegScanTables;
+
+// DCT coefficients held as 16-bit "steps" that quantise to exactly what the float coefficients
+// quantise to, at every quality, in half the memory.
+//
+// Quantising coefficient c at zigzag position k with table value Q gives round-half-away(c x d),
+// d = float(1 / (Q x s_r x s_c x 8)), the product taken exactly. In units u = s_r x s_c x 4,
+// g = |c| / u, the result reaches j exactly when g reaches (2j - 1) Q, up to the relative rounding
+// of d (below 2^-23). Every such threshold is an integer, so the two integers around g decide
+// every quality: the step is h = floor(g) + ceil(g) (odd between integers, even on one) with the
+// sign of c, and the quantised value is floor((|h| + 2Q - e) / 4Q), where e = 1 when d x 8Q < 1.
+// e settles a coefficient that lies exactly on a threshold, which only the four positions with
+// u = 4 can do (their coefficients are exact integers). A coefficient at any other position that
+// lies within the rounding of d from an integer cannot be settled by its step: it is kept as a
+// float instead (an escape; about one coefficient in 10^5), with kJpegStepEscape as its step.
+inline constexpr int16_t kJpegStepEscape = INT16_MIN;
+
+// One coefficient kept as a float: its index among the steps (block x 64 + zigzag position) and
+// its value.
+struct JpegStepEscape {
+    uint32_t index;
+    float value;
+};
+
+// The steps of the 64 zigzag-ordered coefficients of one block. Escaped coefficients get
+// kJpegStepEscape and are appended to `escapes` with indices from `firstIndex` on. Returns
+// whether any coefficient was escaped.
+bool toJpegSteps(const float zigzagCoefficients[64], int16_t steps[64], uint32_t firstIndex,
+                 std::vector<JpegStepEscape>& escapes);
+
+// What quantising steps needs of one quality: per component class (0 = Y, 1 = Cb and Cr) and
+// zigzag position the offset 2Q - e and the factor 1 / 4Q rounded up to a float (with which the
+// product's truncation is the exact quotient for every step).
+struct JpegStepTable {
+    alignas(32) std::array<std::array<int32_t, 64>, 2> offsets;
+    alignas(32) std::array<std::array<float, 64>, 2> factors;
+};
+JpegStepTable makeJpegStepTable(const JpegScanTables& tables);
+
+// Quantises the steps of one block into zigzag values with one class of the table (escaped
+// coefficients come out wrong and are fixed by the caller). Returns the AC coefficients that are
+// not 0: bit k for zigzag position k (1..63), as quantizeBlock does.
+uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
+                           const float factors[64], int32_t zigzag[64]);
+
+// Sets the quantised values of the escaped coefficients among [begin, end) that belong to the
+// block whose steps start at index firstIndex, from their floats as quantizeBlock quantises them
+// (zigzag-ordered divisors), and their bits in nonZero.
+void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
+                      const float zigzagDivisors[64], int32_t zigzag[64], uint64_t& nonZero);
+
+// The kernels behind the two block functions, for the tests: a portable one and, where the
+// processor has them, wider ones; the block functions use the widest.
+using JpegToStepsKernel = bool (*)(const float*, int16_t*, uint32_t, std::vector<JpegStepEscape>&);
+using JpegQuantizeStepsKernel = uint64_t (*)(const int16_t*, const int32_t*, const float*,
+                                             int32_t*);
+struct JpegStepKernels {
+    const char* name;
+    JpegToStepsKernel toSteps;
+    JpegQuantizeStepsKernel quantize;
+};
+std::vector<JpegStepKernels> jpegStepKernels();
+
+}  // namespace codec

@@ -1,0 +1,134 @@
+#include "formats/jpeg/jpeg_encoder_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "formats/jpeg/jpeg_encoder_dct.h"
+#include "formats/jpeg/jpeg_encoder_file.h"
+#include "formats/jpeg/jpeg_encoder_tables.h"
+
+namespace codec::test {
+namespace {
+
+// Blocks of coefficients that reach the corners of the step method: the transforms of random and
+// flat samples (exact integers at the positions with unit 4), wide random values, and for every
+// position the floats right at and around the thresholds of every table value, where the
+// rounding of the divisor decides.
+constexpr size_t kSampleBlocks = 3000;  // the first blocks: transforms of samples
+
+std::vector<std::array<float, 64>> hardBlocks() {
+    std::vector<std::array<float, 64>> blocks;
+    std::mt19937 random(5);
+    for (size_t i = 0; i < kSampleBlocks; ++i) {
+        alignas(32) int8_t samples[64];
+        const int spread = i % 3 == 0 ? 256 : i % 3 == 1 ? 9 : 1;
+        for (int8_t& s : samples) {
+            s = static_cast<int8_t>(static_cast<int>(random() % spread) - spread / 2 +
+                                    (i % 7 == 0 ? 127 - spread / 2 : 0));
+        }
+        std::array<float, 64> block;
+        forwardDctBlock(samples, 8, block.data());
+        blocks.push_back(block);
+    }
+    std::uniform_real_distribution<float> wide(-20000.0f, 20000.0f);
+    for (int i = 0; i < 300; ++i) {
+        std::array<float, 64> block;
+        for (float& c : block) c = wide(random) / static_cast<float>(1 << (random() % 12));
+        blocks.push_back(block);
+    }
+    std::array<float, 64> block{};
+    int filled = 0;
+    for (int q = 1; q <= 255; ++q) {
+        std::array<uint8_t, 64> table;
+        table.fill(static_cast<uint8_t>(q));
+        const std::array<float, 64> natural = quantDivisors(table);
+        for (int k = 0; k < 64; ++k) {
+            const double d = natural[kZigzagToNatural[k]];
+            for (int j = 1; j <= 3; ++j) {
+                float c = static_cast<float>((j - 0.5) / d);
+                for (int step = -2; step <= 2; ++step) {
+                    float v = c;
+                    for (int s = 0; s < std::abs(step); ++s) {
+                        v = std::nextafter(v, step < 0 ? 0.0f : 1e9f);
+                    }
+                    block[k] = (filled & 1) ? -v : v;
+                    if (++filled % 64 == 0) blocks.push_back(block);
+                }
+            }
+        }
+    }
+    return blocks;
+}
+
+// Steps quantise to quantizeBlock's values at every quality, for both kernels, once the escapes
+// are applied; the kernels give the same steps and escapes.
+TEST(JpegEncoderSteps, QuantiseLikeTheCoefficientsAtEveryQuality) {
+    const std::vector<std::array<float, 64>> blocks = hardBlocks();
+    const std::vector<JpegStepKernels> kernels = jpegStepKernels();
+    size_t escaped = 0, fromSamples = 0;
+    for (const JpegStepKernels& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        std::vector<int16_t> steps(blocks.size() * 64);
+        std::vector<JpegStepEscape> escapes;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            kernel.toSteps(blocks[b].data(), steps.data() + 64 * b, static_cast<uint32_t>(64 * b),
+                           escapes);
+        }
+        if (kernel.toSteps != kernels.front().toSteps) {
+            std::vector<int16_t> plain(blocks.size() * 64);
+            std::vector<JpegStepEscape> plainEscapes;
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                kernels.front().toSteps(blocks[b].data(), plain.data() + 64 * b,
+                                        static_cast<uint32_t>(64 * b), plainEscapes);
+            }
+            ASSERT_EQ(steps, plain);
+            ASSERT_EQ(escapes.size(), plainEscapes.size());
+        }
+        escaped = 0;
+        fromSamples = 0;
+        for (const JpegStepEscape& e : escapes) {
+            ++escaped;
+            if (e.index < kSampleBlocks * 64) ++fromSamples;
+        }
+        // Each block's escapes, from the first at or after its index.
+        std::vector<size_t> firstEscape(blocks.size() + 1, escapes.size());
+        for (size_t e = escapes.size(); e-- > 0;) firstEscape[escapes[e].index / 64] = e;
+        for (size_t b = blocks.size(); b-- > 0;) {
+            firstEscape[b] = std::min(firstEscape[b], firstEscape[b + 1]);
+        }
+        for (int quality = 1; quality <= 100; ++quality) {
+            const JpegQualityTables tables(quality);
+            const JpegStepTable table = makeJpegStepTable(tables.scanTables());
+            for (int cls = 0; cls < 2; ++cls) {
+                const float* divisors = cls == 0 ? tables.scanTables().yDivisors.data()
+                                                 : tables.scanTables().uvDivisors.data();
+                for (size_t b = 0; b < blocks.size(); ++b) {
+                    alignas(32) int32_t expected[64], actual[64];
+                    const uint64_t expectedBits =
+                        quantizeBlock(blocks[b].data(), divisors, expected);
+                    uint64_t bits =
+                        kernel.quantize(steps.data() + 64 * b, table.offsets[cls].data(),
+                                        table.factors[cls].data(), actual);
+                    applyJpegEscapes(escapes.data() + firstEscape[b],
+                                     escapes.data() + firstEscape[b + 1],
+                                     static_cast<uint32_t>(64 * b), divisors, actual, bits);
+                    for (int k = 0; k < 64; ++k) {
+                        ASSERT_EQ(actual[k], expected[k])
+                            << "q " << quality << " class " << cls << " block " << b << " k " << k
+                            << " c " << blocks[b][k] << " step " << steps[64 * b + k];
+                    }
+                    ASSERT_EQ(bits, expectedBits) << quality << " " << b;
+                }
+            }
+        }
+    }
+    // Coefficients at the thresholds escape; transforms of samples hardly ever do.
+    EXPECT_GT(escaped, 0u);
+    EXPECT_LT(fromSamples, kSampleBlocks * 64 / 1000);
+}
+
+}  // namespace
+}  // namespace codec::test
