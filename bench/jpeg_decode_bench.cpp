@@ -1,21 +1,20 @@
 // Side by side in one run: decoding the same JPEG files with this codec (decodeImage, one
 // thread) and with libjpeg-turbo (islow DCT, no fancy upsampling: the closest settings to ours;
-// RGB output into a freshly allocated buffer, as our decoder returns a new image). Prints the
-// median of several alternating runs in megapixels per second, the ratio of the times, and the
-// peak resident memory that each decode adds, beside the decoded image's size.
+// RGB output into a new buffer, as our decoder returns a new image). The sides alternate; each
+// figure is the median of kRuns runs after one untimed run of each. Every file is timed under
+// both memory policies of memory_policy.h (fresh and warm), which apply to both sides alike.
+// Prints the median times, their ratio, and under the fresh policy the peak resident memory
+// that each decode adds, beside the decoded image's size.
 //
 //   jpeg_decode_bench [file.jpg ...]
 // Without arguments it decodes a 5120 x 2880 (14.7 MP) baseline 4:2:0 photo of Debian's
-// plasma-workspace-wallpapers.
-#include <malloc.h>
-
+// plasma-workspace-wallpapers, the same photo encoded here by libjpeg-turbo as baseline 4:2:2
+// and progressive 4:2:0 (quality 80), and a progressive 4:4:4 photo of the same package.
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -25,12 +24,20 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "bench_timing.h"
 #include "formats/formats.h"
+#include "memory_policy.h"
 
 namespace {
 
-constexpr int kRuns = 7;
-const char* kDefaultFile = "/usr/share/wallpapers/SafeLanding/contents/images/5120x2880.jpg";
+constexpr int kRuns = 9;
+const char* kPhoto = "/usr/share/wallpapers/SafeLanding/contents/images/5120x2880.jpg";
+const char* kProgressivePhoto = "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg";
+
+struct Input {
+    std::string label;
+    std::vector<uint8_t> bytes;
+};
 
 std::vector<uint8_t> readFile(const char* path) {
     std::ifstream f(path, std::ios::binary);
@@ -55,26 +62,14 @@ bool resetPeak() {
     return static_cast<bool>(f);
 }
 
-struct Decoded {
+struct Rgb {
     int width = 0;
     int height = 0;
-    std::unique_ptr<uint8_t[]> rgb;  // libjpeg-turbo's output
-    std::optional<codec::Image> image;
+    std::unique_ptr<uint8_t[]> pixels;
 };
 
-Decoded decodeOurs(const std::vector<uint8_t>& bytes) {
-    Decoded d;
-    d.image = codec::decodeImage(bytes);
-    if (d.image) {
-        d.width = d.image->width();
-        d.height = d.image->height();
-    }
-    return d;
-}
-
-// Into `reuse` when given (memory already touched), else into a fresh buffer.
-Decoded decodeTurbo(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* reuse = nullptr) {
-    Decoded d;
+Rgb decodeTurbo(const std::vector<uint8_t>& bytes) {
+    Rgb d;
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -88,16 +83,9 @@ Decoded decodeTurbo(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* reu
     d.width = static_cast<int>(cinfo.output_width);
     d.height = static_cast<int>(cinfo.output_height);
     const size_t stride = static_cast<size_t>(d.width) * 3;
-    uint8_t* out = nullptr;
-    if (reuse) {
-        reuse->resize(stride * static_cast<size_t>(d.height));
-        out = reuse->data();
-    } else {
-        d.rgb.reset(new uint8_t[stride * static_cast<size_t>(d.height)]);
-        out = d.rgb.get();
-    }
+    d.pixels.reset(new uint8_t[stride * static_cast<size_t>(d.height)]);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out + stride * cinfo.output_scanline;
+        JSAMPROW row = d.pixels.get() + stride * cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -105,78 +93,126 @@ Decoded decodeTurbo(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* reu
     return d;
 }
 
-struct Measure {
-    double medianMs = 0;
-    long peakKb = -1;  // resident memory the decode added at its peak
-    int width = 0;
-    int height = 0;
-};
-
-void run(const std::function<Decoded()>& decode, Measure& m, std::vector<double>& times) {
-    const bool peak = resetPeak();
-    const long before = statusKb("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    Decoded d = decode();
-    const auto end = std::chrono::steady_clock::now();
-    if (peak) m.peakKb = std::max(m.peakKb, statusKb("VmHWM:") - before);
-    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    m.width = d.width;
-    m.height = d.height;
+// The picture encoded by libjpeg-turbo at quality 80 with luma sampled hSamples x vSamples
+// against chroma 1 x 1.
+std::vector<uint8_t> encodeTurbo(const Rgb& picture, int hSamples, int vSamples, bool progressive) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 80, TRUE);
+    cinfo.comp_info[0].h_samp_factor = hSamples;
+    cinfo.comp_info[0].v_samp_factor = vSamples;
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t stride = static_cast<size_t>(picture.width) * 3;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = picture.pixels.get() + stride * cinfo.next_scanline;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+std::vector<Input> defaultInputs() {
+    std::vector<Input> inputs;
+    std::vector<uint8_t> photo = readFile(kPhoto);
+    if (photo.empty()) {
+        std::printf("%s: cannot read (plasma-workspace-wallpapers)\n", kPhoto);
+        return inputs;
+    }
+    const Rgb picture = decodeTurbo(photo);
+    inputs.push_back({"baseline 4:2:0", std::move(photo)});
+    inputs.push_back({"baseline 4:2:2", encodeTurbo(picture, 2, 1, false)});
+    inputs.push_back({"progressive 4:2:0", encodeTurbo(picture, 2, 2, true)});
+    std::vector<uint8_t> progressive = readFile(kProgressivePhoto);
+    if (progressive.empty()) {
+        std::printf("%s: cannot read\n", kProgressivePhoto);
+    } else {
+        inputs.push_back({"progressive 4:4:4", std::move(progressive)});
+    }
+    return inputs;
+}
+
+struct Side {
+    std::vector<double> times;
+    long peakKb = -1;  // resident memory a decode added at its peak
+};
+
+// One timed decode; the result is released before the peak is read back.
+template <typename Decode>
+void run(Decode decode, Side& side) {
+    const bool peak = resetPeak();
+    const long before = statusKb("VmRSS:");
+    side.times.push_back(bench::timeMs([&] { decode(); }));
+    if (peak) side.peakKb = std::max(side.peakKb, statusKb("VmHWM:") - before);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Large blocks come from mmap and go back on free, so each decode's memory is its own.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
-    if (files.empty()) files.emplace_back(kDefaultFile);
-    std::printf("%-58s %6s %9s %10s %7s %10s %7s %10s %10s %10s\n", "file", "MP", "ours MP/s",
-                "turbo MP/s", "ratio", "warm MP/s", "ratio", "image MB", "ours peak", "turbo peak");
-    for (const std::string& file : files) {
-        const char* path = file.c_str();
-        const std::vector<uint8_t> bytes = readFile(path);
-        if (bytes.empty()) {
-            std::printf("%s: cannot read\n", path);
-            continue;
-        }
-        Measure ours;
-        Measure turbo;
-        Measure warm;
-        std::vector<double> oursTimes;
-        std::vector<double> turboTimes;
-        std::vector<double> warmTimes;
-        std::vector<uint8_t> reused;
-        try {
-            for (int i = 0; i < kRuns; ++i) {
-                run([&] { return decodeOurs(bytes); }, ours, oursTimes);
-                run([&] { return decodeTurbo(bytes); }, turbo, turboTimes);
-                run([&] { return decodeTurbo(bytes, &reused); }, warm, warmTimes);
+    std::vector<Input> inputs;
+    for (int i = 1; i < argc; ++i) inputs.push_back({argv[i], readFile(argv[i])});
+    if (argc == 1) inputs = defaultInputs();
+    std::printf("%-20s %6s %6s %9s %9s %7s %9s %10s %10s\n", "file", "MP", "memory", "ours ms",
+                "turbo ms", "ratio", "image MB", "ours peak", "turbo peak");
+    for (const bench::MemoryPolicy policy :
+         {bench::MemoryPolicy::fresh, bench::MemoryPolicy::warm}) {
+        bench::setMemoryPolicy(policy);
+        for (const Input& input : inputs) {
+            if (input.bytes.empty()) {
+                std::printf("%s: cannot read\n", input.label.c_str());
+                continue;
             }
-        } catch (const std::exception& e) {
-            std::printf("%s: %s\n", path, e.what());
-            continue;
+            Side ours;
+            Side turbo;
+            int width = 0;
+            int height = 0;
+            try {
+                auto decodeOurs = [&] {
+                    const auto image = codec::decodeImage(input.bytes);
+                    if (image) width = image->width(), height = image->height();
+                };
+                auto decodePeer = [&] { decodeTurbo(input.bytes); };
+                decodeOurs();
+                decodePeer();
+                for (int i = 0; i < kRuns; ++i) {
+                    run(decodeOurs, ours);
+                    run(decodePeer, turbo);
+                }
+            } catch (const std::exception& e) {
+                std::printf("%s: %s\n", input.label.c_str(), e.what());
+                continue;
+            }
+            const double mp = width * static_cast<double>(height) / 1e6;
+            const double oursMs = bench::median(ours.times);
+            const double turboMs = bench::median(turbo.times);
+            const double imageMb = mp * 3;
+            const bool fresh = policy == bench::MemoryPolicy::fresh;
+            char peaks[32] = "";
+            if (fresh && ours.peakKb >= 0 && turbo.peakKb >= 0) {
+                std::snprintf(peaks, sizeof peaks, "%9.2fx %9.2fx", ours.peakKb / 1024.0 / imageMb,
+                              turbo.peakKb / 1024.0 / imageMb);
+            }
+            std::printf("%-20s %6.2f %6s %9.1f %9.1f %6.2fx %9.1f %s\n", input.label.c_str(), mp,
+                        bench::toString(policy), oursMs, turboMs, oursMs / turboMs, imageMb, peaks);
         }
-        const double mp = ours.width * static_cast<double>(ours.height) / 1e6;
-        const double oursMs = median(oursTimes);
-        const double turboMs = median(turboTimes);
-        const double warmMs = median(warmTimes);
-        const double imageMb = mp * 3;
-        std::printf("%-58s %6.2f %9.1f %10.1f %6.2fx %10.1f %6.2fx %10.1f %9.2fx %9.2fx\n", path,
-                    mp, mp / oursMs * 1000, mp / turboMs * 1000, oursMs / turboMs,
-                    mp / warmMs * 1000, oursMs / warmMs, imageMb, ours.peakKb / 1024.0 / imageMb,
-                    turbo.peakKb / 1024.0 / imageMb);
     }
     std::printf(
-        "ratio: our time / libjpeg-turbo's, both into new memory; warm: libjpeg-turbo into "
-        "a buffer it reuses (no page faults)\npeak: resident memory added by the decode / "
-        "decoded image size\n");
+        "ratio: our median time / libjpeg-turbo's, %d alternating runs each (goal, warm: at most "
+        "1.5x for baseline 4:2:0 and progressive)\npeak (fresh only): resident memory added by "
+        "the decode / decoded image size\n",
+        kRuns);
     return 0;
 }
