@@ -95,31 +95,50 @@ void referenceIdct(const int16_t* table, const int16_t* coef, uint8_t* out) {
     }
 }
 
-TEST(JpegIdct, KernelMatchesTheArithmeticAndClamps) {
-    std::mt19937 rng(5);
+TEST(JpegIdct, EveryKernelMatchesTheArithmeticAndClamps) {
     int16_t table[64];
     int16_t coef[64];
     int32_t work[64];
     uint8_t out[8 * 12];
     uint8_t expected[64];
-    for (int round = 0; round < 3000; ++round) {
-        const int kind = round % 4;
-        for (int i = 0; i < 64; ++i) {
-            table[i] = static_cast<int16_t>(1 + rng() % (kind == 3 ? 32767 : 99));
-            coef[i] = 0;
-        }
-        // DC only; a few low terms; a dense block; extremes that wrap inside the passes.
-        const int terms = kind == 0 ? 1 : kind == 1 ? 1 + static_cast<int>(rng() % 6) : 64;
-        for (int t = 0; t < terms; ++t) {
-            const int i = kind == 2 || kind == 3 ? t : static_cast<int>(rng() % (t == 0 ? 1 : 20));
-            const int range = kind == 3 ? 65536 : 512;
-            coef[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
-        }
-        quantizeAndInverse(table, coef, out, 12, work);
-        referenceIdct(table, coef, expected);
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                ASSERT_EQ(out[y * 12 + x], expected[y * 8 + x]) << round << " " << x << "," << y;
+    for (const JpegInverseKernels& kernel : jpegInverseKernels()) {
+        std::mt19937 rng(5);
+        for (int round = 0; round < 6000; ++round) {
+            const int kind = round % 6;
+            for (int i = 0; i < 64; ++i) {
+                table[i] = static_cast<int16_t>(1 + rng() % (kind == 3   ? 32767
+                                                             : kind == 4 ? 4
+                                                             : kind == 5 ? 2
+                                                                         : 99));
+                coef[i] = 0;
+            }
+            // DC only; a few low terms; a dense block; extremes that wrap inside the passes;
+            // dense at the vector kernels' limit (and past it); single rows and columns, so
+            // that some passes take their DC value and others not.
+            const int terms = kind == 0   ? 1
+                              : kind == 1 ? 1 + static_cast<int>(rng() % 6)
+                              : kind == 5 ? static_cast<int>(rng() % 12)
+                                          : 64;
+            for (int t = 0; t < terms; ++t) {
+                int i = kind == 2 || kind == 3 || kind == 4
+                            ? t
+                            : static_cast<int>(rng() % (t == 0 ? 1 : 20));
+                if (kind == 5)
+                    i = round % 12 < 6 ? (round / 6) % 8 * 8 + static_cast<int>(rng() % 8)
+                                       : static_cast<int>(rng() % 8) * 8 + (round / 6) % 8;
+                const int range = kind == 3 ? 65536 : kind == 4 ? 2 * (4096 / table[i] + 2) : 512;
+                coef[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
+                if (kind == 4 && rng() % 2 == 0) {
+                    coef[i] = static_cast<int16_t>((rng() % 2 ? 1 : -1) * (4096 / table[i]));
+                }
+            }
+            kernel.inverse(table, coef, out, 12, work);
+            referenceIdct(table, coef, expected);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    ASSERT_EQ(out[y * 12 + x], expected[y * 8 + x])
+                        << kernel.name << " " << round << " " << x << "," << y;
+                }
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "formats/jpeg/jpeg_quantize_io.h"
 
+#include "formats/jpeg/jpeg_inverse_simd.h"
+
 namespace codec {
 
 namespace {
@@ -80,26 +82,29 @@ inline uint8_t clampSample(int32_t w) {
     return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-}  // namespace
-
-void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                        int64_t outStride, int32_t* work) {
-    // A block with only its DC term gives one value everywhere: the row pass leaves
-    // (5793 x0 + 512) >> 10 across row 0 and zeros below, and every column then gives
-    // (5793 v + 8192) >> 14. Same arithmetic, without the passes.
-    bool acZero = true;
-    for (int i = 1; i < 64 && acZero; ++i) acZero = coefficients[i] == 0;
-    if (acZero) {
-        const int64_t x0 = int64_t{coefficients[0]} * table[0];
-        const auto row = static_cast<int32_t>((kSqrt2 * static_cast<int32_t>(x0) + 512) >> 10);
-        const auto v = static_cast<int32_t>((kSqrt2 * row + 8192) >> 14);
-        const uint8_t sample = clampSample(v);
-        for (int y = 0; y < 8; ++y) {
-            uint8_t* line = out + y * outStride;
-            for (int x = 0; x < 8; ++x) line[x] = sample;
-        }
-        return;
+// A block with only its DC term gives one value everywhere: the row pass leaves
+// (5793 x0 + 512) >> 10 across row 0 and zeros below, and every column then gives
+// (5793 v + 8192) >> 14. Same arithmetic, without the passes. False for any other block.
+inline bool inverseDcOnly(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                          int64_t outStride) {
+    int16_t ac = 0;
+    for (int i = 1; i < 64; ++i) ac = static_cast<int16_t>(ac | coefficients[i]);
+    if (ac != 0) return false;
+    const int64_t x0 = int64_t{coefficients[0]} * table[0];
+    const auto row = static_cast<int32_t>((kSqrt2 * static_cast<int32_t>(x0) + 512) >> 10);
+    const auto v = static_cast<int32_t>((kSqrt2 * row + 8192) >> 14);
+    const uint8_t sample = clampSample(v);
+    for (int y = 0; y < 8; ++y) {
+        uint8_t* line = out + y * outStride;
+        for (int x = 0; x < 8; ++x) line[x] = sample;
     }
+    return true;
+}
+
+// The passes over the whole block in 64-bit arithmetic: the reference, and the path for blocks
+// whose coefficients are too large for the vector kernels.
+void inverseGeneral(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                    int64_t outStride, int32_t* work) {
     for (int i = 0; i < 64; ++i) {
         work[i] = static_cast<int32_t>(int64_t{coefficients[i]} * table[i]);
     }
@@ -123,6 +128,54 @@ void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8
         uint8_t* line = out + y * outStride;
         for (int x = 0; x < 8; ++x) line[x] = clampSample(work[y * 8 + x]);
     }
+}
+
+void quantizeAndInversePlain(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                             int64_t outStride, int32_t* work) {
+    if (!inverseDcOnly(table, coefficients, out, outStride)) {
+        inverseGeneral(table, coefficients, out, outStride, work);
+    }
+}
+
+void quantizeAndInverseSse2Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                                  int64_t outStride, int32_t* work) {
+    if (!inverseDcOnly(table, coefficients, out, outStride) &&
+        !quantizeAndInverseSse2(table, coefficients, out, outStride)) {
+        inverseGeneral(table, coefficients, out, outStride, work);
+    }
+}
+
+void quantizeAndInverseAvx2Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                                  int64_t outStride, int32_t* work) {
+    if (!inverseDcOnly(table, coefficients, out, outStride) &&
+        !quantizeAndInverseAvx2(table, coefficients, out, outStride)) {
+        inverseGeneral(table, coefficients, out, outStride, work);
+    }
+}
+
+bool haveAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const JpegInverseKernel kInverse =
+    haveAvx2() ? quantizeAndInverseAvx2Kernel : quantizeAndInverseSse2Kernel;
+
+}  // namespace
+
+void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                        int64_t outStride, int32_t* work) {
+    kInverse(table, coefficients, out, outStride, work);
+}
+
+std::vector<JpegInverseKernels> jpegInverseKernels() {
+    std::vector<JpegInverseKernels> kernels = {{"plain", quantizeAndInversePlain},
+                                               {"sse2", quantizeAndInverseSse2Kernel}};
+    if (haveAvx2()) kernels.push_back({"avx2", quantizeAndInverseAvx2Kernel});
+    return kernels;
 }
 
 }  // namespace codec

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace codec {
 
@@ -9,5 +10,16 @@ namespace codec {
 // `out`, whose rows lie `outStride` bytes apart. `work` is scratch of 64 values.
 void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                         int64_t outStride, int32_t* work);
+
+// The kernels behind quantizeAndInverse, for the tests: the plain one (the reference) and the
+// vector ones the processor can run, which give the same samples; quantizeAndInverse uses the
+// widest.
+using JpegInverseKernel = void (*)(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                                   int64_t outStride, int32_t* work);
+struct JpegInverseKernels {
+    const char* name;
+    JpegInverseKernel inverse;
+};
+std::vector<JpegInverseKernels> jpegInverseKernels();
 
 }  // namespace codec

@@ -1,0 +1,207 @@
+#include "formats/jpeg/jpeg_inverse_simd.h"
+
+#include <cstring>
+
+namespace codec {
+
+namespace {
+
+// The compiler's generic vectors: one source for both kernels, compiled once for SSE2 (4 lanes)
+// and once for AVX2 (8 lanes). Every helper is always inlined so that it takes the instruction
+// set of the kernel that calls it.
+using I32x4 = int32_t __attribute__((vector_size(16)));
+using I32x8 = int32_t __attribute__((vector_size(32)));
+using I16x4 = int16_t __attribute__((vector_size(8)));
+using I16x8 = int16_t __attribute__((vector_size(16)));
+using U8x4 = uint8_t __attribute__((vector_size(4)));
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+
+struct Lanes4 {
+    using I32 = I32x4;
+    using I16 = I16x4;
+    using U8 = U8x4;
+    static constexpr int count = 4;
+};
+
+struct Lanes8 {
+    using I32 = I32x8;
+    using I16 = I16x8;
+    using U8 = U8x8;
+    static constexpr int count = 8;
+};
+
+constexpr int32_t kC1 = 4017;
+constexpr int32_t kS1 = 799;
+constexpr int32_t kC3 = 3406;
+constexpr int32_t kS3 = 2276;
+constexpr int32_t kC6 = 1567;
+constexpr int32_t kS6 = 3784;
+constexpr int32_t kSqrt2 = 5793;
+constexpr int32_t kSqrt1d2 = 2896;
+
+[[gnu::always_inline]] inline void transpose4(I32x4& a, I32x4& b, I32x4& c, I32x4& d) {
+    const I32x4 t0 = __builtin_shuffle(a, b, I32x4{0, 4, 1, 5});
+    const I32x4 t1 = __builtin_shuffle(a, b, I32x4{2, 6, 3, 7});
+    const I32x4 t2 = __builtin_shuffle(c, d, I32x4{0, 4, 1, 5});
+    const I32x4 t3 = __builtin_shuffle(c, d, I32x4{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, I32x4{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, I32x4{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, I32x4{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, I32x4{2, 3, 6, 7});
+}
+
+// m[r][h] holds row r, columns h × lanes onwards; t[c][g] gets column c, rows g × lanes onwards.
+[[gnu::always_inline]] inline void transpose(I32x4 (&m)[8][2], I32x4 (&t)[8][2]) {
+    for (int g = 0; g < 2; ++g) {
+        for (int h = 0; h < 2; ++h) {
+            I32x4 a = m[4 * g][h], b = m[4 * g + 1][h], c = m[4 * g + 2][h], d = m[4 * g + 3][h];
+            transpose4(a, b, c, d);
+            t[4 * h][g] = a;
+            t[4 * h + 1][g] = b;
+            t[4 * h + 2][g] = c;
+            t[4 * h + 3][g] = d;
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void transpose(I32x8 (&m)[8][1], I32x8 (&t)[8][1]) {
+    I32x8 u[8];
+    for (int i = 0; i < 8; i += 2) {
+        u[i] = __builtin_shuffle(m[i][0], m[i + 1][0], I32x8{0, 8, 1, 9, 4, 12, 5, 13});
+        u[i + 1] = __builtin_shuffle(m[i][0], m[i + 1][0], I32x8{2, 10, 3, 11, 6, 14, 7, 15});
+    }
+    I32x8 s[8];
+    for (int i = 0; i < 8; i += 4) {
+        for (int j = 0; j < 2; ++j) {
+            s[i + 2 * j] =
+                __builtin_shuffle(u[i + j], u[i + j + 2], I32x8{0, 1, 8, 9, 4, 5, 12, 13});
+            s[i + 2 * j + 1] =
+                __builtin_shuffle(u[i + j], u[i + j + 2], I32x8{2, 3, 10, 11, 6, 7, 14, 15});
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        t[c][0] = __builtin_shuffle(s[c], s[c + 4], I32x8{0, 1, 2, 3, 8, 9, 10, 11});
+        t[c + 4][0] = __builtin_shuffle(s[c], s[c + 4], I32x8{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+}
+
+// One 8-point pass over eight transforms at once (or four): input i of each is a lane of x[i].
+// The arithmetic of the plain pass; a lane whose inputs 1 to 7 are all 0 takes the plain pass's
+// DC value.
+template <int kShift, int32_t kOddScale, int kDcShift, typename V>
+[[gnu::always_inline]] inline void pass(V (&x)[8]) {
+    const V acZero = (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0;
+    const V dc = (kSqrt2 * x[0] + (1 << (kDcShift - 1))) >> kDcShift;
+    constexpr int32_t round = 1 << (kShift - 1);
+    const V a0 = (kSqrt2 * x[0] + round) >> kShift;
+    const V a1 = (kSqrt2 * x[4] + round) >> kShift;
+    const V a2 = (kS6 * x[2] + kC6 * x[6] + round) >> kShift;
+    const V a3 = (kC6 * x[2] - kS6 * x[6] + round) >> kShift;
+    const V a4 = (kSqrt1d2 * x[1] - kSqrt1d2 * x[7] + round) >> kShift;
+    const V a7 = (kSqrt1d2 * x[1] + kSqrt1d2 * x[7] + round) >> kShift;
+    const V p3 = kOddScale * x[3];
+    const V p5 = kOddScale * x[5];
+
+    const V e0 = (a0 + a1 + 1) >> 1;
+    const V e1 = (a0 - a1 + 1) >> 1;
+    const V e4 = (a4 + p5 + 1) >> 1;
+    const V e6 = (a4 - p5 + 1) >> 1;
+    const V e7 = (a7 + p3 + 1) >> 1;
+    const V e5 = (a7 - p3 + 1) >> 1;
+
+    const V f0 = (e0 + a2 + 1) >> 1;
+    const V f3 = (e0 - a2 + 1) >> 1;
+    const V f1 = (e1 + a3 + 1) >> 1;
+    const V f2 = (e1 - a3 + 1) >> 1;
+
+    const V g7 = (kS3 * e4 + kC3 * e7 + 2048) >> 12;
+    const V g4 = (kC3 * e4 - kS3 * e7 + 2048) >> 12;
+    const V g6 = (kS1 * e5 + kC1 * e6 + 2048) >> 12;
+    const V g5 = (kC1 * e5 - kS1 * e6 + 2048) >> 12;
+
+    const V general = ~acZero;
+    const V dcPart = dc & acZero;
+    x[0] = ((f0 + g7) & general) | dcPart;
+    x[7] = ((f0 - g7) & general) | dcPart;
+    x[1] = ((f1 + g6) & general) | dcPart;
+    x[6] = ((f1 - g6) & general) | dcPart;
+    x[2] = ((f2 + g5) & general) | dcPart;
+    x[5] = ((f2 - g5) & general) | dcPart;
+    x[3] = ((f3 + g4) & general) | dcPart;
+    x[4] = ((f3 - g4) & general) | dcPart;
+}
+
+template <typename L>
+[[gnu::always_inline]] inline bool inverse(const int16_t* table, const int16_t* coefficients,
+                                           uint8_t* out, int64_t outStride) {
+    using V = typename L::I32;
+    using H = typename L::I16;
+    constexpr int n = L::count;
+    constexpr int groups = 8 / n;
+    V rows[8][groups];
+    V outside{};
+    for (int r = 0; r < 8; ++r) {
+        for (int g = 0; g < groups; ++g) {
+            H c;
+            H q;
+            std::memcpy(&c, coefficients + r * 8 + g * n, sizeof c);
+            std::memcpy(&q, table + r * 8 + g * n, sizeof q);
+            // 16 x 16 bits: exact in 32.
+            const V x = __builtin_convertvector(c, V) * __builtin_convertvector(q, V);
+            outside |= (x > kJpegInverseSimdLimit) | (x < -kJpegInverseSimdLimit);
+            rows[r][g] = x;
+        }
+    }
+    int32_t any = 0;
+    for (int i = 0; i < n; ++i) any |= outside[i];
+    if (any != 0) return false;
+
+    // Rows first (a lane per row), then columns (a lane per column).
+    V columns[8][groups];
+    transpose(rows, columns);
+    for (int g = 0; g < groups; ++g) {
+        V x[8];
+        for (int i = 0; i < 8; ++i) x[i] = columns[i][g];
+        pass<8, 16, 10>(x);
+        for (int i = 0; i < 8; ++i) columns[i][g] = x[i];
+    }
+    transpose(columns, rows);
+    for (int g = 0; g < groups; ++g) {
+        V x[8];
+        for (int i = 0; i < 8; ++i) x[i] = rows[i][g];
+        pass<12, 1, 14>(x);
+        for (int i = 0; i < 8; ++i) rows[i][g] = x[i];
+    }
+    for (int y = 0; y < 8; ++y) {
+        for (int g = 0; g < groups; ++g) {
+            V v = 128 + ((rows[y][g] + 8) >> 4);
+            v = v < 0 ? 0 : v;
+            v = v > 255 ? 255 : v;
+            const auto samples = __builtin_convertvector(v, typename L::U8);
+            std::memcpy(out + y * outStride + g * n, &samples, sizeof samples);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                            int64_t outStride) {
+    return inverse<Lanes4>(table, coefficients, out, outStride);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) bool quantizeAndInverseAvx2(const int16_t* table,
+                                                            const int16_t* coefficients,
+                                                            uint8_t* out, int64_t outStride) {
+    return inverse<Lanes8>(table, coefficients, out, outStride);
+}
+#else
+bool quantizeAndInverseAvx2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                            int64_t outStride) {
+    return inverse<Lanes4>(table, coefficients, out, outStride);
+}
+#endif
+
+}  // namespace codec
