@@ -22,9 +22,13 @@ constexpr bool formatSupportsPalette(Format f) {
 }
 
 std::unique_ptr<ImageData> makeStorage(Format format, int width, int height, int numChannels,
-                                       std::shared_ptr<Palette> palette) {
+                                       std::shared_ptr<Palette> palette, bool uninitialised) {
     if (palette && formatSupportsPalette(format)) {
         return std::make_unique<ImageData>(format, width, height, std::move(palette));
+    }
+    if (uninitialised) {
+        return std::make_unique<ImageData>(format, width, height, numChannels,
+                                           ImageData::Uninitialised{});
     }
     return std::make_unique<ImageData>(format, width, height, numChannels);
 }
@@ -54,7 +58,8 @@ Image::Image(int width, int height, const ImageOptions& options)
                                             options.format == Format::uint16 ? 65536 : 256,
                                             options.numChannels);
     }
-    data_ = makeStorage(options.format, width, height, options.numChannels, std::move(palette));
+    data_ = makeStorage(options.format, width, height, options.numChannels, std::move(palette),
+                        options.uninitialised);
 }
 
 void Image::copyMetadataFrom(const Image& other) {
@@ -91,9 +96,9 @@ Image Image::fromResized(const Image& other, int width, int height) {
     copy.copyMetadataFrom(other);
     if (other.data_) {
         copy.data_ = makeStorage(other.format(), width, height, other.numChannels(),
-                                 other.data_->sharedPalette());
+                                 other.data_->sharedPalette(), false);
     } else {
-        copy.data_ = makeStorage(other.format(), width, height, 0, nullptr);
+        copy.data_ = makeStorage(other.format(), width, height, 0, nullptr, false);
     }
     return copy;
 }

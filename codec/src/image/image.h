@@ -51,6 +51,9 @@ struct ImageOptions {
     int loopCount = 0;
     int frameDuration = 0;
     std::optional<Color> backgroundColor{};
+    // Pixel storage left unwritten instead of zero (not with a palette): only for a decoder that
+    // writes every byte of it.
+    bool uninitialised = false;
 };
 
 // One frame of pixels with the list of all frames of its file and the metadata that travels

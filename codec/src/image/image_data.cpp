@@ -18,6 +18,15 @@ size_t checkedMul(size_t a, size_t b) {
     return r;
 }
 
+template <typename Bytes>
+void resize(Bytes& bytes, size_t size, bool zero) {
+    if (zero) {
+        bytes.assign(size, 0);
+    } else {
+        bytes.resize(size);
+    }
+}
+
 }  // namespace
 
 ImageData::ImageData(Format format, int width, int height, int numChannels)
@@ -26,6 +35,14 @@ ImageData::ImageData(Format format, int width, int height, int numChannels)
         throw std::invalid_argument("negative image data size");
     }
     allocate();
+}
+
+ImageData::ImageData(Format format, int width, int height, int numChannels, Uninitialised)
+    : format_(format), width_(width), height_(height), numChannels_(numChannels) {
+    if (width < 0 || height < 0 || numChannels < 0) {
+        throw std::invalid_argument("negative image data size");
+    }
+    allocate(false);
 }
 
 ImageData::ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette)
@@ -41,7 +58,7 @@ ImageData::ImageData(Format format, int width, int height, std::shared_ptr<Palet
     allocate();
 }
 
-void ImageData::allocate() {
+void ImageData::allocate(bool zero) {
     const size_t w = static_cast<size_t>(width_);
     const size_t h = static_cast<size_t>(height_);
     const size_t c = static_cast<size_t>(numChannels_);
@@ -50,12 +67,12 @@ void ImageData::allocate() {
         rowStride_ = (bits + 7) / 8;
         const size_t total = checkedMul(h, rowStride_);
         elementCount_ = total < 1 ? 1 : total;
-        bytes_.assign(elementCount_, 0);
+        resize(bytes_, elementCount_, zero);
     } else {
         const size_t eb = static_cast<size_t>(formatElementBytes(format_));
         elementCount_ = checkedMul(checkedMul(w, h), c);
         rowStride_ = checkedMul(checkedMul(w, c), eb);
-        bytes_.assign(checkedMul(elementCount_, eb), 0);
+        resize(bytes_, checkedMul(elementCount_, eb), zero);
     }
 }
 

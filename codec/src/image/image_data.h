@@ -11,6 +11,7 @@
 #include "color/color.h"
 #include "color/format.h"
 #include "image/palette.h"
+#include "util/uninitialised_allocator.h"
 
 namespace codec {
 
@@ -20,7 +21,8 @@ class PixelIterator;
 struct PixelSentinel;
 
 // The pixels of one frame: width x height pixels of numChannels channels in one channel
-// format, in ONE contiguous zero-filled byte buffer that never changes size.
+// format, in ONE contiguous zero-filled byte buffer that never changes size (or, made with
+// uninitialised, a buffer whose bytes the maker writes before anyone reads them).
 //
 // Layout (a contract with the codecs' byte paths):
 // - 8 bits and more: rows top to bottom, pixels left to right, the channels of a pixel next to
@@ -43,6 +45,10 @@ struct PixelSentinel;
 class ImageData {
   public:
     ImageData(Format format, int width, int height, int numChannels);
+    // Storage left as the memory holds it rather than zero: only for a maker that writes every
+    // byte itself (a decoder that fills every row, every pixel).
+    struct Uninitialised {};
+    ImageData(Format format, int width, int height, int numChannels, Uninitialised);
     // Palette storage (format uint1, uint2, uint4, uint8 or uint16): one index per pixel; the
     // palette is kept, not copied.
     ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette);
@@ -128,7 +134,7 @@ class ImageData {
     }
 
   private:
-    void allocate();
+    void allocate(bool zero = true);
 
     Format format_;
     int width_;
@@ -137,7 +143,7 @@ class ImageData {
     size_t rowStride_ = 0;
     size_t elementCount_ = 0;
     std::shared_ptr<Palette> palette_;
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes_;
 };
 
 // The shared storage of no pixels: uint8, 0 x 0, no channels.

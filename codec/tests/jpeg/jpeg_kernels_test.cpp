@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "formats/jpeg/jpeg_color.h"
 #include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg/jpeg_huffman.h"
 #include "formats/jpeg/jpeg_quantize_io.h"
@@ -153,6 +154,93 @@ TEST(JpegIdct, EveryKernelMatchesTheArithmeticAndClamps) {
     coef[0] = -30000;
     quantizeAndInverse(ones, coef, out, 8, work);
     EXPECT_EQ(out[27], 0);
+}
+
+TEST(JpegColor, EveryKernelMatchesThePlainConversion) {
+    // Every (Y, Cb, Cr): a row of Y = 0..255 for each chroma pair; then short and odd widths.
+    std::vector<uint8_t> y(256);
+    std::vector<uint8_t> cb(256);
+    std::vector<uint8_t> cr(256);
+    std::vector<uint8_t> expected(3 * 256);
+    std::vector<uint8_t> got(3 * 256);
+    for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
+    const auto kernels = jpegYccKernels();
+    for (int b = 0; b < 256; ++b) {
+        for (int r = 0; r < 256; ++r) {
+            std::fill(cb.begin(), cb.end(), static_cast<uint8_t>(b));
+            std::fill(cr.begin(), cr.end(), static_cast<uint8_t>(r));
+            jpegYccRowPlain(y.data(), cb.data(), cr.data(), expected.data(), 256);
+            for (const auto& k : kernels) {
+                k.ycc(y.data(), cb.data(), cr.data(), got.data(), 256);
+                ASSERT_EQ(got, expected) << k.name << " cb " << b << " cr " << r;
+            }
+        }
+    }
+    std::mt19937 rng(3);
+    for (int width = 1; width <= 70; ++width) {
+        for (int i = 0; i < width; ++i) {
+            y[i] = static_cast<uint8_t>(rng());
+            cb[i] = static_cast<uint8_t>(rng());
+            cr[i] = static_cast<uint8_t>(rng());
+        }
+        std::fill(expected.begin(), expected.end(), uint8_t{7});
+        jpegYccRowPlain(y.data(), cb.data(), cr.data(), expected.data(), width);
+        for (const auto& k : kernels) {
+            std::fill(got.begin(), got.end(), uint8_t{7});  // nothing past the row is written
+            k.ycc(y.data(), cb.data(), cr.data(), got.data(), width);
+            ASSERT_EQ(got, expected) << k.name << " width " << width;
+        }
+    }
+}
+
+TEST(JpegColor, ReplicationThenConversionIsTheSampledRow) {
+    // Every kernel's replication by 2 and 4 at odd and even widths, and the common path
+    // (replicate, then convert) against the row kernel that reads x >> shift directly, for
+    // every combination of shifts.
+    std::mt19937 rng(4);
+    std::vector<uint8_t> planes[3];
+    for (auto& p : planes) {
+        p.resize(80);
+        for (auto& v : p) v = static_cast<uint8_t>(rng());
+    }
+    std::vector<uint8_t> scratch(80);
+    for (const auto& k : jpegYccKernels()) {
+        for (int width = 1; width <= 75; ++width) {
+            for (int shift = 1; shift <= 2; ++shift) {
+                std::vector<uint8_t> out(80, 7);
+                k.replicate(planes[0].data(), out.data(), width, shift, scratch.data());
+                for (int x = 0; x < 80; ++x) {
+                    ASSERT_EQ(out[x], x < width ? planes[0][x >> shift] : 7)
+                        << k.name << " width " << width << " shift " << shift << " x " << x;
+                }
+            }
+        }
+    }
+    for (int shifts = 0; shifts < 27; ++shifts) {
+        const int s[3] = {shifts % 3, shifts / 3 % 3, shifts / 9};
+        for (int width : {1, 2, 5, 16, 33, 64}) {
+            JpegColorRow row{};
+            std::vector<uint8_t> expected(3 * 64);
+            row.out = expected.data();
+            row.xStep = 3;
+            row.width = width;
+            std::vector<uint8_t> full[3];
+            for (int i = 0; i < 3; ++i) {
+                row.lines[i] = planes[i].data();
+                row.shifts[i] = s[i];
+                full[i].resize(64);
+                if (s[i] == 0) {
+                    std::copy(planes[i].begin(), planes[i].begin() + 64, full[i].begin());
+                } else {
+                    jpegReplicateRow(planes[i].data(), full[i].data(), width, s[i], scratch.data());
+                }
+            }
+            jpegYCbCrRow(row);
+            std::vector<uint8_t> got(3 * 64);
+            jpegYccRow(full[0].data(), full[1].data(), full[2].data(), got.data(), width);
+            ASSERT_EQ(got, expected) << "shifts " << shifts << " width " << width;
+        }
+    }
 }
 
 }  // namespace

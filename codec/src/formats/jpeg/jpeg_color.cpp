@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "formats/jpeg/jpeg_color_simd.h"
+
 namespace codec {
 
 namespace {
@@ -69,7 +71,49 @@ void yccShared(const JpegColorRow& row) {
     }
 }
 
+bool haveAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+const JpegYccKernels kKernels = haveAvx2()
+                                    ? JpegYccKernels{"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2}
+                                    : JpegYccKernels{"sse2", jpegYccRowSse2, jpegReplicateRowSse2};
+
 }  // namespace
+
+void jpegYccRowPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                     int width) {
+    const Tables& t = tables();
+    for (int x = 0; x < width; ++x) {
+        const Rgb c = ycc(t, y[x], cb[x], cr[x]);
+        rgb[3 * x] = static_cast<uint8_t>(c.r);
+        rgb[3 * x + 1] = static_cast<uint8_t>(c.g);
+        rgb[3 * x + 2] = static_cast<uint8_t>(c.b);
+    }
+}
+
+void jpegReplicateRowPlain(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t*) {
+    for (int x = 0; x < width; ++x) out[x] = in[x >> shift];
+}
+
+void jpegYccRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width) {
+    kKernels.ycc(y, cb, cr, rgb, width);
+}
+
+void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch) {
+    kKernels.replicate(in, out, width, shift, scratch);
+}
+
+std::vector<JpegYccKernels> jpegYccKernels() {
+    std::vector<JpegYccKernels> kernels = {{"plain", jpegYccRowPlain, jpegReplicateRowPlain},
+                                           {"sse2", jpegYccRowSse2, jpegReplicateRowSse2}};
+    if (haveAvx2()) kernels.push_back({"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2});
+    return kernels;
+}
 
 void jpegGreyRow(const JpegColorRow& row) {
     const uint8_t* Y = row.lines[0];

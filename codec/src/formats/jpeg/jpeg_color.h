@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace codec {
 
@@ -23,5 +24,30 @@ void jpegYCbCrRow(const JpegColorRow& row);
 void jpegRgbRow(const JpegColorRow& row);
 // Four components (C, M, Y, K), or YCCK when `ycck`: R = C × K >> 8 and so on.
 void jpegCmykRow(const JpegColorRow& row, bool ycck);
+
+// The kernels of the common path: chroma first replicated to full width, then each pixel's
+// YCbCr turned into RGB bytes one after another.
+//   ycc: rgb[3x], rgb[3x + 1], rgb[3x + 2] from y[x], cb[x], cr[x], for x < width, with the
+//        arithmetic of jpegYCbCrRow.
+//   replicate: out[x] = in[x >> shift] for x < width, shift 1 or 2; `scratch` holds
+//        (width + 1) / 2 bytes.
+using JpegYccKernel = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                               int width);
+using JpegReplicateKernel = void (*)(const uint8_t* in, uint8_t* out, int width, int shift,
+                                     uint8_t* scratch);
+void jpegYccRowPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                     int width);
+void jpegReplicateRowPlain(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
+// The widest kernels the processor can run.
+void jpegYccRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width);
+void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
+
+// Every kernel pair, for the tests: the plain ones (the reference) first.
+struct JpegYccKernels {
+    const char* name;
+    JpegYccKernel ycc;
+    JpegReplicateKernel replicate;
+};
+std::vector<JpegYccKernels> jpegYccKernels();
 
 }  // namespace codec

@@ -15,7 +15,9 @@ JpegImageWriter::JpegImageWriter(JpegData& data)
     : data_(data), width_(data.frame->samplesPerLine), height_(data.frame->scanLines) {
     const int64_t orientation = exifOrientation(data.exif).value_or(0);
     const OrientedSize size = orientedSize(width_, height_, orientation);
-    image = Image(size.width, size.height);
+    // Every pixel is written (writeRows covers all rows, and every image the decoder returns has
+    // had all of them written), so the storage needs no zero-fill.
+    image = Image(size.width, size.height, {.uninitialised = true});
     // The pixels are turned upright here, so the copy of the EXIF data loses the orientation.
     ExifData exif = data.exif;
     removeExifOrientation(exif);
@@ -60,6 +62,15 @@ void JpegImageWriter::writeRows(int firstRow, int endRow) {
             throw std::out_of_range("JPEG component plane is smaller than the frame");
         }
     }
+    if (rule == Rule::ycc) {
+        // The planes' lines are new in every call (streaming reuses its band buffers).
+        for (int i = 0; i < 3; ++i) {
+            replicatedSource_[i] = nullptr;
+            if (planes[i].hShift != 0) replicated_[i].resize(static_cast<size_t>(width_));
+        }
+        scratch_.resize(static_cast<size_t>(width_ + 1) / 2);
+        if (xStep_ != 3) rgb_.resize(static_cast<size_t>(width_) * 3);
+    }
     JpegColorRow row{};
     row.out = out_;
     row.xStep = xStep_;
@@ -75,7 +86,7 @@ void JpegImageWriter::writeRows(int firstRow, int endRow) {
                 jpegGreyRow(row);
                 break;
             case Rule::ycc:
-                jpegYCbCrRow(row);
+                writeYccRow(row);
                 break;
             case Rule::rgb:
                 jpegRgbRow(row);
@@ -87,6 +98,31 @@ void JpegImageWriter::writeRows(int firstRow, int endRow) {
                 jpegCmykRow(row, true);
                 break;
         }
+    }
+}
+
+void JpegImageWriter::writeYccRow(const JpegColorRow& row) {
+    const uint8_t* lines[3];
+    for (int i = 0; i < 3; ++i) {
+        lines[i] = row.lines[i];
+        if (row.shifts[i] == 0) continue;
+        uint8_t* line = replicated_[i].data();
+        if (replicatedSource_[i] != row.lines[i]) {
+            jpegReplicateRow(row.lines[i], line, width_, row.shifts[i], scratch_.data());
+            replicatedSource_[i] = row.lines[i];
+        }
+        lines[i] = line;
+    }
+    if (row.xStep == 3) {
+        jpegYccRow(lines[0], lines[1], lines[2], row.out + row.start, width_);
+        return;
+    }
+    jpegYccRow(lines[0], lines[1], lines[2], rgb_.data(), width_);
+    int64_t p = row.start;
+    for (int x = 0; x < width_; ++x, p += row.xStep) {
+        row.out[p] = rgb_[3 * static_cast<size_t>(x)];
+        row.out[p + 1] = rgb_[3 * static_cast<size_t>(x) + 1];
+        row.out[p + 2] = rgb_[3 * static_cast<size_t>(x) + 2];
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/image.h"
 
 namespace codec {
 
 class JpegData;
+struct JpegColorRow;
 
 // Writes reconstructed rows of a JPEG frame into the output image as 8-bit RGB, turned upright
 // by the EXIF orientation as they are written: each source pixel goes to a precomputed start
@@ -22,6 +24,10 @@ class JpegImageWriter {
     Image image;
 
   private:
+    // YCbCr rows: subsampled planes replicated to full width (once per source line and call),
+    // converted into the image, or through rgb_ when the orientation spreads a row's pixels.
+    void writeYccRow(const JpegColorRow& row);
+
     JpegData& data_;
     int width_;
     int height_;
@@ -29,6 +35,10 @@ class JpegImageWriter {
     int64_t start_ = 0;
     int64_t xStep_ = 3;
     int64_t yStep_ = 0;
+    std::vector<uint8_t> replicated_[3];
+    const uint8_t* replicatedSource_[3] = {};
+    std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> rgb_;
 };
 
 }  // namespace codec

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace codec {
+
+// Whether the processor runs AVX2 code, for kernels chosen at run time.
+inline bool cpuHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+}  // namespace codec
