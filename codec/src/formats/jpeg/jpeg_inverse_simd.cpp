@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace codec {
 
 namespace {
@@ -13,22 +17,87 @@ using I32x4 = int32_t __attribute__((vector_size(16)));
 using I32x8 = int32_t __attribute__((vector_size(32)));
 using I16x4 = int16_t __attribute__((vector_size(8)));
 using I16x8 = int16_t __attribute__((vector_size(16)));
-using U8x4 = uint8_t __attribute__((vector_size(4)));
-using U8x8 = uint8_t __attribute__((vector_size(8)));
 
 struct Lanes4 {
     using I32 = I32x4;
     using I16 = I16x4;
-    using U8 = U8x4;
     static constexpr int count = 4;
 };
 
 struct Lanes8 {
     using I32 = I32x8;
     using I16 = I16x8;
-    using U8 = U8x8;
     static constexpr int count = 8;
 };
+
+// Whether any lane is not 0, and the store of the final rows: 128 + ((w + 8) >> 4) clamped to
+// 0..255, which the saturating packs give (a value beyond 16 bits saturates to the same end).
+// The generic vectors would do both a lane at a time.
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::always_inline]] inline bool anyLane(I32x4 v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) !=
+           0xFFFF;
+}
+
+[[gnu::always_inline]] inline void storeRows(I32x4 (&rows)[8][2], uint8_t* out, int64_t stride) {
+    for (int y = 0; y < 8; ++y) {
+        const __m128i lo = reinterpret_cast<__m128i>(128 + ((rows[y][0] + 8) >> 4));
+        const __m128i hi = reinterpret_cast<__m128i>(128 + ((rows[y][1] + 8) >> 4));
+        const __m128i words = _mm_packs_epi32(lo, hi);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride),
+                         _mm_packus_epi16(words, words));
+    }
+}
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool anyLane(I32x8 v) {
+    return !_mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v));
+}
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void storeRows(I32x8 (&rows)[8][1],
+                                                                             uint8_t* out,
+                                                                             int64_t stride) {
+    __m256i v[8];
+    for (int y = 0; y < 8; ++y) v[y] = reinterpret_cast<__m256i>(128 + ((rows[y][0] + 8) >> 4));
+    // Within each 128-bit half the packs interleave four rows by four columns; the permute puts
+    // each row's eight bytes together.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int y = 0; y < 8; y += 4) {
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v[y], v[y + 1]),
+                                                  _mm256_packs_epi32(v[y + 2], v[y + 3]));
+        const __m256i rowsInOrder = _mm256_permutevar8x32_epi32(bytes, order);
+        const __m128i first = _mm256_castsi256_si128(rowsInOrder);
+        const __m128i second = _mm256_extracti128_si256(rowsInOrder, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 1) * stride),
+                         _mm_unpackhi_epi64(first, first));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 2) * stride), second);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 3) * stride),
+                         _mm_unpackhi_epi64(second, second));
+    }
+}
+#else
+template <typename V>
+bool anyLane(V v) {
+    int32_t any = 0;
+    for (size_t i = 0; i < sizeof(V) / 4; ++i) any |= v[i];
+    return any != 0;
+}
+
+template <typename V, size_t kGroups>
+void storeRows(V (&rows)[8][kGroups], uint8_t* out, int64_t stride) {
+    constexpr int n = sizeof(V) / 4;
+    for (int y = 0; y < 8; ++y) {
+        for (size_t g = 0; g < kGroups; ++g) {
+            const V v = 128 + ((rows[y][g] + 8) >> 4);
+            for (int i = 0; i < n; ++i) {
+                out[y * stride + g * n + i] = static_cast<uint8_t>(v[i] < 0     ? 0
+                                                                   : v[i] > 255 ? 255
+                                                                                : v[i]);
+            }
+        }
+    }
+}
+#endif
 
 constexpr int32_t kC1 = 4017;
 constexpr int32_t kS1 = 799;
@@ -131,17 +200,18 @@ template <int kShift, int32_t kOddScale, int kDcShift, typename V>
     x[4] = ((f3 - g4) & general) | dcPart;
 }
 
+// Dequantises the block into rows[r][g] (row r, columns g × lanes onwards); sets the lanes of
+// `outside` where a coefficient lies beyond the kernels' range.
 template <typename L>
-[[gnu::always_inline]] inline bool inverse(const int16_t* table, const int16_t* coefficients,
-                                           uint8_t* out, int64_t outStride) {
+[[gnu::always_inline]] inline void dequantise(const int16_t* table, const int16_t* coefficients,
+                                              typename L::I32 (&rows)[8][8 / L::count],
+                                              typename L::I32& outside) {
     using V = typename L::I32;
     using H = typename L::I16;
     constexpr int n = L::count;
-    constexpr int groups = 8 / n;
-    V rows[8][groups];
-    V outside{};
+    outside = V{};
     for (int r = 0; r < 8; ++r) {
-        for (int g = 0; g < groups; ++g) {
+        for (int g = 0; g < 8 / n; ++g) {
             H c;
             H q;
             std::memcpy(&c, coefficients + r * 8 + g * n, sizeof c);
@@ -152,11 +222,13 @@ template <typename L>
             rows[r][g] = x;
         }
     }
-    int32_t any = 0;
-    for (int i = 0; i < n; ++i) any |= outside[i];
-    if (any != 0) return false;
+}
 
-    // Rows first (a lane per row), then columns (a lane per column).
+// Rows first (a lane per row), then columns (a lane per column); the rows are left in place.
+template <typename L>
+[[gnu::always_inline]] inline void transform(typename L::I32 (&rows)[8][8 / L::count]) {
+    using V = typename L::I32;
+    constexpr int groups = 8 / L::count;
     V columns[8][groups];
     transpose(rows, columns);
     for (int g = 0; g < groups; ++g) {
@@ -172,35 +244,37 @@ template <typename L>
         pass<12, 1, 14>(x);
         for (int i = 0; i < 8; ++i) rows[i][g] = x[i];
     }
-    for (int y = 0; y < 8; ++y) {
-        for (int g = 0; g < groups; ++g) {
-            V v = 128 + ((rows[y][g] + 8) >> 4);
-            v = v < 0 ? 0 : v;
-            v = v > 255 ? 255 : v;
-            const auto samples = __builtin_convertvector(v, typename L::U8);
-            std::memcpy(out + y * outStride + g * n, &samples, sizeof samples);
-        }
-    }
-    return true;
 }
 
 }  // namespace
 
 bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                             int64_t outStride) {
-    return inverse<Lanes4>(table, coefficients, out, outStride);
+    I32x4 rows[8][2];
+    I32x4 outside;
+    dequantise<Lanes4>(table, coefficients, rows, outside);
+    if (anyLane(outside)) return false;
+    transform<Lanes4>(rows);
+    storeRows(rows, out, outStride);
+    return true;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) bool quantizeAndInverseAvx2(const int16_t* table,
                                                             const int16_t* coefficients,
                                                             uint8_t* out, int64_t outStride) {
-    return inverse<Lanes8>(table, coefficients, out, outStride);
+    I32x8 rows[8][1];
+    I32x8 outside;
+    dequantise<Lanes8>(table, coefficients, rows, outside);
+    if (anyLane(outside)) return false;
+    transform<Lanes8>(rows);
+    storeRows(rows, out, outStride);
+    return true;
 }
 #else
 bool quantizeAndInverseAvx2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                             int64_t outStride) {
-    return inverse<Lanes4>(table, coefficients, out, outStride);
+    return quantizeAndInverseSse2(table, coefficients, out, outStride);
 }
 #endif
 
