@@ -111,7 +111,7 @@ Pixels decodeOurs(const fs::path& p) {
     return image ? fromImage(*image) : Pixels{};
 }
 
-// The decode without the combined AC value lookup gives the very same bytes.
+// The decode without the combined AC and DC value lookups gives the very same bytes.
 void expectPlainPathEqual(const fs::path& p) {
     const Bytes bytes = readFile(p);
     const auto fast = JpegDecoder().decode(bytes);

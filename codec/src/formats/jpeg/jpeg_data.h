@@ -65,8 +65,8 @@ class JpegData {
     bool framePrepared = false;
     int scanCount = 0;
     bool bandingAllowed = false;
-    // Baseline AC values decoded together with their symbol where both fit the 9-bit lookup;
-    // off only in tests, which compare the two paths.
+    // AC and DC values decoded together with their symbol where both fit the 9-bit lookup; off
+    // only in tests, which compare the two paths.
     bool acValueLookup = true;
     // Blocks after the end of a scan's data settled at once rather than walked one by one; off
     // only in tests, which compare the two paths.

@@ -12,6 +12,12 @@ struct Record {
     int32_t freeIndex;
 };
 
+// The signed value of the `size` bits that follow a code of `length` bits in the 9-bit index.
+int extend(int index, int length, int size) {
+    const int bits = (index >> (9 - length - size)) & ((1 << size) - 1);
+    return bits >= (1 << (size - 1)) ? bits : bits - (1 << size) + 1;
+}
+
 void buildLookup(JpegHuffmanTable& table, bool acValues) {
     for (int i = 0; i < 512; ++i) {
         int32_t node = 0;
@@ -26,14 +32,18 @@ void buildLookup(JpegHuffmanTable& table, bool acValues) {
             node = child;
         }
         table.lookup[i] = entry;
+        if (!acValues || entry == 0) continue;
         const int length = entry >> 8;
-        const int size = entry & 15;
-        if (acValues && entry != 0 && size > 0 && length + size <= 9) {
-            const int bits = (i >> (9 - length - size)) & ((1 << size) - 1);
-            const int value = bits >= (1 << (size - 1)) ? bits : bits - (1 << size) + 1;
+        const int symbol = entry & 255;
+        const int size = symbol & 15;
+        if (size > 0 && length + size <= 9) {
             table.acValues[i] = {static_cast<uint8_t>(length + size),
-                                 static_cast<uint8_t>((entry & 255) >> 4),
-                                 static_cast<int16_t>(value)};
+                                 static_cast<uint8_t>(symbol >> 4),
+                                 static_cast<int16_t>(extend(i, length, size))};
+        }
+        if (symbol <= 15 && length + symbol <= 9) {
+            table.dcValues[i] = {static_cast<uint8_t>(length + symbol),
+                                 static_cast<int16_t>(symbol == 0 ? 0 : extend(i, length, symbol))};
         }
     }
 }

@@ -31,6 +31,13 @@ struct JpegHuffmanTable {
         int16_t value = 0;
     };
     std::array<AcValue, 512> acValues{};
+    // For a DC code whose symbol (a size s of at most 15 bits) and s value bits fit in the 9
+    // looked-at bits together: the bits taken and the signed difference (0 for s = 0).
+    struct DcValue {
+        uint8_t length = 0;  // 0: not available
+        int16_t value = 0;
+    };
+    std::array<DcValue, 512> dcValues{};
 
     static bool isLeaf(int32_t child) { return child < 0; }
     static uint8_t leafValue(int32_t child) { return static_cast<uint8_t>(-child - 1); }
@@ -40,8 +47,8 @@ struct JpegHuffmanTable {
 // (symbols in code order), and its lookup table. Throws std::runtime_error for a table that
 // cannot be a prefix code: the code space overflows (a code would be all 1 bits, or the counts
 // ask for more codes than the lengths allow) or there are fewer symbols than codes.
-// Without `acValues` the table leaves its AC value entries empty, so that scans decode every
-// symbol and its bits one by one (the plain path that tests hold the fast one against).
+// Without `acValues` the table leaves its AC and DC value entries empty, so that scans decode
+// every symbol and its bits one by one (the plain path that tests hold the fast one against).
 std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_t, 16> counts,
                                                           std::span<const uint8_t> values,
                                                           bool acValues = true);

@@ -95,21 +95,36 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
     }
 }
 
+[[gnu::always_inline]] inline int64_t JpegScan::decodeDcDifference(const JpegHuffmanTable& dc) {
+    // The fill that decodeHuffman would begin with; then code and value from one entry.
+    if (bitsCount_ < 9) fillBits();
+    if (bitsCount_ >= 9) {
+        const JpegHuffmanTable::DcValue fast = dc.dcValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
+        if (fast.length != 0) {
+            bitsCount_ -= fast.length;
+            return fast.value;
+        }
+    }
+    const int t = decodeHuffman(dc);
+    return t <= 0 ? 0 : receiveAndExtend(t);
+}
+
 [[gnu::always_inline]] inline void JpegScan::decodeBaseline(JpegComponent& c, int16_t* coef) {
-    const int t = decodeHuffman(*c.huffmanTableDC);
-    const int64_t diff = t <= 0 ? 0 : receiveAndExtend(t);
-    c.pred += diff;
+    c.pred += decodeDcDifference(*c.huffmanTableDC);
     coef[0] = static_cast<int16_t>(c.pred);
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
     int k = 1;
     while (k < 64) {
         if (bitsCount_ < 9) fillBits();
         if (bitsCount_ >= 9) {
-            const auto& fast = ac.acValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
+            // A copy: the coefficient store below must not make the compiler read it again.
+            const JpegHuffmanTable::AcValue fast =
+                ac.acValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
             if (fast.length != 0) {
                 bitsCount_ -= fast.length;
-                coef[dctZigZag[k + fast.run]] = fast.value;
-                k += fast.run + 1;
+                k += fast.run;
+                coef[dctZigZag[k]] = fast.value;
+                ++k;
                 continue;
             }
         }
@@ -128,9 +143,7 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
 }
 
 void JpegScan::decodeDCFirst(JpegComponent& c, int16_t* coef) {
-    const int t = decodeHuffman(*c.huffmanTableDC);
-    const int64_t diff = t <= 0 ? 0 : receiveAndExtend(t) * (int64_t{1} << successiveLow_);
-    c.pred += diff;
+    c.pred += decodeDcDifference(*c.huffmanTableDC) * (int64_t{1} << successiveLow_);
     coef[0] = static_cast<int16_t>(c.pred);
 }
 
@@ -148,6 +161,18 @@ void JpegScan::decodeACFirst(JpegComponent& c, int16_t* coef) {
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
     int k = spectralStart_;
     while (k <= spectralEnd_) {
+        if (bitsCount_ < 9) fillBits();
+        if (bitsCount_ >= 9) {
+            const JpegHuffmanTable::AcValue fast =
+                ac.acValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
+            if (fast.length != 0) {
+                bitsCount_ -= fast.length;
+                k += fast.run;
+                coef[dctZigZag[k]] = static_cast<int16_t>(fast.value * (1 << successiveLow_));
+                ++k;
+                continue;
+            }
+        }
         const int rs = decodeHuffman(ac);
         if (rs < 0) throw std::runtime_error("JPEG data ended inside an AC scan");
         const int s = rs & 15;

@@ -37,6 +37,8 @@ class JpegScan {
     int64_t receive(int n);  // n bits, or -1 when fewer are left
     int64_t receiveAndExtend(int length);
     int decodeHuffman(const JpegHuffmanTable& table);  // symbol, or -1
+    // A DC symbol and its value bits: the difference from the predictor (0 when the data end).
+    int64_t decodeDcDifference(const JpegHuffmanTable& dc);
 
     template <Mode mode>
     void decodeBlock(JpegComponent& c, size_t offset);
