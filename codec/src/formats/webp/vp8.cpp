@@ -25,7 +25,9 @@ std::optional<Image> VP8::decode() {
     if (!getHeaders()) return std::nullopt;
     // A size of 0 or one beyond the limit is refused before the frame's memory is taken.
     checkPixels(width_, height_, maxPixels_);
-    output_.emplace(width_, height_, ImageOptions{.format = Format::uint8, .numChannels = 4});
+    // Every row is written whole, alpha included, before an image is returned.
+    output_.emplace(width_, height_,
+                    ImageOptions{.format = Format::uint8, .numChannels = 4, .uninitialised = true});
     initFrame();
     if (!parseFrame()) return std::nullopt;
 
