@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +28,17 @@ bool haveTool(const std::string& name) {
 }
 
 bool runQuietly(const std::string& command) {
-    return std::system(("(" + command + ") 2>/dev/null").c_str()) == 0;
+    return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+int runCapture(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    return pclose(pipe);
 }
 
 std::vector<uint8_t> readFile(const std::string& path) {
@@ -46,6 +59,89 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!f) return;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+namespace {
+
+// Reads the header's next whitespace-separated number, skipping comments; -1 when there is none.
+long long headerNumber(const std::vector<uint8_t>& file, size_t& pos) {
+    while (pos < file.size() && (std::isspace(file[pos]) || file[pos] == '#')) {
+        if (file[pos] == '#') {
+            while (pos < file.size() && file[pos] != '\n') ++pos;
+        } else {
+            ++pos;
+        }
+    }
+    long long value = -1;
+    while (pos < file.size() && std::isdigit(file[pos]) && value < (1LL << 40)) {
+        value = (value < 0 ? 0 : value * 10) + (file[pos++] - '0');
+    }
+    return value;
+}
+
+// The PAM header's lines up to ENDHDR; false when it ends first.
+bool readPamHeader(const std::vector<uint8_t>& file, size_t& pos, PnmImage& image) {
+    while (pos < file.size()) {
+        const size_t end = std::find(file.begin() + pos, file.end(), '\n') - file.begin();
+        const std::string line(file.begin() + pos, file.begin() + end);
+        pos = end + 1;
+        if (line == "ENDHDR") return end < file.size();
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const int value = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
+        if (key == "WIDTH") image.width = value;
+        if (key == "HEIGHT") image.height = value;
+        if (key == "DEPTH") image.depth = value;
+        if (key == "MAXVAL") image.maxval = value;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<PnmImage> readPnm(const std::vector<uint8_t>& file) {
+    if (file.size() < 3 || file[0] != 'P') return std::nullopt;
+    PnmImage image;
+    size_t pos = 2;
+    if (file[1] == '7') {
+        if (!readPamHeader(file, pos, image)) return std::nullopt;
+    } else if (file[1] == '5' || file[1] == '6') {
+        image.depth = file[1] == '5' ? 1 : 3;
+        const long long width = headerNumber(file, pos);
+        const long long height = headerNumber(file, pos);
+        const long long maxval = headerNumber(file, pos);
+        if (width < 0 || height < 0 || maxval < 0 || width > INT32_MAX || height > INT32_MAX ||
+            maxval > 65535) {
+            return std::nullopt;
+        }
+        image.width = static_cast<int>(width);
+        image.height = static_cast<int>(height);
+        image.maxval = static_cast<int>(maxval);
+        ++pos;  // the one whitespace byte before the samples
+    } else {
+        return std::nullopt;
+    }
+    if (image.width <= 0 || image.height <= 0 || image.depth <= 0 || image.maxval <= 0 ||
+        image.maxval > 65535) {
+        return std::nullopt;
+    }
+    const uint64_t size = static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height) *
+                          static_cast<uint64_t>(image.depth) * (image.maxval > 255 ? 2 : 1);
+    if (pos > file.size() || file.size() - pos < size) return std::nullopt;
+    image.pixels.assign(file.begin() + static_cast<std::ptrdiff_t>(pos),
+                        file.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    return image;
+}
+
+std::vector<uint8_t> pnmFile(int width, int height, int depth, const std::vector<uint8_t>& pixels) {
+    const std::string size = std::to_string(width) + " " + std::to_string(height);
+    const std::string header =
+        depth == 4 ? "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
+                         "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+                   : (depth == 1 ? "P5\n" : "P6\n") + size + "\n255\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
 }
 
 std::optional<std::vector<uint16_t>> magickSamples(const std::string& path, const std::string& map,

@@ -24,10 +24,27 @@ class ScratchDir {
 
 // True when the program is on PATH.
 bool haveTool(const std::string& name);
-// Runs a shell command with its error output discarded; true on exit status 0.
+// Runs a shell command with its output and error output discarded (redirections inside the
+// command still apply); true on exit status 0.
 bool runQuietly(const std::string& command);
+// Runs a shell command; its exit status, with its output and error output in `output`.
+int runCapture(const std::string& command, std::string& output);
+// The file's bytes; empty when it cannot be read.
 std::vector<uint8_t> readFile(const std::string& path);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A binary PGM (P5), PPM (P6) or PAM (P7), as the reference tools write them.
+struct PnmImage {
+    int width = 0;
+    int height = 0;
+    int depth = 0;  // samples per pixel: 1 for PGM, 3 for PPM, DEPTH for PAM
+    int maxval = 0;
+    std::vector<uint8_t> pixels;  // samples as stored: two bytes each, big-endian, above 255
+};
+// Nothing when the header is none of those or the file holds fewer samples than it says.
+std::optional<PnmImage> readPnm(const std::vector<uint8_t>& file);
+// An 8-bit file of interleaved samples: PGM for depth 1, PPM for 3, an RGB_ALPHA PAM for 4.
+std::vector<uint8_t> pnmFile(int width, int height, int depth, const std::vector<uint8_t>& pixels);
 
 // ImageMagick's decode of a file as raw samples: map "rgb", "rgba" or "gray" at depth 8 or 16
 // (16-bit samples in the machine's byte order, as ImageMagick writes them here). Absent when the

@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "webp/vp8_test_util.h"
+#include "webp/webp_test_util.h"
 
 namespace codec::test {
 namespace {
@@ -24,27 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSource = "/usr/share/wallpapers/Autumn/contents/images/640x480.jpg";
 constexpr int kRgbaTolerance = 1;
-
-struct Pam {
-    int width = 0;
-    int height = 0;
-    Bytes rgba;
-};
-
-Pam readPam(const std::string& path) {
-    const Bytes b = readFile(path);
-    const std::string text(b.begin(), b.begin() + std::min<size_t>(b.size(), 128));
-    const size_t endHdr = text.find("ENDHDR\n");
-    Pam pam;
-    std::istringstream in(text.substr(0, endHdr));
-    std::string key;
-    while (in >> key) {
-        if (key == "WIDTH") in >> pam.width;
-        if (key == "HEIGHT") in >> pam.height;
-    }
-    if (endHdr != std::string::npos) pam.rgba.assign(b.begin() + endHdr + 7, b.end());
-    return pam;
-}
 
 // Decodes `webp` with dwebp and with VP8 and compares; `label` names the case in messages.
 void expectMatchesDwebp(const ScratchDir& dir, const std::string& webp, const std::string& label) {
@@ -67,15 +46,16 @@ void expectMatchesDwebp(const ScratchDir& dir, const std::string& webp, const st
     EXPECT_TRUE(std::equal(planes->v.begin(), planes->v.end(), yuv.begin() + ySize + uvSize))
         << label << ": V";
 
-    const Pam pam = readPam(dir.file("ref.pam"));
-    ASSERT_EQ(pam.width, planes->rgba.width()) << label;
-    ASSERT_EQ(pam.height, planes->rgba.height()) << label;
+    const std::optional<PnmImage> pam = readPnm(readFile(dir.file("ref.pam")));
+    ASSERT_TRUE(pam) << label;
+    ASSERT_EQ(pam->width, planes->rgba.width()) << label;
+    ASSERT_EQ(pam->height, planes->rgba.height()) << label;
     const std::span<const uint8_t> ours = planes->rgba.toUint8List();
-    ASSERT_EQ(pam.rgba.size(), ours.size()) << label;
+    ASSERT_EQ(pam->pixels.size(), ours.size()) << label;
     int maxDiff = 0;
     size_t differing = 0;
     for (size_t i = 0; i < ours.size(); ++i) {
-        const int d = std::abs(int{ours[i]} - int{pam.rgba[i]});
+        const int d = std::abs(int{ours[i]} - int{pam->pixels[i]});
         maxDiff = std::max(maxDiff, d);
         differing += d != 0;
         // Alpha is exact: the plane, and 255 without one.
@@ -86,11 +66,7 @@ void expectMatchesDwebp(const ScratchDir& dir, const std::string& webp, const st
     }
     EXPECT_LE(maxDiff, kRgbaTolerance) << label;
     std::printf("%-40s %5dx%-5d RGBA max diff %d, %zu of %zu samples differ\n", label.c_str(),
-                pam.width, pam.height, maxDiff, differing, ours.size());
-}
-
-bool haveTools() {
-    return haveTool("cwebp") && haveTool("dwebp");
+                pam->width, pam->height, maxDiff, differing, ours.size());
 }
 
 struct CwebpCase {
@@ -100,7 +76,7 @@ struct CwebpCase {
 };
 
 TEST(VP8Conformance, CwebpSettingsAndSizes) {
-    if (!haveTools() || !fs::exists(kSource)) {
+    if (!webpToolsPresent() || !fs::exists(kSource)) {
         GTEST_SKIP() << "needs cwebp, dwebp (webp) and " << kSource
                      << " (plasma-workspace-wallpapers)";
     }
@@ -148,9 +124,7 @@ TEST(VP8Conformance, CwebpSettingsAndSizes) {
 
 // An RGBA pattern (alpha ramps, with fully transparent lines) as a PAM file, which cwebp reads.
 void writePattern(const std::string& path, int w, int h) {
-    std::string header = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
-                         "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    Bytes b(header.begin(), header.end());
+    Bytes b;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             b.push_back(static_cast<uint8_t>(x * 7 + y * 3));
@@ -159,13 +133,13 @@ void writePattern(const std::string& path, int w, int h) {
             b.push_back(y % 9 == 0 ? 0 : static_cast<uint8_t>(w > 1 ? x * 255 / (w - 1) : 128));
         }
     }
-    writeFile(path, b);
+    writeFile(path, pnmFile(w, h, 4, b));
 }
 
 // Alpha planes as cwebp writes them: raw, lossless with each prediction filter, with level
 // reduction, at odd sizes.
 TEST(VP8Conformance, AlphaPlanes) {
-    if (!haveTools()) GTEST_SKIP() << "needs cwebp and dwebp (webp)";
+    if (!webpToolsPresent()) GTEST_SKIP() << "needs cwebp and dwebp (webp)";
     const CwebpCase cases[] = {
         {67, 45, "-alpha_method 0 -alpha_filter none"},
         {67, 45, "-alpha_method 1 -alpha_filter none"},
@@ -193,7 +167,7 @@ TEST(VP8Conformance, AlphaPlanes) {
 // vpxenc writes what cwebp does not: 2, 4 and 8 token partitions, loop-filter deltas for the
 // sub-block mode, and profiles 1 to 3 (simple filter).
 TEST(VP8Conformance, VpxencKeyFrames) {
-    if (!haveTools() || !haveTool("vpxenc") || !fs::exists(kSource)) {
+    if (!webpToolsPresent() || !haveTool("vpxenc") || !fs::exists(kSource)) {
         GTEST_SKIP() << "needs cwebp, dwebp (webp), vpxenc (vpx-tools) and " << kSource;
     }
     struct Case {

@@ -12,7 +12,7 @@
 namespace codec {
 namespace {
 
-using test::PamImage;
+using test::PnmImage;
 
 enum class Kind { palette2, palette4, palette16, palette256, gradient, noise, tiles };
 
@@ -76,7 +76,7 @@ std::optional<Image> decodeLossless(const std::vector<uint8_t>& file) {
     return VP8L(input, info).decode();
 }
 
-void expectSame(const std::vector<uint8_t>& file, const PamImage& ref, const std::string& what) {
+void expectSame(const std::vector<uint8_t>& file, const PnmImage& ref, const std::string& what) {
     const std::optional<Image> image = decodeLossless(file);
     ASSERT_TRUE(image.has_value()) << what;
     ASSERT_EQ(image->width(), ref.width) << what;
@@ -96,20 +96,20 @@ class CwebpLossless : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(CwebpLossless, DecodesAsDwebp) {
     if (!test::webpToolsPresent()) GTEST_SKIP() << "cwebp/dwebp not installed (webp package)";
-    test::WebPScratch dir;
+    test::ScratchDir dir{"webp_test"};
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {9, 7}, {64, 40}, {131, 67}};
     const Kind kind = GetParam();
     uint32_t n = static_cast<uint32_t>(kind) * 100;
     {
         for (const auto& [w, h] : sizes) {
-            const std::string pam = dir.path("in.pam");
-            test::writeFile(pam, test::makePam(w, h, makePixels(kind, w, h, n)));
+            const std::string pam = dir.file("in.pam");
+            test::writeFile(pam, test::pnmFile(w, h, 4, makePixels(kind, w, h, n)));
             for (const int z : {0, 4, 9}) {
-                const std::string out = dir.path("out.webp");
+                const std::string out = dir.file("out.webp");
                 const std::string what = name(kind) + " " + std::to_string(w) + "x" +
                                          std::to_string(h) + " -z " + std::to_string(z);
-                ASSERT_TRUE(test::runTool("cwebp -quiet -lossless -exact -z " + std::to_string(z) +
-                                          " " + pam + " -o " + out))
+                ASSERT_TRUE(test::runQuietly("cwebp -quiet -lossless -exact -z " +
+                                             std::to_string(z) + " " + pam + " -o " + out))
                     << what;
                 const auto ref = test::dwebpDecode(out);
                 ASSERT_TRUE(ref.has_value()) << what;
@@ -132,15 +132,15 @@ TEST_P(CwebpLosslessPhoto, DecodesAsDwebp) {
     if (!test::webpToolsPresent()) GTEST_SKIP() << "cwebp/dwebp not installed (webp package)";
     const std::string src = photoSource();
     if (src.empty()) GTEST_SKIP() << "no wallpaper photo (plasma-workspace-wallpapers)";
-    test::WebPScratch dir;
+    test::ScratchDir dir{"webp_test"};
     const int z = GetParam();
     {
         // Odd widths; the larger one spans many 16-row batches.
         for (const char* resize : {"-resize 161 0", "-resize 333 250"}) {
-            const std::string out = dir.path("photo.webp");
+            const std::string out = dir.file("photo.webp");
             const std::string what = std::string(resize) + " -z " + std::to_string(z);
-            ASSERT_TRUE(test::runTool("cwebp -quiet -lossless -exact -z " + std::to_string(z) +
-                                      " " + resize + " " + src + " -o " + out));
+            ASSERT_TRUE(test::runQuietly("cwebp -quiet -lossless -exact -z " + std::to_string(z) +
+                                         " " + resize + " " + src + " -o " + out));
             const auto ref = test::dwebpDecode(out);
             ASSERT_TRUE(ref.has_value()) << what;
             expectSame(test::readFile(out), *ref, what);

@@ -54,23 +54,23 @@ std::optional<std::vector<uint8_t>> decodeAlpha(const std::vector<uint8_t>& file
 
 TEST(WebPAlphaConformance, CwebpAlphaPlanesDecodeAsDwebp) {
     if (!test::webpToolsPresent()) GTEST_SKIP() << "cwebp/dwebp not installed (webp package)";
-    test::WebPScratch dir;
+    test::ScratchDir dir{"webp_test"};
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {37, 29}, {130, 70}};
     uint32_t seed = 1;
     for (const auto& [w, h] : sizes) {
         for (const int levels : {0, 4, 16}) {
-            const std::string pam = dir.path("in.pam");
-            test::writeFile(pam, test::makePam(w, h, makeRgba(w, h, levels, seed++)));
+            const std::string pam = dir.file("in.pam");
+            test::writeFile(pam, test::pnmFile(w, h, 4, makeRgba(w, h, levels, seed++)));
             for (const char* method : {"0", "1"}) {
                 for (const char* filter : {"none", "fast", "best"}) {
                     for (const char* q : {"100", "50"}) {
-                        const std::string out = dir.path("out.webp");
+                        const std::string out = dir.file("out.webp");
                         const std::string args = std::string("-alpha_method ") + method +
                                                  " -alpha_filter " + filter + " -alpha_q " + q;
                         const std::string what = std::to_string(w) + "x" + std::to_string(h) +
                                                  " levels " + std::to_string(levels) + " " + args;
-                        ASSERT_TRUE(
-                            test::runTool("cwebp -quiet -q 70 " + args + " " + pam + " -o " + out))
+                        ASSERT_TRUE(test::runQuietly("cwebp -quiet -q 70 " + args + " " + pam +
+                                                     " -o " + out))
                             << what;
                         const auto ref = test::dwebpDecode(out);
                         ASSERT_TRUE(ref.has_value()) << what;

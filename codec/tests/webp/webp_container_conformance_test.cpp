@@ -17,7 +17,7 @@
 namespace codec {
 namespace {
 
-using test::PamImage;
+using test::PnmImage;
 
 constexpr int lossyTolerance = 2;
 
@@ -39,7 +39,7 @@ std::vector<uint8_t> framePixels(int w, int h, int k, bool transparentHoles) {
 
 // Lossy frames come within `tolerance` of dwebp's colours (its colour conversion rounds on its
 // own); alpha is exact.
-void expectFrameEqual(const Image& image, const PamImage& ref, const std::string& what,
+void expectFrameEqual(const Image& image, const PnmImage& ref, const std::string& what,
                       int tolerance = 0) {
     ASSERT_EQ(image.width(), ref.width) << what;
     ASSERT_EQ(image.height(), ref.height) << what;
@@ -75,7 +75,7 @@ std::vector<FrameHeader> frameHeaders(const std::vector<uint8_t>& file) {
 // Every frame equals dwebp's decode of that frame; every canvas follows from the previous one:
 // outside the frame (after disposal) it is unchanged, inside it shows the frame's opaque pixels
 // and, when blending, keeps the canvas under transparent ones.
-void checkAnimation(const std::string& path, test::WebPScratch& dir, int tolerance = 0) {
+void checkAnimation(const std::string& path, test::ScratchDir& dir, int tolerance = 0) {
     const auto file = test::readFile(path);
     const auto headers = frameHeaders(file);
     ASSERT_FALSE(headers.empty()) << path;
@@ -87,9 +87,9 @@ void checkAnimation(const std::string& path, test::WebPScratch& dir, int toleran
     const size_t stride = animation->rowStride();
     for (size_t i = 0; i < headers.size(); ++i) {
         const std::string what = path + " frame " + std::to_string(i);
-        const std::string one = dir.path("frame.webp");
-        ASSERT_TRUE(test::runTool("webpmux -get frame " + std::to_string(i + 1) + " " + path +
-                                  " -o " + one))
+        const std::string one = dir.file("frame.webp");
+        ASSERT_TRUE(test::runQuietly("webpmux -get frame " + std::to_string(i + 1) + " " + path +
+                                     " -o " + one))
             << what;
         const auto ref = test::dwebpDecode(one);
         ASSERT_TRUE(ref.has_value()) << what;
@@ -134,8 +134,8 @@ void checkAnimation(const std::string& path, test::WebPScratch& dir, int toleran
 class WebPTools : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!test::webpToolsPresent() || !test::runTool("command -v webpmux") ||
-            !test::runTool("command -v img2webp")) {
+        if (!test::webpToolsPresent() || !test::haveTool("webpmux") ||
+            !test::haveTool("img2webp")) {
             GTEST_SKIP() << "the webp tools are not installed (webp package)";
         }
     }
@@ -143,32 +143,32 @@ class WebPTools : public ::testing::Test {
     std::vector<std::string> makeFrames(int n, int w, int h, bool holes) {
         std::vector<std::string> paths;
         for (int k = 0; k < n; ++k) {
-            const std::string pam = dir.path("f" + std::to_string(k) + ".pam");
-            test::writeFile(pam, test::makePam(w, h, framePixels(w, h, k, holes)));
+            const std::string pam = dir.file("f" + std::to_string(k) + ".pam");
+            test::writeFile(pam, test::pnmFile(w, h, 4, framePixels(w, h, k, holes)));
             paths.push_back(pam);
         }
         return paths;
     }
-    test::WebPScratch dir;
+    test::ScratchDir dir{"webp_test"};
 };
 
 TEST_F(WebPTools, StillWithIccAndExif) {
     const std::string pam = makeFrames(1, 23, 17, true)[0];
-    const std::string plain = dir.path("plain.webp");
-    ASSERT_TRUE(test::runTool("cwebp -quiet -lossless -exact " + pam + " -o " + plain));
+    const std::string plain = dir.file("plain.webp");
+    ASSERT_TRUE(test::runQuietly("cwebp -quiet -lossless -exact " + pam + " -o " + plain));
     const std::vector<uint8_t> icc = {0, 0, 0, 24, 'a', 'c', 's', 'p', 1,  2,  3,  4,
                                       5, 6, 7, 8,  9,   10,  11,  12,  13, 14, 15, 16};
     // Little-endian TIFF structure with one entry: orientation 6.
     const std::vector<uint8_t> exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
                                        0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0,    0};
-    test::writeFile(dir.path("p.icc"), icc);
-    test::writeFile(dir.path("e.exif"), exif);
-    const std::string withIcc = dir.path("icc.webp");
-    const std::string both = dir.path("both.webp");
+    test::writeFile(dir.file("p.icc"), icc);
+    test::writeFile(dir.file("e.exif"), exif);
+    const std::string withIcc = dir.file("icc.webp");
+    const std::string both = dir.file("both.webp");
     ASSERT_TRUE(
-        test::runTool("webpmux -set icc " + dir.path("p.icc") + " " + plain + " -o " + withIcc));
-    ASSERT_TRUE(
-        test::runTool("webpmux -set exif " + dir.path("e.exif") + " " + withIcc + " -o " + both));
+        test::runQuietly("webpmux -set icc " + dir.file("p.icc") + " " + plain + " -o " + withIcc));
+    ASSERT_TRUE(test::runQuietly("webpmux -set exif " + dir.file("e.exif") + " " + withIcc +
+                                 " -o " + both));
     const auto ref = test::dwebpDecode(both);
     ASSERT_TRUE(ref.has_value());
     WebPDecoder decoder;
@@ -185,10 +185,10 @@ TEST_F(WebPTools, StillWithIccAndExif) {
 
 TEST_F(WebPTools, Img2webpLosslessAnimation) {
     const auto frames = makeFrames(4, 40, 30, true);
-    const std::string out = dir.path("anim.webp");
+    const std::string out = dir.file("anim.webp");
     std::string cmd = "img2webp -loop 2 -lossless";
     for (const auto& f : frames) cmd += " -d 70 " + f;
-    ASSERT_TRUE(test::runTool(cmd + " -o " + out));
+    ASSERT_TRUE(test::runQuietly(cmd + " -o " + out));
     checkAnimation(out, dir);
 }
 
@@ -196,14 +196,14 @@ TEST_F(WebPTools, WebpmuxFramesWithOffsetsAndFlags) {
     const auto frames = makeFrames(3, 14, 10, true);
     std::vector<std::string> webps;
     for (size_t k = 0; k < frames.size(); ++k) {
-        webps.push_back(dir.path("m" + std::to_string(k) + ".webp"));
+        webps.push_back(dir.file("m" + std::to_string(k) + ".webp"));
         ASSERT_TRUE(
-            test::runTool("cwebp -quiet -lossless -exact " + frames[k] + " -o " + webps[k]));
+            test::runQuietly("cwebp -quiet -lossless -exact " + frames[k] + " -o " + webps[k]));
     }
-    const std::string out = dir.path("mux.webp");
-    ASSERT_TRUE(test::runTool("webpmux -frame " + webps[0] + " +100+0+0+0-b -frame " + webps[1] +
-                              " +100+6+4+1+b -frame " + webps[2] +
-                              " +100+10+8+0+b -loop 0 -bgcolor 255,0,0,255 -o " + out));
+    const std::string out = dir.file("mux.webp");
+    ASSERT_TRUE(test::runQuietly("webpmux -frame " + webps[0] + " +100+0+0+0-b -frame " + webps[1] +
+                                 " +100+6+4+1+b -frame " + webps[2] +
+                                 " +100+10+8+0+b -loop 0 -bgcolor 255,0,0,255 -o " + out));
     checkAnimation(out, dir);
     WebPDecoder decoder;
     const auto image = decoder.decode(test::readFile(out));
@@ -213,24 +213,25 @@ TEST_F(WebPTools, WebpmuxFramesWithOffsetsAndFlags) {
 }
 
 TEST_F(WebPTools, Gif2webpSubRectangles) {
-    if (!test::runTool("command -v gif2webp") || !test::runTool("command -v convert")) {
+    if (!test::haveTool("gif2webp") || !test::haveTool("convert")) {
         GTEST_SKIP() << "gif2webp or ImageMagick missing";
     }
     const auto frames = makeFrames(4, 32, 24, false);
-    const std::string gif = dir.path("a.gif");
+    const std::string gif = dir.file("a.gif");
     std::string cmd = "convert -delay 10 -dispose previous";
     for (const auto& f : frames) cmd += " " + f;
-    ASSERT_TRUE(test::runTool(cmd + " -layers OptimizeTransparency " + gif));
-    const std::string out = dir.path("gif.webp");
-    ASSERT_TRUE(test::runTool("gif2webp -quiet " + gif + " -o " + out));
+    ASSERT_TRUE(test::runQuietly(cmd + " -layers OptimizeTransparency " + gif));
+    const std::string out = dir.file("gif.webp");
+    ASSERT_TRUE(test::runQuietly("gif2webp -quiet " + gif + " -o " + out));
     checkAnimation(out, dir);
 }
 
 TEST_F(WebPTools, LossyStillsWithAlpha) {
     const std::string pam = makeFrames(1, 45, 31, true)[0];
     for (const char* args : {"-q 70", "-q 90 -alpha_method 0", "-q 50 -alpha_filter best"}) {
-        const std::string out = dir.path("lossy.webp");
-        ASSERT_TRUE(test::runTool(std::string("cwebp -quiet ") + args + " " + pam + " -o " + out));
+        const std::string out = dir.file("lossy.webp");
+        ASSERT_TRUE(
+            test::runQuietly(std::string("cwebp -quiet ") + args + " " + pam + " -o " + out));
         const auto ref = test::dwebpDecode(out);
         ASSERT_TRUE(ref.has_value()) << args;
         WebPDecoder decoder;
@@ -242,18 +243,18 @@ TEST_F(WebPTools, LossyStillsWithAlpha) {
 
 TEST_F(WebPTools, MixedAnimations) {
     const auto frames = makeFrames(4, 40, 30, false);
-    const std::string out = dir.path("mixed.webp");
+    const std::string out = dir.file("mixed.webp");
     std::string cmd = "img2webp -loop 0 -mixed";
     for (const auto& f : frames) cmd += " -d 60 " + f;
-    ASSERT_TRUE(test::runTool(cmd + " -o " + out));
+    ASSERT_TRUE(test::runQuietly(cmd + " -o " + out));
     checkAnimation(out, dir, lossyTolerance);
-    if (!test::runTool("command -v convert")) GTEST_SKIP() << "ImageMagick missing";
-    const std::string gif = dir.path("b.gif");
+    if (!test::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+    const std::string gif = dir.file("b.gif");
     std::string make = "convert -delay 10 -dispose background";
     for (const auto& f : frames) make += " " + f;
-    ASSERT_TRUE(test::runTool(make + " -layers OptimizeTransparency " + gif));
-    const std::string lossy = dir.path("gifmixed.webp");
-    ASSERT_TRUE(test::runTool("gif2webp -quiet -mixed " + gif + " -o " + lossy));
+    ASSERT_TRUE(test::runQuietly(make + " -layers OptimizeTransparency " + gif));
+    const std::string lossy = dir.file("gifmixed.webp");
+    ASSERT_TRUE(test::runQuietly("gif2webp -quiet -mixed " + gif + " -o " + lossy));
     checkAnimation(lossy, dir, lossyTolerance);
 }
 
@@ -263,8 +264,8 @@ TEST_F(WebPTools, WallpapersDecodeAsDwebp) {
         const std::string path = std::string("/usr/share/backgrounds/gnome/") + name;
         if (!std::filesystem::exists(path)) continue;
         ++seen;
-        ASSERT_TRUE(test::runTool("cp " + path + " " + dir.path(name)));
-        const auto expected = test::dwebpDecode(dir.path(name));
+        ASSERT_TRUE(test::runQuietly("cp " + path + " " + dir.file(name)));
+        const auto expected = test::dwebpDecode(dir.file(name));
         ASSERT_TRUE(expected.has_value()) << name;
         WebPDecoder decoder;
         const auto image = decoder.decode(test::readFile(path));
