@@ -13,8 +13,8 @@ pm_warnings(pelmora_logic)
 if(NOT PM_FUZZ)
     file(GLOB PELMORA_LOGIC_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/logic/*.cpp)
     add_executable(pelmora_logic_tests ${PELMORA_LOGIC_TESTS})
-    target_link_libraries(pelmora_logic_tests PRIVATE pelmora_logic GTest::gtest
-        GTest::gtest_main)
+    target_link_libraries(pelmora_logic_tests PRIVATE pelmora_logic codec_test_support
+        GTest::gtest GTest::gtest_main)
     target_compile_definitions(pelmora_logic_tests PRIVATE
         PM_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
     pm_warnings(pelmora_logic_tests)

@@ -3,40 +3,35 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "exif/exif_data.h"
 #include "exif/exif_test_util.h"
+#include "support/reference_files.h"
 
 namespace codec {
 namespace {
 
 bool haveExiftool() {
-    return std::system("exiftool -ver >/dev/null 2>&1") == 0;
+    return test::runQuietly("exiftool -ver");
 }
 
 // A raw EXIF file: the block alone, which exiftool reads as such by its extension.
 void writeExifFile(const std::filesystem::path& path, const std::vector<uint8_t>& block) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(block.data()),
-               static_cast<std::streamsize>(block.size()));
+    test::writeFile(path, block);
 }
 
 // exiftool's "-Group:Tag=value" lines as a map.
 std::map<std::string, std::string> exiftoolTags(const std::filesystem::path& path) {
-    const std::string command = "exiftool -args -n -G1 -a -e '" + path.string() + "' 2>&1";
+    std::string output;
+    test::runCapture("exiftool -args -n -G1 -a -e '" + path.string() + "'", output);
     std::map<std::string, std::string> tags;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return tags;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
+    std::istringstream lines(output);
+    for (std::string text; std::getline(lines, text);) {
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         const size_t eq = text.find('=');
         if (text.size() > 1 && text[0] == '-' && eq != std::string::npos) {
@@ -45,7 +40,6 @@ std::map<std::string, std::string> exiftoolTags(const std::filesystem::path& pat
             tags["<line>"] += text;
         }
     }
-    pclose(pipe);
     return tags;
 }
 
@@ -128,10 +122,7 @@ TEST(ExifExiftool, WrittenBlockReadsBackWithTheSameTags) {
     EXPECT_EQ(tags.count("<line>"), 0u) << tags["<line>"];
 }
 
-std::vector<uint8_t> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::readFile;
 
 // The metadata tags only: exiftool's own, the file system's and the file's groups differ
 // between two files by nature.
@@ -154,8 +145,8 @@ TEST(ExifExiftool, ExiftoolBlockReadsAndWritesBackUnchanged) {
     const std::string command =
         "exiftool -q -o '" + source.string() +
         "' -ExifByteOrder=II -Make=Maker -Orientation#=6 '-DateTimeOriginal=2024:01:01 10:00:00' "
-        "-InteropIndex=R98 -GPSLatitude=35.5 -GPSLatitudeRef=N >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+        "-InteropIndex=R98 -GPSLatitude=35.5 -GPSLatitudeRef=N";
+    ASSERT_TRUE(test::runQuietly(command));
     const auto block = readFile(source);
 
     ExifData exif = exif_test::readBlock(block);

@@ -60,20 +60,19 @@ TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
         GTEST_SKIP() << "oiiotool or exrmaketiled (openimageio-tools, openexr) not installed";
     }
     const ToolCase& c = GetParam();
-    const test::TempDir dir(std::string("exr-") + c.name);
+    const test::ScratchDir dir(std::string("exr-") + c.name);
     for (const std::string& command : c.make) {
-        const std::string line = expand(command, dir.path.string());
-        ASSERT_EQ(std::system((line + " >/dev/null 2>&1").c_str()), 0) << line;
+        const std::string line = expand(command, dir.path());
+        ASSERT_TRUE(test::runQuietly(line)) << line;
     }
-    const std::string ref = std::string("oiiotool --noautocrop ") + (dir / c.reference) + " -d " +
+    const std::string ref = std::string("oiiotool --noautocrop ") + dir.file(c.reference) + " -d " +
                             (c.uintSamples ? "uint32" : "float") +
-                            " --compression none -o:scanline=1 " + (dir / "ref.tif") +
-                            " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(ref.c_str()), 0) << ref;
-    const test::TiffSamples expected = test::readTiffWords(dir / "ref.tif");
+                            " --compression none -o:scanline=1 " + dir.file("ref.tif");
+    ASSERT_TRUE(test::runQuietly(ref)) << ref;
+    const test::TiffSamples expected = test::readTiffWords(dir.file("ref.tif"));
     ASSERT_GT(expected.words.size(), 0u);
 
-    const Bytes bytes = test::readFile(dir / "in.exr");
+    const Bytes bytes = test::readFile(dir.file("in.exr"));
     ExrDecoder decoder;
     std::optional<Image> image = decoder.decode(bytes);
     ASSERT_TRUE(image.has_value());

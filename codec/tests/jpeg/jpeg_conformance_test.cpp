@@ -20,14 +20,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "exif/exif_data.h"
 #include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg_decoder.h"
+#include "support/reference_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -40,17 +39,11 @@ constexpr const char* kPhoto = "/usr/share/wallpapers/SafeLanding/contents/image
 constexpr const char* kProgressivePhoto =
     "/usr/share/wallpapers/Volna/contents/images/5120x2880.jpg";
 
-bool haveTool(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-Bytes readFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+using test::haveTool;
+using test::readFile;
 
 void run(const std::string& command) {
-    ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+    ASSERT_TRUE(test::runQuietly(command)) << command;
 }
 
 // An 8-bit binary PGM or PPM, as RGB.
@@ -61,19 +54,16 @@ struct Pixels {
 };
 
 Pixels readPnm(const fs::path& p) {
-    const Bytes b = readFile(p);
-    std::string header(b.begin(), b.begin() + std::min<size_t>(b.size(), 64));
-    std::istringstream in(header);
-    std::string magic;
-    int maxval = 0;
+    const std::optional<test::PnmImage> pnm = test::readPnm(readFile(p));
     Pixels px;
-    in >> magic >> px.width >> px.height >> maxval;
-    const size_t start = static_cast<size_t>(in.tellg()) + 1;
+    if (!pnm) return px;
+    px.width = pnm->width;
+    px.height = pnm->height;
     const size_t n = static_cast<size_t>(px.width) * px.height;
     px.rgb.resize(n * 3);
     for (size_t i = 0; i < n; ++i) {
         for (int c = 0; c < 3; ++c) {
-            px.rgb[i * 3 + c] = magic == "P5" ? b.at(start + i) : b.at(start + i * 3 + c);
+            px.rgb[i * 3 + c] = pnm->depth == 1 ? pnm->pixels[i] : pnm->pixels[i * 3 + c];
         }
     }
     return px;

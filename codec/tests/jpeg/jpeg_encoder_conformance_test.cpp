@@ -48,11 +48,11 @@ size_t scanBytes(const std::vector<uint8_t>& jpeg) {
 // the tools run once over all files, which keeps the tests fast. Returns jpeginfo's lines.
 std::string expectAllAccepted(const std::string& files) {
     std::string output;
-    EXPECT_EQ(runCommand("for f in" + files + "; do djpeg -outfile /dev/null $f || echo $f; done",
+    EXPECT_EQ(runCapture("for f in" + files + "; do djpeg -outfile /dev/null $f || echo $f; done",
                          output),
               0);
     EXPECT_EQ(output, "") << "djpeg";
-    EXPECT_EQ(runCommand("jpeginfo -c" + files, output), 0) << output;
+    EXPECT_EQ(runCapture("jpeginfo -c" + files, output), 0) << output;
     EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -67,7 +67,7 @@ constexpr double kSizeMargin = 0.005;
 
 TEST(JpegEncoderConformance, TablesMatchCjpegAndSizesAreClose) {
     if (!haveTools()) GTEST_SKIP() << "cjpeg, djpeg or jpeginfo not installed";
-    TempDir dir;
+    ScratchDir dir("jpeg_encoder_test");
     std::string files;
     struct Case {
         int width, height;
@@ -78,7 +78,7 @@ TEST(JpegEncoderConformance, TablesMatchCjpegAndSizesAreClose) {
         const std::vector<uint8_t> pixels =
             c.noise ? randomBytes(static_cast<size_t>(c.width) * c.height * 3, 5)
                     : testPicture(c.width, c.height, 3, 3);
-        writeFile(dir.file("in.ppm"), pnm(c.width, c.height, 3, pixels));
+        writeFile(dir.file("in.ppm"), pnmFile(c.width, c.height, 3, pixels));
         RawRows rows(c.width, c.height, 3, pixels);
         for (const int quality : {5, 50, 80, 100}) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " q " +
@@ -88,7 +88,7 @@ TEST(JpegEncoderConformance, TablesMatchCjpegAndSizesAreClose) {
             writeFile(path, ours);
             files += " " + path;
             std::string output;
-            ASSERT_EQ(runCommand("cjpeg -baseline -sample 1x1 -dct float -quality " +
+            ASSERT_EQ(runCapture("cjpeg -baseline -sample 1x1 -dct float -quality " +
                                      std::to_string(quality) + " -outfile " + dir.file("ref.jpg") +
                                      " " + dir.file("in.ppm"),
                                  output),
@@ -108,7 +108,7 @@ TEST(JpegEncoderConformance, TablesMatchCjpegAndSizesAreClose) {
 // decode cleanly with djpeg and pass jpeginfo at the right size.
 TEST(JpegEncoderConformance, EveryStorageDecodesWithDjpeg) {
     if (!haveTools()) GTEST_SKIP() << "cjpeg, djpeg or jpeginfo not installed";
-    TempDir dir;
+    ScratchDir dir("jpeg_encoder_test");
     std::mt19937 random(11);
     const Format formats[] = {Format::uint1,  Format::uint2,   Format::uint4,   Format::uint8,
                               Format::uint16, Format::uint32,  Format::int8,    Format::int16,
@@ -166,7 +166,7 @@ TEST(JpegEncoderConformance, EveryStorageDecodesWithDjpeg) {
 // block.
 TEST(JpegEncoderConformance, ExiftoolSeesIccAndExif) {
     if (!haveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
-    TempDir dir;
+    ScratchDir dir("jpeg_encoder_test");
     Image image(16, 16);
     for (const size_t size : {size_t{600}, size_t{150000}}) {
         const std::vector<uint8_t> profile = iccProfile(size);
@@ -174,12 +174,12 @@ TEST(JpegEncoderConformance, ExiftoolSeesIccAndExif) {
         writeFile(dir.file("icc.jpg"), encodeJpg(image, 80));
         std::string output;
         ASSERT_EQ(
-            runCommand("exiftool -s -s -s -ICC_Profile:ProfileClass -ICC_Profile:ColorSpaceData " +
+            runCapture("exiftool -s -s -s -ICC_Profile:ProfileClass -ICC_Profile:ColorSpaceData " +
                            dir.file("icc.jpg"),
                        output),
             0);
         EXPECT_EQ(output, "Display Device Profile\nRGB\n") << size;
-        ASSERT_EQ(runCommand("exiftool -s -s -s -Warning " + dir.file("icc.jpg"), output), 0);
+        ASSERT_EQ(runCapture("exiftool -s -s -s -Warning " + dir.file("icc.jpg"), output), 0);
         EXPECT_EQ(output, "") << size;
     }
     ExifData exif;
@@ -191,7 +191,7 @@ TEST(JpegEncoderConformance, ExiftoolSeesIccAndExif) {
     writeFile(dir.file("exif.jpg"), encodeJpg(image, 80));
     std::string output;
     ASSERT_EQ(
-        runCommand("exiftool -s -s -s -EXIF:ImageDescription " + dir.file("exif.jpg"), output), 0);
+        runCapture("exiftool -s -s -s -EXIF:ImageDescription " + dir.file("exif.jpg"), output), 0);
     EXPECT_EQ(output, "seen by exiftool\n");
 }
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_scan.h"
+#include "support/reference_files.h"
 
 namespace codec::test {
 
@@ -75,62 +74,6 @@ inline std::vector<uint8_t> iccProfile(size_t size) {
                             0, 12, 't', 'e', 'x', 't', 0,   0,   0, 0, 'a', 'b', 0, 0};
     std::copy(std::begin(tags), std::end(tags), p.begin() + 128);
     return p;
-}
-
-inline bool haveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A scratch folder for files handed to the reference tools, removed at the end.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "jpeg_encoder_test_XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    std::filesystem::path path;
-};
-
-inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-inline std::vector<uint8_t> readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    return bytes;
-}
-
-// Runs a shell command; returns its exit status and puts its standard output and error into
-// `output`.
-inline int runCommand(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    return pclose(pipe);
-}
-
-// Binary PPM (P6) or PGM (P5) bytes.
-inline std::vector<uint8_t> pnm(int w, int h, int channels, const std::vector<uint8_t>& pixels) {
-    const std::string header =
-        (channels == 1 ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    std::vector<uint8_t> bytes(header.begin(), header.end());
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-    return bytes;
 }
 
 // The payload of the first segment with marker `code` (after its length field), or empty.

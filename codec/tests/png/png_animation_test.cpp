@@ -13,6 +13,7 @@
 #include "draw/composite_image.h"
 #include "formats/png_decoder.h"
 #include "png/png_test_util.h"
+#include "support/reference_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -370,12 +371,8 @@ TEST(PngAnimation, IndexedAnimation) {
 // A real encoder's files: apngasm crops frames to what changed and picks its own dispose and
 // blend operations; every composed canvas must equal the frame it was made from.
 TEST(PngAnimation, ApngasmFilesComposeToTheirFrames) {
-    if (std::system("command -v apngasm >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "apngasm is not installed";
-    }
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("apngasm_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    if (!test::haveTool("apngasm")) GTEST_SKIP() << "apngasm is not installed";
+    const test::ScratchDir dir("apngasm");
     std::mt19937 rng(5);
     const uint32_t W = 24, H = 18;
     std::vector<Bytes> frames;
@@ -400,18 +397,15 @@ TEST(PngAnimation, ApngasmFilesComposeToTheirFrames) {
         }
         frames.push_back(canvas);
     }
-    std::string command = "cd '" + dir.string() + "' && apngasm out.png";
+    std::string command = "cd '" + dir.path() + "' && apngasm out.png";
     for (size_t i = 0; i < frames.size(); ++i) {
         const std::string name = "f" + std::to_string(i) + ".png";
-        std::ofstream(dir / name, std::ios::binary) << std::string(
-            reinterpret_cast<const char*>(testing::simplePng(W, H, 8, 6, frames[i]).data()),
-            testing::simplePng(W, H, 8, 6, frames[i]).size());
+        test::writeFile(dir.file(name), testing::simplePng(W, H, 8, 6, frames[i]));
         command += " " + name;
     }
     for (const char* options : {" -kc -z0", " -z0"}) {  // RGBA kept, and the encoder's choice
-        ASSERT_EQ(std::system((command + options + " >/dev/null 2>&1").c_str()), 0);
-        std::ifstream in(dir / "out.png", std::ios::binary);
-        const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_TRUE(test::runQuietly(command + options));
+        const Bytes file = test::readFile(dir.file("out.png"));
         std::optional<Image> image = PngDecoder().decode(file);
         ASSERT_TRUE(image) << options;
         ASSERT_EQ(image->numFrames(), static_cast<int>(frames.size())) << options;
@@ -420,7 +414,6 @@ TEST(PngAnimation, ApngasmFilesComposeToTheirFrames) {
                 << options << " frame " << i;
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "formats/png_decoder.h"
 #include "png/png_test_util.h"
 #include "support/magick_tool.h"
+#include "support/reference_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -29,10 +30,7 @@ fs::path suiteDir() {
     return data / "pngsuite";
 }
 
-std::vector<uint8_t> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::readFile;
 
 // ImageMagick's decode of every file (libpng underneath) as 16-bit RGBA, in one run of
 // convert: path -> samples.
@@ -46,8 +44,8 @@ std::map<std::string, std::vector<uint16_t>> referenceDecodes(const std::vector<
     for (const fs::path& f : files) command += " '" + f.string() + "'";
     // Leave the samples as stored: no conversion by the files' gAMA.
     command += " -set colorspace sRGB -depth 16 -endian MSB +adjoin '" +
-               (out / "%03d.rgba").string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) == 0) {
+               (out / "%03d.rgba").string() + "'";
+    if (test::runQuietly(command)) {
         for (size_t i = 0; i < files.size(); ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "%03zu.rgba", i);

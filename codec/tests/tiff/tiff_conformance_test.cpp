@@ -4,17 +4,15 @@
 
 #include <unistd.h>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "exif/exif_data.h"
 #include "formats/tiff_decoder.h"
 #include "support/magick_tool.h"
+#include "support/reference_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -23,18 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-bool hasTool(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-Bytes readFile(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-bool run(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
+using test::haveTool;
+using test::readFile;
+using test::runQuietly;
 
 // Source images, uncompressed, 150 x 97 so that 64-pixel tiles leave padding on both edges.
 struct Source {
@@ -59,14 +48,14 @@ constexpr Source kSources[] = {
 class TiffConformance : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!magick() || !hasTool("tiffcp")) return;
+        if (!magick() || !haveTool("tiffcp")) return;
         dir_ = fs::path(::testing::TempDir()) / ("tiff_conformance_" + std::to_string(getpid()));
         fs::create_directories(dir_);
         for (const Source& s : kSources) {
             const fs::path file = dir_ / (std::string(s.name) + ".tif");
             // ImageMagick writes float files with a warning and a failing exit code.
-            run(*magick() + " rose: -resize 150x97! " + s.options + " -compress none " +
-                file.string());
+            runQuietly(*magick() + " rose: -resize 150x97! " + s.options + " -compress none " +
+                       file.string());
             ready_ = fs::exists(file);
             if (!ready_) return;
         }
@@ -114,8 +103,8 @@ std::optional<std::vector<double>> referenceRgba(const std::string& magick, cons
     const fs::path out = file.string() + ".rgba";
     const std::string format =
         isFloat ? "-depth 32 -define quantum:format=floating-point" : "-depth 16";
-    if (!run(magick + " " + file.string() + "[" + std::to_string(page) +
-             "] -colorspace sRGB -endian LSB " + format + " rgba:" + out.string())) {
+    if (!runQuietly(magick + " " + file.string() + "[" + std::to_string(page) +
+                    "] -colorspace sRGB -endian LSB " + format + " rgba:" + out.string())) {
         return std::nullopt;
     }
     const Bytes raw = readFile(out);
@@ -192,8 +181,8 @@ TEST_F(TiffConformance, DecodesLikeImageMagick) {
             std::string stem = c.name;
             for (char& ch : stem) ch = ch == ' ' ? '_' : ch;
             const fs::path made = dir_ / (stem + ".tif");
-            ASSERT_TRUE(
-                run("tiffcp " + std::string(c.tiffcp) + " " + file.string() + " " + made.string()));
+            ASSERT_TRUE(runQuietly("tiffcp " + std::string(c.tiffcp) + " " + file.string() + " " +
+                                   made.string()));
             file = made;
         }
         const Bytes bytes = readFile(file);
@@ -242,19 +231,16 @@ std::optional<Bytes> djpegTiles(const fs::path& file) {
         const auto count = static_cast<size_t>((*page.tileByteCounts)[index]);
         Bytes stream(tables->begin(), tables->end() - 2);
         stream.insert(stream.end(), bytes.begin() + at + 2, bytes.begin() + at + count);
-        std::ofstream(jpg, std::ios::binary)
-            .write(reinterpret_cast<const char*>(stream.data()),
-                   static_cast<std::streamsize>(stream.size()));
-        if (!run("djpeg -dct int -nosmooth -pnm -outfile " + ppm.string() + " " + jpg.string())) {
+        test::writeFile(jpg, stream);
+        if (!runQuietly("djpeg -dct int -nosmooth -pnm -outfile " + ppm.string() + " " +
+                        jpg.string())) {
             return std::nullopt;
         }
-        std::ifstream f(ppm, std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, max = 0;
-        f >> magic >> w >> h >> max;
-        f.get();
-        Bytes pixels(static_cast<size_t>(w) * h * 3);
-        f.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+        const std::optional<test::PnmImage> tile = test::readPnm(readFile(ppm));
+        if (!tile) return std::nullopt;
+        const int w = tile->width;
+        const int h = tile->height;
+        const Bytes& pixels = tile->pixels;
         const int64_t left = index % page.tilesX * page.tileWidth;
         const int64_t top = index / page.tilesX * page.tileHeight;
         for (int64_t y = 0; y < h && top + y < page.height; ++y) {
@@ -270,13 +256,13 @@ std::optional<Bytes> djpegTiles(const fs::path& file) {
 }
 
 TEST_F(TiffConformance, YCbCrJpegTilesDecodeLikeDjpeg) {
-    if (!hasTool("djpeg")) GTEST_SKIP() << "djpeg is not installed";
+    if (!haveTool("djpeg")) GTEST_SKIP() << "djpeg is not installed";
     // libtiff writes abbreviated streams: the tables stand once in the directory.
     for (const char* options : {"-r 16 -c jpeg", "-t -w 64 -l 64 -c jpeg"}) {
         SCOPED_TRACE(options);
         const fs::path file = dir_ / "ycbcr_jpeg.tif";
-        ASSERT_TRUE(run(std::string("tiffcp ") + options + " " + (dir_ / "rgb8.tif").string() +
-                        " " + file.string()));
+        ASSERT_TRUE(runQuietly(std::string("tiffcp ") + options + " " +
+                               (dir_ / "rgb8.tif").string() + " " + file.string()));
         const auto expected = djpegTiles(file);
         ASSERT_TRUE(expected.has_value());
         const auto image = TiffDecoder().decode(readFile(file));
@@ -294,9 +280,9 @@ TEST_F(TiffConformance, YCbCrJpegTilesDecodeLikeDjpeg) {
 
 TEST_F(TiffConformance, PagesOfOneFile) {
     const fs::path file = dir_ / "pages.tif";
-    ASSERT_TRUE(run("tiffcp -c lzw:2 " + (dir_ / "rgb8.tif").string() + " " +
-                    (dir_ / "gray16.tif").string() + " " + (dir_ / "palette.tif").string() + " " +
-                    file.string()));
+    ASSERT_TRUE(runQuietly("tiffcp -c lzw:2 " + (dir_ / "rgb8.tif").string() + " " +
+                           (dir_ / "gray16.tif").string() + " " + (dir_ / "palette.tif").string() +
+                           " " + file.string()));
     const auto image = TiffDecoder().decode(readFile(file));
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->numFrames(), 3);

@@ -5,21 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
 #include "logic/compress/compressor_ops.h"
-#include "pipeline_test_util.h"
+#include "support/reference_files.h"
 
 namespace fs = std::filesystem;
 
 namespace pelmora {
 namespace {
 
-using testing::readFile;
-using testing::run;
+using codec::test::readFile;
+using codec::test::runQuietly;
 
 TEST(BitmapFormatsPipeline, BmpIcoTgaAndPnmInputsCompress) {
     const char* convert = "/usr/bin/convert-im6.q16";
@@ -52,7 +51,7 @@ TEST(BitmapFormatsPipeline, BmpIcoTgaAndPnmInputsCompress) {
         const fs::path file = dir / c.file;
         const std::string tail = c.make;
         const std::string target = tail + file.string();
-        ASSERT_TRUE(run(rose + target));
+        ASSERT_TRUE(runQuietly(rose + target));
         const auto outcome = CompressorOps::compressSync(file.string(), settings, dir.string());
         ASSERT_TRUE(outcome.ok()) << *outcome.error;
         const auto jpeg = codec::decodeImage(readFile(*outcome.outputPath));

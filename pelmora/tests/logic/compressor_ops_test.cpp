@@ -17,6 +17,7 @@
 #include "formats/jpeg/jpeg_encoder.h"
 #include "image/image.h"
 #include "logic/compress/encode_jpeg.h"
+#include "support/reference_files.h"
 
 namespace fs = std::filesystem;
 
@@ -88,16 +89,8 @@ std::vector<uint8_t> rgbaPng(int w, int h) {
     return png;
 }
 
-std::vector<uint8_t> readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using codec::test::readFile;
+using codec::test::writeFile;
 
 TEST(EncodeJpeg, FitSizes) {
     const struct {
@@ -217,13 +210,12 @@ class PipelineTest : public ::testing::Test {
 // OpenEXR inputs made by oiiotool: a half-float RGBA file in PIZ and a grey (Y only) ZIP file
 // become JPEGs of their colours; a B44 file fails.
 TEST_F(PipelineTest, OpenExrInputs) {
-    if (std::system("command -v oiiotool >/dev/null 2>&1") != 0) {
+    if (!codec::test::haveTool("oiiotool")) {
         GTEST_SKIP() << "oiiotool (openimageio-tools) not installed";
     }
     const auto make = [&](const std::string& options, const std::string& name) {
-        const std::string command =
-            "oiiotool " + options + " -o " + (dir / "in" / name).string() + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string command = "oiiotool " + options + " -o " + (dir / "in" / name).string();
+        ASSERT_TRUE(codec::test::runQuietly(command)) << command;
     };
     make("--pattern constant:color=1,0,0,1 40x30 4 -d half --compression piz", "red.exr");
     make("--pattern constant:color=0.5 33x17 1 -d half --chnames Y --compression zip", "grey.exr");
@@ -356,9 +348,9 @@ TEST_F(PipelineTest, WebPInputsCompress) {
 // compressed.
 TEST_F(PipelineTest, AnimatedGifEndToEnd) {
     const fs::path gif = dir / "in/anim.gif";
-    const std::string make = "convert -delay 20 -size 40x30 xc:'#ff0000' xc:'#0000ff' -loop 0 '" +
-                             gif.string() + "' 2>/dev/null";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string make =
+        "convert -delay 20 -size 40x30 xc:'#ff0000' xc:'#0000ff' -loop 0 '" + gif.string() + "'";
+    if (!codec::test::runQuietly(make)) GTEST_SKIP() << "ImageMagick is not installed";
     const auto input = codec::decodeImage(readFile(gif));
     ASSERT_TRUE(input.has_value());
     EXPECT_EQ(input->numFrames(), 2);

@@ -9,6 +9,7 @@
 
 #include "formats/formats.h"
 #include "logic/compress/compressor_ops.h"
+#include "support/reference_files.h"
 
 namespace fs = std::filesystem;
 
@@ -98,15 +99,12 @@ TEST(PsdPvrPipeline, CompressEndToEnd) {
     };
     for (const auto& c : cases) {
         const fs::path in = dir / c.name;
-        std::ofstream(in, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.file.data()),
-                   static_cast<std::streamsize>(c.file.size()));
+        codec::test::writeFile(in, c.file);
         const auto outcome =
             CompressorOps::compressSync(in.string(), CompressionSettings(), dir.string());
         ASSERT_TRUE(outcome.ok()) << c.name << ": " << *outcome.error;
         EXPECT_EQ(fs::path(*outcome.outputPath).extension(), ".jpg") << c.name;
-        std::ifstream f(*outcome.outputPath, std::ios::binary);
-        const Bytes jpeg{std::istreambuf_iterator<char>(f), {}};
+        const Bytes jpeg = codec::test::readFile(*outcome.outputPath);
         const auto image = codec::decodeImage(jpeg);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->width(), c.width) << c.name;

@@ -6,37 +6,38 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
 #include "logic/compress/compressor_ops.h"
-#include "pipeline_test_util.h"
+#include "support/reference_files.h"
 
 namespace fs = std::filesystem;
 
 namespace pelmora {
 namespace {
 
-using testing::readFile;
-using testing::run;
+using codec::test::haveTool;
+using codec::test::readFile;
+using codec::test::runQuietly;
 
 TEST(TiffPipeline, TiffInputsCompress) {
     const char* convert = "/usr/bin/convert-im6.q16";
-    if (access(convert, X_OK) != 0 || !run("command -v tiffcp")) {
+    if (access(convert, X_OK) != 0 || !haveTool("tiffcp")) {
         GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
     }
     const fs::path dir =
         fs::path(::testing::TempDir()) / ("pelmora-tiff-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string rose = std::string(convert) + " rose: -resize 120x80! ";
-    ASSERT_TRUE(run(rose + "-depth 8 -compress none " + (dir / "rgb.tif").string()));
+    ASSERT_TRUE(runQuietly(rose + "-depth 8 -compress none " + (dir / "rgb.tif").string()));
+    ASSERT_TRUE(runQuietly(rose + "-depth 16 -colorspace gray -compress none " +
+                           (dir / "g16.tif").string()));
     ASSERT_TRUE(
-        run(rose + "-depth 16 -colorspace gray -compress none " + (dir / "g16.tif").string()));
-    ASSERT_TRUE(run(rose + "-colorspace CMYK -compress none " + (dir / "cmyk.tif").string()));
-    ASSERT_TRUE(run(rose + "-monochrome -depth 1 " + (dir / "bw.tif").string()));
-    ASSERT_TRUE(run(rose + "-colors 40 -type Palette " + (dir / "pal.tif").string()));
+        runQuietly(rose + "-colorspace CMYK -compress none " + (dir / "cmyk.tif").string()));
+    ASSERT_TRUE(runQuietly(rose + "-monochrome -depth 1 " + (dir / "bw.tif").string()));
+    ASSERT_TRUE(runQuietly(rose + "-colors 40 -type Palette " + (dir / "pal.tif").string()));
     struct Case {
         const char* name;
         std::string make;  // makes name.tif from the sources
@@ -60,7 +61,7 @@ TEST(TiffPipeline, TiffInputsCompress) {
         std::string stem = c.name;
         for (char& ch : stem) ch = ch == ' ' ? '_' : ch;
         const fs::path file = dir / ("made_" + stem + ".tif");
-        ASSERT_TRUE(run(c.make + " " + file.string()));
+        ASSERT_TRUE(runQuietly(c.make + " " + file.string()));
         const auto outcome = CompressorOps::compressSync(file.string(), settings, dir.string());
         ASSERT_TRUE(outcome.ok()) << *outcome.error;
         EXPECT_EQ(*outcome.outputPath, (dir / ("made_" + stem + ".jpg")).string());
