@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace codec {
+
+// Reads a byte stream as bits through a 64-bit window, least significant bit of each byte first
+// (LsbBitReader) or most significant first (MsbBitReader). The end of the data is not an error
+// here: bits past it read as 0 and `eos()` turns true, so a caller checks the flag once per row
+// or per code instead of paying for an exception per bit. The window is refilled with one 8-byte
+// load while 8 bytes remain and byte by byte after that, so no load ever touches memory past the
+// data. With ReversedBytes the bits inside every byte are reversed as they are loaded (for the
+// MSB-first reader: a stream whose bytes hold their first bit lowest, as bilevel TIFF strips with
+// FillOrder 2). The orders are template arguments, so each compiles to its own straight code.
+template <bool MsbFirst, bool ReversedBytes = false>
+class BitReader {
+  public:
+    BitReader() = default;
+    explicit BitReader(std::span<const uint8_t> data) : data_(data.data()), size_(data.size()) {
+        fill();
+    }
+
+    // Tops the window up to at least 56 bits while data remains.
+    void fill() {
+        if (count_ > 56) return;
+        if (size_ - pos_ >= 8) {
+            // The window's bits beyond the valid ones already hold the stream's next bits (or
+            // zeros), so OR-ing the same stream bits over them is harmless.
+            if constexpr (MsbFirst) {
+                window_ |= orderBits(loadBe64(data_ + pos_)) >> count_;
+            } else {
+                window_ |= orderBits(loadLe64(data_ + pos_)) << count_;
+            }
+            const int bytes = (63 - count_) >> 3;
+            pos_ += static_cast<size_t>(bytes);
+            count_ += bytes * 8;
+            return;
+        }
+        while (count_ <= 56 && pos_ < size_) {
+            const auto byte = static_cast<uint64_t>(orderBits(data_[pos_++]));
+            window_ |= MsbFirst ? byte << (56 - count_) : byte << count_;
+            count_ += 8;
+        }
+    }
+
+    // The next n bits (0 <= n <= 32) without consuming them, the first bit lowest (LSB first) or
+    // highest (MSB first); bits past the data are 0. At least min(n, bits left) of them are valid
+    // after a fill() with no reads since.
+    uint32_t peek(int n) const {
+        if constexpr (MsbFirst) {
+            return n == 0 ? 0 : static_cast<uint32_t>(window_ >> (64 - n));
+        } else {
+            return static_cast<uint32_t>(window_ & ((uint64_t{1} << n) - 1));
+        }
+    }
+    // Consumes n bits (0 <= n <= 32); consuming more than the data holds sets eos().
+    void skip(int n) {
+        if (n > count_) {
+            fill();
+            if (n > count_) {
+                eos_ = true;
+                window_ = 0;
+                count_ = 0;
+                return;
+            }
+        }
+        if constexpr (MsbFirst) {
+            window_ <<= n;
+        } else {
+            window_ >>= n;
+        }
+        count_ -= n;
+    }
+    // Fills, then reads n bits (0 <= n <= 32).
+    uint32_t read(int n) {
+        fill();
+        const uint32_t v = peek(n);
+        skip(n);
+        return v;
+    }
+
+    // Drops the rest of the current byte.
+    void alignToByte() { skip(count_ & 7); }
+
+    bool eos() const { return eos_; }
+    // Bits in the window that came from the data.
+    int bitsInWindow() const { return count_; }
+    // Bytes of the data not yet loaded into the window.
+    size_t bytesLeft() const { return size_ - pos_; }
+    // Bits of the data consumed so far.
+    uint64_t bitPosition() const { return static_cast<uint64_t>(pos_) * 8 - count_; }
+
+  private:
+    static uint64_t loadLe64(const uint8_t* p) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+        return v;
+    }
+    static uint64_t loadBe64(const uint8_t* p) {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+        return v;
+    }
+    // Reverses the bits inside every byte of v when the stream's bytes hold them reversed.
+    static uint64_t orderBits(uint64_t v) {
+        if constexpr (ReversedBytes) {
+            v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+            v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+            v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+        }
+        return v;
+    }
+
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+    uint64_t window_ = 0;  // the next bit of the stream is bit 0 (LSB first) or bit 63 (MSB first)
+    int count_ = 0;        // bits of window_ that came from the data
+    bool eos_ = false;
+};
+
+}  // namespace codec
