@@ -4,7 +4,7 @@
 
 namespace codec {
 
-// Bits least significant first in each byte (the order of deflate-style and GIF-style streams).
+// Bits least significant first in each byte (the order of lossless WebP streams).
 using LsbBitReader = BitReader<false>;
 
 }  // namespace codec

@@ -13,7 +13,7 @@ enum class ByteBitOrder { msbFirst, lsbFirst };
 template <ByteBitOrder Order>
 using BasicMsbBitReader = BitReader<true, Order == ByteBitOrder::lsbFirst>;
 
-// Bits most significant first in each byte (the order of TIFF's LZW and fax streams).
+// Bits most significant first in each byte (the order of TIFF fax streams).
 using MsbBitReader = BasicMsbBitReader<ByteBitOrder::msbFirst>;
 
 }  // namespace codec
