@@ -9,7 +9,7 @@
 #include <string>
 
 #include "logic/compress/compressor_ops.h"
-#include "pipeline_test_util.h"
+#include "support/reference_files.h"
 
 namespace fs = std::filesystem;
 
@@ -55,10 +55,11 @@ TEST_F(TargetQuality, RecordedQualitiesAndFiles) {
     // channel, both RGBA PNGs.
     const std::string partial = (dir / "partial.png").string();
     const std::string opaque = (dir / "opaque.png").string();
-    if (!testing::run(
+    if (!codec::test::runQuietly(
             std::string("convert ") + kAutumn +
             " \\( +clone -colorspace gray \\) -compose CopyOpacity -composite PNG32:" + partial) ||
-        !testing::run(std::string("convert ") + kAutumn + " -alpha set PNG32:" + opaque)) {
+        !codec::test::runQuietly(std::string("convert ") + kAutumn +
+                                 " -alpha set PNG32:" + opaque)) {
         GTEST_SKIP() << "ImageMagick is not installed";
     }
     const Case cases[] = {
@@ -88,7 +89,7 @@ TEST_F(TargetQuality, RecordedQualitiesAndFiles) {
         s.unit = c.unit;
         const CompressionOutcome o = CompressorOps::compressSync(c.input, s, out.string());
         ASSERT_TRUE(o.ok()) << c.input;
-        const uint64_t hash = fnv1a(testing::readFile(*o.outputPath));
+        const uint64_t hash = fnv1a(codec::test::readFile(*o.outputPath));
         fs::remove(*o.outputPath);
         EXPECT_EQ(o.qualityUsed, c.quality)
             << c.input << " " << c.maxDimension << " " << c.targetValue;
