@@ -19,8 +19,10 @@ using U8x16 = uint8_t __attribute__((vector_size(16)));
     return v;
 }
 
-[[gnu::always_inline]] inline U8x16 clampToBytes(I16x16 v) {
-    v = v < 0 ? 0 : v;
+// By reference: a 32-byte vector passed by value would change the calling convention between the
+// SSE2 and AVX2 builds of the kernels (the function is always inlined anyway).
+[[gnu::always_inline]] inline U8x16 clampToBytes(const I16x16& in) {
+    I16x16 v = in < 0 ? 0 : in;
     v = v > 255 ? 255 : v;
     return __builtin_convertvector(v, U8x16);
 }
@@ -41,17 +43,17 @@ template <bool kByteShuffle>
     if constexpr (kByteShuffle) {
         // R0 G0 B0 R1 ...: the red and green bytes first, then blue into its places.
         const U8x16 rg0 =
-            __builtin_shuffle(r, g, U8x16{0, 16, 0, 1, 17, 0, 2, 18, 0, 3, 19, 0, 4, 20, 0, 5});
+            __builtin_shufflevector(r, g, 0, 16, 0, 1, 17, 0, 2, 18, 0, 3, 19, 0, 4, 20, 0, 5);
         const U8x16 rg1 =
-            __builtin_shuffle(r, g, U8x16{21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26});
-        const U8x16 rg2 = __builtin_shuffle(
-            r, g, U8x16{0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0});
-        const U8x16 out0 = __builtin_shuffle(
-            rg0, b, U8x16{0, 1, 16, 3, 4, 17, 6, 7, 18, 9, 10, 19, 12, 13, 20, 15});
-        const U8x16 out1 = __builtin_shuffle(
-            rg1, b, U8x16{0, 21, 2, 3, 22, 5, 6, 23, 8, 9, 24, 11, 12, 25, 14, 15});
-        const U8x16 out2 = __builtin_shuffle(
-            rg2, b, U8x16{26, 1, 2, 27, 4, 5, 28, 7, 8, 29, 10, 11, 30, 13, 14, 31});
+            __builtin_shufflevector(r, g, 21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26);
+        const U8x16 rg2 =
+            __builtin_shufflevector(r, g, 0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0);
+        const U8x16 out0 = __builtin_shufflevector(rg0, b, 0, 1, 16, 3, 4, 17, 6, 7, 18, 9, 10, 19,
+                                                   12, 13, 20, 15);
+        const U8x16 out1 = __builtin_shufflevector(rg1, b, 0, 21, 2, 3, 22, 5, 6, 23, 8, 9, 24, 11,
+                                                   12, 25, 14, 15);
+        const U8x16 out2 = __builtin_shufflevector(rg2, b, 26, 1, 2, 27, 4, 5, 28, 7, 8, 29, 10, 11,
+                                                   30, 13, 14, 31);
         std::memcpy(rgb, &out0, 16);
         std::memcpy(rgb + 16, &out1, 16);
         std::memcpy(rgb + 32, &out2, 16);
@@ -79,9 +81,9 @@ template <bool kByteShuffle>
     for (; i + 16 <= count; i += 16) {
         const U8x16 v = load16(in + i);
         const U8x16 lo =
-            __builtin_shuffle(v, v, U8x16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
-        const U8x16 hi = __builtin_shuffle(
-            v, v, U8x16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+            __builtin_shufflevector(v, v, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const U8x16 hi = __builtin_shufflevector(v, v, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29,
+                                                 14, 30, 15, 31);
         std::memcpy(out + 2 * i, &lo, 16);
         std::memcpy(out + 2 * i + 16, &hi, 16);
     }

@@ -109,14 +109,14 @@ constexpr int32_t kSqrt2 = 5793;
 constexpr int32_t kSqrt1d2 = 2896;
 
 [[gnu::always_inline]] inline void transpose4(I32x4& a, I32x4& b, I32x4& c, I32x4& d) {
-    const I32x4 t0 = __builtin_shuffle(a, b, I32x4{0, 4, 1, 5});
-    const I32x4 t1 = __builtin_shuffle(a, b, I32x4{2, 6, 3, 7});
-    const I32x4 t2 = __builtin_shuffle(c, d, I32x4{0, 4, 1, 5});
-    const I32x4 t3 = __builtin_shuffle(c, d, I32x4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, I32x4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, I32x4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, I32x4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, I32x4{2, 3, 6, 7});
+    const I32x4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const I32x4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const I32x4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const I32x4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // m[r][h] holds row r, columns h × lanes onwards; t[c][g] gets column c, rows g × lanes onwards.
@@ -136,21 +136,21 @@ constexpr int32_t kSqrt1d2 = 2896;
 [[gnu::always_inline]] inline void transpose(I32x8 (&m)[8][1], I32x8 (&t)[8][1]) {
     I32x8 u[8];
     for (int i = 0; i < 8; i += 2) {
-        u[i] = __builtin_shuffle(m[i][0], m[i + 1][0], I32x8{0, 8, 1, 9, 4, 12, 5, 13});
-        u[i + 1] = __builtin_shuffle(m[i][0], m[i + 1][0], I32x8{2, 10, 3, 11, 6, 14, 7, 15});
+        u[i] = __builtin_shufflevector(m[i][0], m[i + 1][0], 0, 8, 1, 9, 4, 12, 5, 13);
+        u[i + 1] = __builtin_shufflevector(m[i][0], m[i + 1][0], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     I32x8 s[8];
     for (int i = 0; i < 8; i += 4) {
         for (int j = 0; j < 2; ++j) {
             s[i + 2 * j] =
-                __builtin_shuffle(u[i + j], u[i + j + 2], I32x8{0, 1, 8, 9, 4, 5, 12, 13});
+                __builtin_shufflevector(u[i + j], u[i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
             s[i + 2 * j + 1] =
-                __builtin_shuffle(u[i + j], u[i + j + 2], I32x8{2, 3, 10, 11, 6, 7, 14, 15});
+                __builtin_shufflevector(u[i + j], u[i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
         }
     }
     for (int c = 0; c < 4; ++c) {
-        t[c][0] = __builtin_shuffle(s[c], s[c + 4], I32x8{0, 1, 2, 3, 8, 9, 10, 11});
-        t[c + 4][0] = __builtin_shuffle(s[c], s[c + 4], I32x8{4, 5, 6, 7, 12, 13, 14, 15});
+        t[c][0] = __builtin_shufflevector(s[c], s[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        t[c + 4][0] = __builtin_shufflevector(s[c], s[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 
