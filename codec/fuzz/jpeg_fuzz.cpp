@@ -5,17 +5,9 @@
 
 #include "formats/jpeg_decoder.h"
 #include "fuzz_limits.h"
-#include "util/image_exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace codec;
-    const std::span<const uint8_t> bytes(data, size);
-    JpegDecoder decoder;
-    limitForFuzzing(decoder);
-    (void)decoder.isValidFile(bytes);
-    try {
-        (void)decoder.decode(bytes);
-    } catch (const ImageException&) {
-    }
+    codec::JpegDecoder decoder;
+    codec::fuzzDecoder(decoder, std::span<const uint8_t>(data, size));
     return 0;
 }
