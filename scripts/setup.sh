@@ -38,8 +38,10 @@ PM_TEST_PACKAGES=(
     apngasm libpng-dev
     # jpeginfo checks the encoder's files.
     jpeginfo
-    # time: the compression benchmark reads ImageMagick's peak memory through it.
+    # time: the decode-cost script reads each decode's peak memory through it.
     time
+    # jpegoptim: the compression benchmark's second peer for a target size.
+    jpegoptim
     # The further decoders' reference tools, test-file makers and benchmark peers: WebP (cwebp,
     # dwebp, webpmux, img2webp, gif2webp; libwebp), GIF (gifsicle; giflib), TIFF and fax
     # (tiffcp, fax2tiff; libtiff), OpenEXR (exrheader, oiiotool; the OpenEXR library), PNM and
