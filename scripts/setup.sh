@@ -38,6 +38,9 @@ PM_TEST_PACKAGES=(
     apngasm libpng-dev
     # jpeginfo checks the encoder's files.
     jpeginfo
+    # valgrind's memcheck shows that decoders write every byte of the storage they leave
+    # unfilled.
+    valgrind
     # time: the decode-cost script reads each decode's peak memory through it.
     time
     # jpegoptim: the compression benchmark's second peer for a target size.
