@@ -13,6 +13,8 @@ namespace {
 // The compiler's generic vectors: one source for both kernels, compiled once for SSE2 (4 lanes)
 // and once for AVX2 (8 lanes). Every helper is always inlined so that it takes the instruction
 // set of the kernel that calls it.
+// The small loops are unrolled by pragma: at -O2 GCC keeps them as loops, and the vector arrays
+// they index then live on the stack instead of in registers (twice the time per block).
 using I32x4 = int32_t __attribute__((vector_size(16)));
 using I32x8 = int32_t __attribute__((vector_size(32)));
 using I16x4 = int16_t __attribute__((vector_size(8)));
@@ -40,6 +42,7 @@ struct Lanes8 {
 }
 
 [[gnu::always_inline]] inline void storeRows(I32x4 (&rows)[8][2], uint8_t* out, int64_t stride) {
+#pragma GCC unroll 8
     for (int y = 0; y < 8; ++y) {
         const __m128i lo = reinterpret_cast<__m128i>(128 + ((rows[y][0] + 8) >> 4));
         const __m128i hi = reinterpret_cast<__m128i>(128 + ((rows[y][1] + 8) >> 4));
@@ -57,10 +60,12 @@ struct Lanes8 {
                                                                              uint8_t* out,
                                                                              int64_t stride) {
     __m256i v[8];
+#pragma GCC unroll 8
     for (int y = 0; y < 8; ++y) v[y] = reinterpret_cast<__m256i>(128 + ((rows[y][0] + 8) >> 4));
     // Within each 128-bit half the packs interleave four rows by four columns; the permute puts
     // each row's eight bytes together.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+#pragma GCC unroll 8
     for (int y = 0; y < 8; y += 4) {
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v[y], v[y + 1]),
                                                   _mm256_packs_epi32(v[y + 2], v[y + 3]));
@@ -86,9 +91,12 @@ bool anyLane(V v) {
 template <typename V, size_t kGroups>
 void storeRows(V (&rows)[8][kGroups], uint8_t* out, int64_t stride) {
     constexpr int n = sizeof(V) / 4;
+#pragma GCC unroll 8
     for (int y = 0; y < 8; ++y) {
+#pragma GCC unroll 8
         for (size_t g = 0; g < kGroups; ++g) {
             const V v = 128 + ((rows[y][g] + 8) >> 4);
+#pragma GCC unroll 8
             for (int i = 0; i < n; ++i) {
                 out[y * stride + g * n + i] = static_cast<uint8_t>(v[i] < 0     ? 0
                                                                    : v[i] > 255 ? 255
@@ -121,7 +129,9 @@ constexpr int32_t kSqrt1d2 = 2896;
 
 // m[r][h] holds row r, columns h × lanes onwards; t[c][g] gets column c, rows g × lanes onwards.
 [[gnu::always_inline]] inline void transpose(I32x4 (&m)[8][2], I32x4 (&t)[8][2]) {
+#pragma GCC unroll 8
     for (int g = 0; g < 2; ++g) {
+#pragma GCC unroll 8
         for (int h = 0; h < 2; ++h) {
             I32x4 a = m[4 * g][h], b = m[4 * g + 1][h], c = m[4 * g + 2][h], d = m[4 * g + 3][h];
             transpose4(a, b, c, d);
@@ -135,12 +145,15 @@ constexpr int32_t kSqrt1d2 = 2896;
 
 [[gnu::always_inline]] inline void transpose(I32x8 (&m)[8][1], I32x8 (&t)[8][1]) {
     I32x8 u[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 2) {
         u[i] = __builtin_shufflevector(m[i][0], m[i + 1][0], 0, 8, 1, 9, 4, 12, 5, 13);
         u[i + 1] = __builtin_shufflevector(m[i][0], m[i + 1][0], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     I32x8 s[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 4) {
+#pragma GCC unroll 8
         for (int j = 0; j < 2; ++j) {
             s[i + 2 * j] =
                 __builtin_shufflevector(u[i + j], u[i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
@@ -148,6 +161,7 @@ constexpr int32_t kSqrt1d2 = 2896;
                 __builtin_shufflevector(u[i + j], u[i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
         }
     }
+#pragma GCC unroll 8
     for (int c = 0; c < 4; ++c) {
         t[c][0] = __builtin_shufflevector(s[c], s[c + 4], 0, 1, 2, 3, 8, 9, 10, 11);
         t[c + 4][0] = __builtin_shufflevector(s[c], s[c + 4], 4, 5, 6, 7, 12, 13, 14, 15);
@@ -210,7 +224,9 @@ template <typename L>
     using H = typename L::I16;
     constexpr int n = L::count;
     outside = V{};
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) {
+#pragma GCC unroll 8
         for (int g = 0; g < 8 / n; ++g) {
             H c;
             H q;
@@ -231,17 +247,23 @@ template <typename L>
     constexpr int groups = 8 / L::count;
     V columns[8][groups];
     transpose(rows, columns);
+#pragma GCC unroll 8
     for (int g = 0; g < groups; ++g) {
         V x[8];
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) x[i] = columns[i][g];
         pass<8, 16, 10>(x);
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) columns[i][g] = x[i];
     }
     transpose(columns, rows);
+#pragma GCC unroll 8
     for (int g = 0; g < groups; ++g) {
         V x[8];
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) x[i] = rows[i][g];
         pass<12, 1, 14>(x);
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) rows[i][g] = x[i];
     }
 }

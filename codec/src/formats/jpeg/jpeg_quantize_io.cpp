@@ -1,5 +1,7 @@
 #include "formats/jpeg/jpeg_quantize_io.h"
 
+#include <cstring>
+
 #include "formats/jpeg/jpeg_inverse_simd.h"
 
 namespace codec {
@@ -87,8 +89,14 @@ inline uint8_t clampSample(int32_t w) {
 // (5793 v + 8192) >> 14. Same arithmetic, without the passes. False for any other block.
 inline bool inverseDcOnly(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                           int64_t outStride) {
-    int16_t ac = 0;
-    for (int i = 1; i < 64; ++i) ac = static_cast<int16_t>(ac | coefficients[i]);
+    // Coefficients 4 to 63 four at a time.
+    uint64_t ac = static_cast<uint16_t>(coefficients[1] | coefficients[2] | coefficients[3]);
+#pragma GCC unroll 15
+    for (int i = 4; i < 64; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, coefficients + i, sizeof four);
+        ac |= four;
+    }
     if (ac != 0) return false;
     const int64_t x0 = int64_t{coefficients[0]} * table[0];
     const auto row = static_cast<int32_t>((kSqrt2 * static_cast<int32_t>(x0) + 512) >> 10);

@@ -19,127 +19,30 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
       spectralEnd_(spectralEnd),
       successiveHigh_(successiveHigh),
       successiveLow_(successiveLow),
-      data_(input.bytes().data()),
-      pos_(input.offset),
-      end_(input.listLength()) {}
-
-[[gnu::always_inline]] inline void JpegScan::fillBits() {
-    while (bitsCount_ <= 24 && !bitsStopped_) {
-        if (pos_ >= end_) {
-            bitsStopped_ = true;
-            return;
-        }
-        const uint8_t b = data_[pos_];
-        if (b == 0xFF) {
-            // A marker stops the refill with the position on its 0xFF; a stuffed 0 is dropped.
-            if (end_ - pos_ < 2 || data_[pos_ + 1] != 0) {
-                bitsStopped_ = true;
-                return;
-            }
-            pos_ += 2;
-        } else {
-            pos_ += 1;
-        }
-        bitsData_ = (bitsData_ << 8) | b;
-        bitsCount_ += 8;
-    }
-}
-
-[[gnu::always_inline]] inline int JpegScan::readBit() {
-    if (bitsCount_ == 0) {
-        fillBits();
-        if (bitsCount_ == 0) return -1;
-    }
-    --bitsCount_;
-    return static_cast<int>((bitsData_ >> bitsCount_) & 1);
-}
-
-[[gnu::always_inline]] inline int64_t JpegScan::receive(int n) {
-    if (bitsCount_ < n) {
-        fillBits();
-        if (bitsCount_ < n) {
-            bitsCount_ = 0;
-            return -1;
-        }
-    }
-    bitsCount_ -= n;
-    return static_cast<int64_t>((uint64_t{bitsData_} >> bitsCount_) & ((uint64_t{1} << n) - 1));
-}
-
-[[gnu::always_inline]] inline int64_t JpegScan::receiveAndExtend(int length) {
-    if (length == 1) return readBit() == 1 ? 1 : -1;
-    const int64_t v = receive(length);
-    if (v < 0) return 0;
-    if (v >= (int64_t{1} << (length - 1))) return v;
-    return v - (int64_t{1} << length) + 1;
-}
-
-[[gnu::always_inline]] inline int JpegScan::decodeHuffman(const JpegHuffmanTable& table) {
-    if (bitsCount_ < 9) fillBits();
-    if (bitsCount_ >= 9) {
-        const uint16_t e = table.lookup[(bitsData_ >> (bitsCount_ - 9)) & 511];
-        if (e != 0) {
-            bitsCount_ -= e >> 8;
-            return e & 255;
-        }
-    }
-    // A code longer than 9 bits (or none): walk the tree bit by bit.
-    int32_t node = 0;
-    for (;;) {
-        const int bit = readBit();
-        if (bit < 0) return -1;
-        const int32_t child = table.nodes[static_cast<size_t>(node)].child[bit];
-        if (child == 0) return -1;
-        if (JpegHuffmanTable::isLeaf(child)) return JpegHuffmanTable::leafValue(child);
-        node = child;
-    }
-}
-
-[[gnu::always_inline]] inline int64_t JpegScan::decodeDcDifference(const JpegHuffmanTable& dc) {
-    // The fill that decodeHuffman would begin with; then code and value from one entry.
-    if (bitsCount_ < 9) fillBits();
-    if (bitsCount_ >= 9) {
-        const JpegHuffmanTable::DcValue fast = dc.dcValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
-        if (fast.length != 0) {
-            bitsCount_ -= fast.length;
-            return fast.value;
-        }
-    }
-    const int t = decodeHuffman(dc);
-    return t <= 0 ? 0 : receiveAndExtend(t);
-}
+      reader_{.data = input.bytes().data(), .pos = input.offset, .end = input.listLength()} {}
 
 [[gnu::always_inline]] inline void JpegScan::decodeBaseline(JpegComponent& c, int16_t* coef) {
-    c.pred += decodeDcDifference(*c.huffmanTableDC);
+    // The reader in registers for the block, not in the object that the stores could alias.
+    JpegBitReader r = reader_;
+    c.pred += r.decodeDcDifference(*c.huffmanTableDC);
     coef[0] = static_cast<int16_t>(c.pred);
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
     int k = 1;
     while (k < 64) {
-        if (bitsCount_ < 9) fillBits();
-        if (bitsCount_ >= 9) {
-            // A copy: the coefficient store below must not make the compiler read it again.
-            const JpegHuffmanTable::AcValue fast =
-                ac.acValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
-            if (fast.length != 0) {
-                bitsCount_ -= fast.length;
-                k += fast.run;
-                coef[dctZigZag[k]] = fast.value;
-                ++k;
-                continue;
-            }
-        }
-        const int rs = decodeHuffman(ac);
+        if (r.acFromLookup(ac, coef, k, 0)) continue;
+        const int rs = r.decodeHuffman(ac);
         if (rs < 0) break;
         const int s = rs & 15;
-        const int r = rs >> 4;
+        const int run = rs >> 4;
         if (s == 0) {
-            if (r < 15) break;
+            if (run < 15) break;
             k += 16;
             continue;
         }
-        coef[dctZigZag[k + r]] = static_cast<int16_t>(receiveAndExtend(s));
-        k += r + 1;
+        coef[dctZigZag[static_cast<size_t>(k + run)]] = static_cast<int16_t>(r.receiveAndExtend(s));
+        k += run + 1;
     }
+    reader_ = r;
 }
 
 void JpegScan::decodeDCFirst(JpegComponent& c, int16_t* coef) {
@@ -161,18 +64,7 @@ void JpegScan::decodeACFirst(JpegComponent& c, int16_t* coef) {
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
     int k = spectralStart_;
     while (k <= spectralEnd_) {
-        if (bitsCount_ < 9) fillBits();
-        if (bitsCount_ >= 9) {
-            const JpegHuffmanTable::AcValue fast =
-                ac.acValues[(bitsData_ >> (bitsCount_ - 9)) & 511];
-            if (fast.length != 0) {
-                bitsCount_ -= fast.length;
-                k += fast.run;
-                coef[dctZigZag[k]] = static_cast<int16_t>(fast.value * (1 << successiveLow_));
-                ++k;
-                continue;
-            }
-        }
+        if (reader_.acFromLookup(ac, coef, k, successiveLow_)) continue;
         const int rs = decodeHuffman(ac);
         if (rs < 0) throw std::runtime_error("JPEG data ended inside an AC scan");
         const int s = rs & 15;
@@ -349,9 +241,9 @@ void JpegScan::decodeScan() {
         while (mcu < intervalEnd) {
             if constexpr (settles) {
                 // Each block begins with a Huffman decode, which would fill the bits here too.
-                if (bitsCount_ == 0 && settleEmptyData) {
+                if (reader_.count == 0 && settleEmptyData) {
                     fillBits();
-                    if (bitsCount_ == 0) {
+                    if (reader_.count == 0) {
                         settleRest(mcu, intervalEnd);
                         mcu = intervalEnd;
                         break;
@@ -363,14 +255,16 @@ void JpegScan::decodeScan() {
             mcuDone(++mcu);
         }
         // Bits left over from the interval are dropped.
-        bitsData_ = 0;
-        bitsCount_ = 0;
-        bitsStopped_ = false;
+        reader_.dropBits();
         if (mcu >= mcuExpected) break;
-        if (end_ - pos_ < 2) throw std::out_of_range("JPEG data ended before a restart marker");
-        if (data_[pos_] == 0xFF) {
-            if (data_[pos_ + 1] < 0xD0 || data_[pos_ + 1] > 0xD7) break;  // another marker
-            pos_ += 2;
+        const uint8_t* data = reader_.data;
+        const int64_t pos = reader_.pos;
+        if (reader_.end - pos < 2) {
+            throw std::out_of_range("JPEG data ended before a restart marker");
+        }
+        if (data[pos] == 0xFF) {
+            if (data[pos + 1] < 0xD0 || data[pos + 1] > 0xD7) break;  // another marker
+            reader_.pos += 2;
         }
     }
     if (onRowDone) handOnRows(single ? first.blocksPerColumn : frame_.mcusPerColumn);
@@ -389,7 +283,7 @@ void JpegScan::decode() {
     // unless its data is empty from the start (its own fill then takes over: see settleRest).
     fillBits();
     const bool settles = !frame_.progressive || (spectralStart_ == 0 && successiveHigh_ == 0);
-    if (bitsCount_ != 0 || !settles || !settleEmptyData) {
+    if (reader_.count != 0 || !settles || !settleEmptyData) {
         for (JpegComponent* c : components_) c->settleDc();
     }
     try {
@@ -407,10 +301,10 @@ void JpegScan::decode() {
             decodeScan<Mode::acSuccessive>();
         }
     } catch (...) {
-        input_.offset = pos_;
+        input_.offset = reader_.pos;
         throw;
     }
-    input_.offset = pos_;
+    input_.offset = reader_.pos;
 }
 
 }  // namespace codec

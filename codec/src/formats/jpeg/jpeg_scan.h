@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "formats/jpeg/jpeg_bit_reader.h"
 #include "formats/jpeg/jpeg_frame.h"
 #include "util/input_buffer.h"
 
@@ -30,15 +31,15 @@ class JpegScan {
   private:
     enum class Mode { baseline, dcFirst, dcSuccessive, acFirst, acSuccessive };
 
-    // Bit reader: a 32-bit accumulator refilled a byte at a time up to more than 24 bits;
-    // stuffed zeros are dropped and a marker stops the refill until the next interval.
-    void fillBits();
-    int readBit();           // 0, 1, or -1 when no bit is left
-    int64_t receive(int n);  // n bits, or -1 when fewer are left
-    int64_t receiveAndExtend(int length);
-    int decodeHuffman(const JpegHuffmanTable& table);  // symbol, or -1
-    // A DC symbol and its value bits: the difference from the predictor (0 when the data end).
-    int64_t decodeDcDifference(const JpegHuffmanTable& dc);
+    // The bit reader's operations, for the scans that work on it in place.
+    void fillBits() { reader_.fill(); }
+    int readBit() { return reader_.readBit(); }
+    int64_t receive(int n) { return reader_.receive(n); }
+    int64_t receiveAndExtend(int length) { return reader_.receiveAndExtend(length); }
+    int decodeHuffman(const JpegHuffmanTable& table) { return reader_.decodeHuffman(table); }
+    int64_t decodeDcDifference(const JpegHuffmanTable& dc) {
+        return reader_.decodeDcDifference(dc);
+    }
 
     template <Mode mode>
     void decodeBlock(JpegComponent& c, size_t offset);
@@ -71,12 +72,7 @@ class JpegScan {
     int successiveLow_;
     int rowsDone_ = 0;
 
-    const uint8_t* data_;
-    int64_t pos_;
-    int64_t end_;
-    uint32_t bitsData_ = 0;
-    int bitsCount_ = 0;
-    bool bitsStopped_ = false;
+    JpegBitReader reader_;
     int64_t eobrun_ = 0;
     int successiveACState_ = 0;
     int successiveACNextValue_ = 0;

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "formats/jpeg/jpeg_data.h"
+#include "formats/jpeg/jpeg_huffman.h"
+
+namespace codec {
+
+// The entropy-coded bits of a scan, most significant first. The accumulator is refilled a byte
+// at a time until it holds more than 24 bits; stuffed zeros are dropped and a marker stops the
+// refill until the next interval. A plain value type, so that a block decoder can hold a copy in
+// registers and store it back once the block is done.
+struct JpegBitReader {
+    const uint8_t* data = nullptr;
+    int64_t pos = 0;
+    int64_t end = 0;
+    uint64_t bits = 0;  // the low `count` bits are the next ones
+    int count = 0;
+    bool stopped = false;
+
+    [[gnu::always_inline]] void fill() {
+        if (count > 24 || stopped) return;
+        if (end - pos >= 4) {
+            // Four bytes without 0xFF: the bytes the loop below would take, at once.
+            uint32_t word;
+            std::memcpy(&word, data + pos, 4);
+            word = __builtin_bswap32(word);
+            const uint32_t inverted = ~word;
+            if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+                const int take = (32 - count) >> 3;
+                bits = (bits << (8 * take)) | (word >> (32 - 8 * take));
+                pos += take;
+                count += 8 * take;
+                return;
+            }
+        }
+        fillByBytes();
+    }
+
+    void fillByBytes() {
+        while (count <= 24 && !stopped) {
+            if (pos >= end) {
+                stopped = true;
+                return;
+            }
+            const uint8_t b = data[pos];
+            if (b == 0xFF) {
+                // A marker stops the refill with the position on its 0xFF; a stuffed 0 is
+                // dropped.
+                if (end - pos < 2 || data[pos + 1] != 0) {
+                    stopped = true;
+                    return;
+                }
+                pos += 2;
+            } else {
+                pos += 1;
+            }
+            bits = (bits << 8) | b;
+            count += 8;
+        }
+    }
+
+    // Bits left over at the end of an interval are dropped.
+    void dropBits() {
+        bits = 0;
+        count = 0;
+        stopped = false;
+    }
+
+    // 0, 1, or -1 when no bit is left.
+    [[gnu::always_inline]] int readBit() {
+        if (count == 0) {
+            fill();
+            if (count == 0) return -1;
+        }
+        --count;
+        return static_cast<int>((bits >> count) & 1);
+    }
+
+    // n bits, or -1 when fewer are left.
+    [[gnu::always_inline]] int64_t receive(int n) {
+        if (count < n) {
+            fill();
+            if (count < n) {
+                count = 0;
+                return -1;
+            }
+        }
+        count -= n;
+        return static_cast<int64_t>((bits >> count) & ((uint64_t{1} << n) - 1));
+    }
+
+    [[gnu::always_inline]] int64_t receiveAndExtend(int length) {
+        if (length == 1) return readBit() == 1 ? 1 : -1;
+        const int64_t v = receive(length);
+        if (v < 0) return 0;
+        if (v >= (int64_t{1} << (length - 1))) return v;
+        return v - (int64_t{1} << length) + 1;
+    }
+
+    // The next 9 bits; count must be at least 9.
+    [[gnu::always_inline]] uint32_t peek9() const {
+        return static_cast<uint32_t>(bits >> (count - 9)) & 511;
+    }
+
+    // The symbol, or -1.
+    [[gnu::always_inline]] int decodeHuffman(const JpegHuffmanTable& table) {
+        if (count < 9) fill();
+        if (count >= 9) {
+            const uint16_t e = table.lookup[peek9()];
+            if (e != 0) {
+                count -= e >> 8;
+                return e & 255;
+            }
+        }
+        // A code longer than 9 bits (or none): walk the tree bit by bit.
+        int32_t node = 0;
+        for (;;) {
+            const int bit = readBit();
+            if (bit < 0) return -1;
+            const int32_t child = table.nodes[static_cast<size_t>(node)].child[bit];
+            if (child == 0) return -1;
+            if (JpegHuffmanTable::isLeaf(child)) return JpegHuffmanTable::leafValue(child);
+            node = child;
+        }
+    }
+
+    // A DC symbol and its value bits: the difference from the predictor (0 when the data end).
+    [[gnu::always_inline]] int64_t decodeDcDifference(const JpegHuffmanTable& dc) {
+        // The fill that decodeHuffman would begin with; then code and value from one entry.
+        if (count < 9) fill();
+        if (count >= 9) {
+            const JpegHuffmanTable::DcValue fast = dc.dcValues[peek9()];
+            if (fast.length != 0) {
+                count -= fast.length;
+                return fast.value;
+            }
+        }
+        const int t = decodeHuffman(dc);
+        return t <= 0 ? 0 : receiveAndExtend(t);
+    }
+
+    // An AC code and its value bits from one lookup, when both lie in the next 9 bits: stores
+    // value × 2^shift at zig-zag position k + run and moves k past it. False when the lookup has
+    // no such entry; the caller then decodes the symbol and its bits one by one.
+    [[gnu::always_inline]] bool acFromLookup(const JpegHuffmanTable& ac, int16_t* coef, int& k,
+                                             int shift) {
+        if (count < 9) fill();
+        if (count < 9) return false;
+        // A copy: the coefficient store below must not make the compiler read it again.
+        const JpegHuffmanTable::AcValue fast = ac.acValues[peek9()];
+        if (fast.length == 0) return false;
+        count -= fast.length;
+        k += fast.run;
+        coef[dctZigZag[static_cast<size_t>(k)]] = static_cast<int16_t>(fast.value * (1 << shift));
+        ++k;
+        return true;
+    }
+};
+
+}  // namespace codec
