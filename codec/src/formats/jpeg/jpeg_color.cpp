@@ -3,6 +3,7 @@
 #include <array>
 
 #include "formats/jpeg/jpeg_color_simd.h"
+#include "util/cpu_features.h"
 
 namespace codec {
 
@@ -71,15 +72,7 @@ void yccShared(const JpegColorRow& row) {
     }
 }
 
-bool haveAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
-const JpegYccKernels kKernels = haveAvx2()
+const JpegYccKernels kKernels = cpuHasAvx2()
                                     ? JpegYccKernels{"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2}
                                     : JpegYccKernels{"sse2", jpegYccRowSse2, jpegReplicateRowSse2};
 
@@ -111,7 +104,7 @@ void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uin
 std::vector<JpegYccKernels> jpegYccKernels() {
     std::vector<JpegYccKernels> kernels = {{"plain", jpegYccRowPlain, jpegReplicateRowPlain},
                                            {"sse2", jpegYccRowSse2, jpegReplicateRowSse2}};
-    if (haveAvx2()) kernels.push_back({"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2});
+    if (cpuHasAvx2()) kernels.push_back({"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2});
     return kernels;
 }
 

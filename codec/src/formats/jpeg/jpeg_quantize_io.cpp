@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/jpeg/jpeg_inverse_simd.h"
+#include "util/cpu_features.h"
 
 namespace codec {
 
@@ -161,16 +162,8 @@ void quantizeAndInverseAvx2Kernel(const int16_t* table, const int16_t* coefficie
     }
 }
 
-bool haveAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 const JpegInverseKernel kInverse =
-    haveAvx2() ? quantizeAndInverseAvx2Kernel : quantizeAndInverseSse2Kernel;
+    cpuHasAvx2() ? quantizeAndInverseAvx2Kernel : quantizeAndInverseSse2Kernel;
 
 }  // namespace
 
@@ -182,7 +175,7 @@ void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8
 std::vector<JpegInverseKernels> jpegInverseKernels() {
     std::vector<JpegInverseKernels> kernels = {{"plain", quantizeAndInversePlain},
                                                {"sse2", quantizeAndInverseSse2Kernel}};
-    if (haveAvx2()) kernels.push_back({"avx2", quantizeAndInverseAvx2Kernel});
+    if (cpuHasAvx2()) kernels.push_back({"avx2", quantizeAndInverseAvx2Kernel});
     return kernels;
 }
 
