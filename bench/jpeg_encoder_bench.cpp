@@ -1,8 +1,10 @@
 // JPEG encoding speed, side by side in one run: this codec's encoder against libjpeg-turbo's
 // float DCT (the same transform as ours) and TurboJPEG's accurate integer DCT, all at 4:4:4,
-// baseline, quality 80, one thread each, on a 14.7-megapixel photograph; then a whole
-// target-size search (the compressor's binary search over qualities 10 to 95) done with a
-// prepared image against the same search done with plain encodes.
+// baseline, quality 80, one thread each, on a 14.7-megapixel photograph; then one probe of each
+// kind of prepared image, and whole target-size searches (the compressor's binary search over
+// qualities 10 to 95 on a prepared image) for a user's targets, each against one plain encode of
+// the same image on the same single thread, with the search on the pool's threads and the search
+// by plain encodes beside them.
 //
 // The sides run in turn in every repetition and the median of the repetitions is quoted (times,
 // and the ratio of each repetition's pair). Two memory policies are shown: "warm", where every
@@ -13,8 +15,8 @@
 // The picture is the 5120 x 2880 photograph of Debian's plasma-workspace-wallpapers, decoded
 // with libjpeg-turbo; without it, a synthetic picture of 4696 x 3130.
 //
-// Run: build/bench/jpeg_encoder_bench [repetitions (default 9)] [plain|prepared|encode|all]
-//      [file.jpg]
+// Run: build/bench/jpeg_encoder_bench [repetitions (default 9)]
+//      [plain|prepared|encode|search|all] [file.jpg]
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
@@ -35,9 +37,15 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "formats/formats.h"
+#include "formats/jpeg/jpeg_encoder.h"
 #include "formats/jpeg/jpeg_encoder_file.h"
+#include "formats/jpeg/jpeg_encoder_image.h"
+#include "formats/jpeg/jpeg_encoder_prepared.h"
 #include "formats/jpeg/jpeg_encoder_scan.h"
 #include "formats/jpeg/jpeg_encoder_segments.h"
+#include "image/image.h"
+#include "transform/copy_resize.h"
 
 namespace {
 
@@ -217,10 +225,9 @@ double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
     return bench::median(ratios);
 }
 
-// The plain encode against the two peers, warm and fresh. Returns our median warm time (ms)
-// and our file's size.
-std::pair<double, size_t> encodeRows(const std::vector<uint8_t>& rgb, codec::JpegPixelRows& rows,
-                                     int repetitions, bool photo) {
+// The plain encode against the two peers, warm and fresh.
+void encodeRows(const std::vector<uint8_t>& rgb, codec::JpegPixelRows& rows, int repetitions,
+                bool photo) {
     const double megapixels = kWidth * static_cast<double>(kHeight) / 1e6;
     LibjpegFloat libjpeg(static_cast<size_t>(kWidth) * kHeight * 3);
     TurboAccurate turbo;
@@ -264,7 +271,6 @@ std::pair<double, size_t> encodeRows(const std::vector<uint8_t>& rgb, codec::Jpe
     std::printf("  ratio ours / TurboJPEG accurate: warm %.2f, fresh %.2f\n",
                 medianRatio(times[0], times[2]), medianRatio(times[3], times[5]));
     if (freshSize != oursSize || fileSize != oursSize) std::printf("  OUR SIZES DIFFER\n");
-    return {bench::median(times[0]), oursSize};
 }
 
 // The compressor's search: the highest quality in 10..95 whose size fits.
@@ -286,66 +292,130 @@ std::optional<int> qualityForTarget(const std::function<size_t(int)>& sizeAt, si
     return best;
 }
 
-// The target-size search with a prepared image against plain encodes; `oursMs` is one plain
-// encode's median time.
-void searchRows(codec::JpegPixelRows& rows, double oursMs, size_t oursSize, int repetitions) {
-    // Target: 90% of the quality-80 size, so the search ends between probes.
-    const size_t target = oursSize * 9 / 10;
-    int probes = 0;
-    std::optional<int> plainQuality, preparedQuality;
-    size_t preparedBytes = 0;
-    auto preparedSearch = [&](int64_t limit) {
-        const codec::JpegPreparedScan prepared(rows, limit);
-        preparedBytes = std::max(preparedBytes, prepared.memoryBytes());
-        codec::OutputBuffer out(true);
-        preparedQuality = qualityForTarget(
-            [&](int q) {
-                out.rewind();
-                prepared.encode(out, codec::JpegQualityTables(q).scanTables());
-                return out.length();
-            },
-            target, probes);
+// A user's target: the photograph fitted to a longest side (0: as it is) and a size in bytes.
+struct SearchTarget {
+    const char* name;
+    int maxDimension;
+    size_t target;
+};
+
+// The image a search starts from: the photograph decoded by this codec, or the synthetic
+// picture, fitted as the compressor fits it (area average, sides rounded).
+codec::Image searchImage(const codec::Image& full, int maxDimension) {
+    const int longer = std::max(full.width(), full.height());
+    if (maxDimension <= 0 || longer <= maxDimension) return full.clone();
+    const double scale = static_cast<double>(maxDimension) / longer;
+    const int w = std::max(1, static_cast<int>(std::round(full.width() * scale)));
+    const int h = std::max(1, static_cast<int>(std::round(full.height() * scale)));
+    return codec::copyResize(full, w, h, codec::Interpolation::average);
+}
+
+// The compressor's target-size search (prepare once, then probe) against one plain encode at
+// quality 80 of the same image, both on one thread; beside them the same search on the shared
+// pool's threads, and the search done with a plain encode per probe. Every search prepares anew
+// from an image it takes over (fresh memory beside the image's, as for the compressor's one
+// file); the plain encode is shown both into a kept buffer (warm, as encodeJpg keeps one per
+// thread) and into a new one (fresh).
+void searchRows(const codec::Image& full, int repetitions) {
+    const SearchTarget targets[] = {
+        {"1000 KB, no resize", 0, 1000 * 1024},
+        {"300 KB at 2048 px", 2048, 300 * 1024},
+        {"3 MB, no resize", 0, 3 * 1024 * 1024},
     };
-    const auto searches = timeInterleaved(
-        std::max(2, repetitions / 2),
-        {[&] {
-             plainQuality = qualityForTarget(
-                 [&](int q) {
-                     return codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(q)).size();
-                 },
-                 target, probes);
-         },
-         [&] { preparedSearch(codec::kJpegPreparedCoefficientPixels); },
-         [&] { preparedSearch(0); }});
-    const double plainSearch = bench::median(searches[0]),
-                 coefficientSearch = bench::median(searches[1]),
-                 samplesSearch = bench::median(searches[2]);
-    std::printf(
-        "Target-size search for %zu bytes: %d probes, quality %d (plain) / %d (prepared); "
-        "prepared image on %d threads\n",
-        target, probes, plainQuality.value_or(-1), preparedQuality.value_or(-1),
-        codec::jpegEncoderThreads());
-    std::printf("  %-34s %8.1f ms  = %.2f plain encodes\n", "plain encodes", plainSearch,
-                plainSearch / oursMs);
-    std::printf("  %-34s %8.1f ms  = %.2f plain encodes (%.0f MB held)\n",
-                "prepared, coefficients kept", coefficientSearch, coefficientSearch / oursMs,
-                preparedBytes / 1e6);
-    std::printf("  %-34s %8.1f ms  = %.2f plain encodes\n", "prepared, samples kept (large images)",
-                samplesSearch, samplesSearch / oursMs);
-    std::printf("  speed-up of the prepared search: %.2f\n", plainSearch / coefficientSearch);
+    const int threads = codec::jpegEncoderThreads();
+    for (const SearchTarget& t : targets) {
+        const codec::Image image = searchImage(full, t.maxDimension);
+        int probes = 0;
+        std::optional<int> oneQuality, poolQuality, plainQuality;
+        // As the compressor does, each search takes over an image of its own (copied untimed).
+        auto search = [&](int searchThreads, std::optional<int>& quality) {
+            codec::Image copy = image.clone();
+            return bench::timeMs([&] {
+                const codec::JpegPreparedImage prepared(
+                    std::move(copy), codec::kJpegPreparedCoefficientPixels, searchThreads);
+                quality = qualityForTarget(
+                    [&](int q) { return prepared.encodedLength(q, t.target); }, t.target, probes);
+            });
+        };
+        std::vector<std::vector<double>> times(5);
+        for (int i = 0; i < repetitions; ++i) {
+            times[0].push_back(search(1, oneQuality));
+            times[1].push_back(bench::timeMs([&] { codec::encodeJpg(image, kQuality); }));
+            times[2].push_back(bench::timeMs([&] {
+                codec::JpegImageRows rows(image);
+                codec::OutputBuffer out(true);
+                oursEncode(rows, out, kQuality);
+            }));
+            times[3].push_back(search(threads, poolQuality));
+            times[4].push_back(bench::timeMs([&] {
+                plainQuality = qualityForTarget(
+                    [&](int q) { return codec::encodeJpg(image, q).size(); }, t.target, probes);
+            }));
+        }
+        const size_t oneSize = codec::encodeJpg(image, oneQuality.value_or(10)).size();
+        const bool met = oneSize <= t.target;
+        std::printf(
+            "Target-size search, %s (%dx%d, %zu bytes): %d probes, quality %d, %zu bytes (%s); "
+            "median of %d alternating runs\n",
+            t.name, image.width(), image.height(), t.target, probes, oneQuality.value_or(-1),
+            oneSize, met ? "target met" : "TARGET MISSED", repetitions);
+        const char* names[] = {"search, one thread", "plain encode q80, warm output",
+                               "plain encode q80, fresh output", "search, shared pool",
+                               "search by plain encodes"};
+        for (size_t i = 0; i < times.size(); ++i) {
+            std::printf("  %-34s %8.1f ms", names[i], bench::median(times[i]));
+            if (i == 3) std::printf("  (%d threads)", threads);
+            std::printf("\n");
+        }
+        std::printf(
+            "  ratio search / plain encode, one thread: %.2f warm, %.2f fresh (goal <= 2.5)\n",
+            medianRatio(times[0], times[1]), medianRatio(times[0], times[2]));
+        if (poolQuality != oneQuality || plainQuality != oneQuality) {
+            std::printf("  QUALITIES DIFFER: pool %d, plain %d\n", poolQuality.value_or(-1),
+                        plainQuality.value_or(-1));
+        }
+    }
+}
+
+// One probe at quality 80 from each kind of prepared scan, on one thread, with the time taken to
+// prepare it.
+void probeRows(codec::JpegPixelRows& rows, int repetitions) {
     for (const int64_t limit : {codec::kJpegPreparedCoefficientPixels * 2, int64_t{0}}) {
         std::optional<codec::JpegPreparedScan> prepared;
-        const double prepare = bench::timeMs([&] { prepared.emplace(rows, limit); });
+        const double prepare = bench::timeMs([&] { prepared.emplace(rows, limit, 1); });
         codec::OutputBuffer out(true);
         const auto probe = timeInterleaved(
             repetitions, {[&] {
                 out.rewind();
-                prepared->encode(out, codec::JpegQualityTables(kQuality).scanTables());
+                prepared->encode(out, codec::JpegQualityTables(kQuality).scanTables(), 1);
             }});
-        std::printf("  %-34s prepare %.1f ms, one probe %.1f ms (median)\n",
+        std::printf("  %-34s prepare %.1f ms, one probe %.1f ms (median, one thread, %.0f MB)\n",
                     prepared->keepsCoefficients() ? "coefficients kept" : "samples kept", prepare,
-                    bench::median(probe[0]));
+                    bench::median(probe[0]), prepared->memoryBytes() / 1e6);
     }
+}
+
+// The photograph decoded by this codec, or the synthetic picture as an image.
+codec::Image fullImage(const char* path, const std::vector<uint8_t>& rgb, bool photo) {
+    if (photo) {
+        std::vector<uint8_t> bytes;
+        if (FILE* file = std::fopen(path, "rb")) {
+            std::vector<uint8_t> chunk(1 << 16);
+            size_t n;
+            while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+                bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<long>(n));
+            }
+            std::fclose(file);
+        }
+        if (std::optional<codec::Image> image = codec::decodeImage(bytes)) return std::move(*image);
+    }
+    codec::Image image(kWidth, kHeight);
+    codec::ImageData& data = *image.data();
+    for (int y = 0; y < kHeight; ++y) {
+        std::memcpy(data.row(y), rgb.data() + static_cast<size_t>(y) * kWidth * 3,
+                    static_cast<size_t>(kWidth) * 3);
+    }
+    return image;
 }
 
 }  // namespace
@@ -353,9 +423,10 @@ void searchRows(codec::JpegPixelRows& rows, double oursMs, size_t oursSize, int 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     // A second argument "plain" or "prepared" runs only that part (for profiling), "encode" only
-    // the side-by-side encode.
+    // the side-by-side encode, "search" only the probes and the searches.
     const std::string only = argc > 2 ? argv[2] : "";
-    std::vector<uint8_t> rgb = readPhoto(argc > 3 ? argv[3] : kDefaultFile);
+    const char* path = argc > 3 ? argv[3] : kDefaultFile;
+    std::vector<uint8_t> rgb = readPhoto(path);
     const bool photo = !rgb.empty();
     if (!photo) rgb = makePicture();
     Rows rows(rgb);
@@ -373,7 +444,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const auto [oursMs, oursSize] = encodeRows(rgb, rows, repetitions, photo);
-    if (only != "encode") searchRows(rows, oursMs, oursSize, repetitions);
+    if (only != "search") encodeRows(rgb, rows, repetitions, photo);
+    if (only == "encode") return 0;
+    probeRows(rows, repetitions);
+    searchRows(fullImage(path, rgb, photo), repetitions);
     return 0;
 }

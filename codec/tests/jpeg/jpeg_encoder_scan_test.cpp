@@ -95,5 +95,83 @@ TEST(JpegEncoderScan, PartsOnThreadsGiveTheSameBytes) {
     }
 }
 
+// Steps kept in the storage the rows are read from, over rows already read, give the same bytes:
+// RGB and RGBA, one thread and parts on threads, with the rows' own storage and with storage too
+// short for any row of blocks.
+TEST(JpegEncoderScan, StepsKeptInTheRowsAlreadyReadGiveTheSameBytes) {
+    const int w = 45, h = 8 * kJpegMinRowsPerPart * 3 + 5;
+    for (const int channels : {3, 4}) {
+        const size_t n = static_cast<size_t>(w) * h * channels;
+        const std::vector<uint8_t> pixels = testPicture(w, h, channels, 30 + channels);
+        RawRows original(w, h, channels, pixels, channels == 4);
+        const JpegPreparedScan expected(original, kJpegPreparedCoefficientPixels, 1);
+        for (const int threads : {1, 3}) {
+            for (const size_t storage : {n, size_t{1000}}) {
+                SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(threads) +
+                             " threads, " + std::to_string(storage) + " bytes");
+                RawRows rows(w, h, channels, pixels, channels == 4);
+                const JpegPreparedScan prepared(rows, kJpegPreparedCoefficientPixels, threads,
+                                                std::span<uint8_t>(rows.pixels.data(), storage),
+                                                static_cast<size_t>(w) * channels);
+                // The reading stays ahead of the steps: about half of them fit behind it.
+                if (storage == n) {
+                    EXPECT_GT(prepared.reusedBytes() * 3, prepared.memoryBytes());
+                } else {
+                    EXPECT_EQ(prepared.reusedBytes(), 0u);
+                }
+                EXPECT_EQ(prepared.memoryBytes(), expected.memoryBytes());
+                for (const int quality : {5, 75, 100}) {
+                    const JpegQualityTables tables(quality);
+                    OutputBuffer a(true), b(true);
+                    expected.encode(a, tables.scanTables(), 1);
+                    prepared.encode(b, tables.scanTables(), threads);
+                    ASSERT_EQ(b.takeBytes(), a.takeBytes()) << quality;
+                }
+            }
+        }
+    }
+}
+
+// A scan that passes its byte limit stops (counting what the buffer held before it); one that
+// does not is written whole. Past the limit by less than the bits still pending, it may not be
+// seen and the scan is written whole, which is just as good for a size search.
+TEST(JpegEncoderScan, StopsOncePastTheLimit) {
+    const int w = 64, h = 8 * kJpegMinRowsPerPart * 3;
+    RawRows rows(w, h, 3, randomBytes(static_cast<size_t>(w) * h * 3, 23));
+    const JpegQualityTables tables(90);
+    const std::vector<uint8_t> whole = fastScan(rows, 90);
+    for (const int64_t limit : {kJpegPreparedCoefficientPixels, int64_t{0}}) {
+        for (const int threads : {1, 3}) {
+            const JpegPreparedScan prepared(rows, limit, threads);
+            for (const size_t before : {size_t{0}, size_t{100}}) {
+                const size_t size = before + whole.size();
+                for (const size_t stopAfter : {size / 4, size - 1, size, size + 1}) {
+                    SCOPED_TRACE(std::to_string(threads) + " threads, limit " +
+                                 std::to_string(limit) + ", " + std::to_string(before) +
+                                 " bytes before, stop after " + std::to_string(stopAfter));
+                    OutputBuffer out(true);
+                    for (size_t i = 0; i < before; ++i) out.writeByte(0);
+                    const bool finished =
+                        prepared.encode(out, tables.scanTables(), threads, stopAfter);
+                    // Just past the limit, the bits still pending may hide it.
+                    if (stopAfter >= size || (stopAfter == size - 1 && finished)) {
+                        ASSERT_TRUE(finished);
+                        const std::span<const uint8_t> bytes = out.getBytes();
+                        ASSERT_EQ(std::vector<uint8_t>(bytes.begin() + before, bytes.end()), whole);
+                    } else {
+                        ASSERT_FALSE(finished);
+                        // On one thread the bytes so far are there; parts on threads are dropped.
+                        if (threads == 1) {
+                            ASSERT_GT(out.length(), stopAfter);
+                        } else {
+                            ASSERT_EQ(out.length(), before);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace codec::test

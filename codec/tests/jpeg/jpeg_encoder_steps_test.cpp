@@ -109,9 +109,24 @@ TEST(JpegEncoderSteps, QuantiseLikeTheCoefficientsAtEveryQuality) {
                     alignas(32) int32_t expected[64], actual[64];
                     const uint64_t expectedBits =
                         quantizeBlock(blocks[b].data(), divisors, expected);
-                    uint64_t bits =
-                        kernel.quantize(steps.data() + 64 * b, table.offsets[cls].data(),
-                                        table.factors[cls].data(), actual);
+                    const int16_t* h = steps.data() + 64 * b;
+                    uint64_t bits = kernel.quantize(h, table.offsets[cls].data(),
+                                                    table.factors[cls].data(), actual);
+                    // Finding the non-zero values alone, and quantising one step, agree with
+                    // the block kernel wherever no coefficient escaped.
+                    uint64_t escapedBits = 0;
+                    for (int k = 0; k < 64; ++k) {
+                        if (h[k] == kJpegStepEscape) {
+                            escapedBits |= uint64_t{1} << k;
+                            continue;
+                        }
+                        ASSERT_EQ(
+                            quantizeJpegStep(h[k], table.offsets[cls][k], table.factors[cls][k]),
+                            actual[k])
+                            << "q " << quality << " block " << b << " k " << k;
+                    }
+                    ASSERT_EQ(kernel.nonZero(h, table.limits[cls].data()), bits & ~escapedBits)
+                        << "q " << quality << " block " << b;
                     applyJpegEscapes(escapes.data() + firstEscape[b],
                                      escapes.data() + firstEscape[b + 1],
                                      static_cast<uint32_t>(64 * b), divisors, actual, bits);

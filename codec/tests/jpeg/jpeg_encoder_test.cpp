@@ -258,17 +258,28 @@ TEST(JpegEncoder, PreparedImageMatchesEncodeJpgAtEveryQuality) {
     images.push_back(picture(40, 9, 3, 6));
     images.back().setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, iccProfile(700)));
     images.back().setExif(exifWith("prepared"));
+    // Large enough for a moved-in image's storage to keep steps: RGB, RGBA and grey.
+    images.push_back(picture(64, 40, 3, 7));
+    images.push_back(picture(48, 48, 4, 8));
+    images.push_back(picture(64, 64, 1, 9));
     for (const Image& image : images) {
         SCOPED_TRACE(image.toString());
         const JpegPreparedImage coefficients(image);
         const JpegPreparedImage samples(image, 0);
+        const JpegPreparedImage moved{Image(image)};
+        EXPECT_EQ(moved.reusedBytes() > 0, image.width() >= 48);
         EXPECT_TRUE(coefficients.keepsCoefficients());
         EXPECT_FALSE(samples.keepsCoefficients());
         for (int quality = 1; quality <= 100; ++quality) {
             const std::vector<uint8_t> expected = encodeJpg(image, quality);
             ASSERT_EQ(coefficients.encode(quality), expected) << quality;
             ASSERT_EQ(samples.encode(quality), expected) << quality;
+            ASSERT_EQ(moved.encode(quality), expected) << quality;
             ASSERT_EQ(coefficients.encodedLength(quality), expected.size()) << quality;
+            // A limit the file fits gives its length; one it passes, a length above the limit.
+            ASSERT_EQ(coefficients.encodedLength(quality, expected.size()), expected.size());
+            ASSERT_GT(samples.encodedLength(quality, expected.size() - 1), expected.size() - 1);
+            ASSERT_GT(coefficients.encodedLength(quality, 300), 300u);
         }
     }
 }

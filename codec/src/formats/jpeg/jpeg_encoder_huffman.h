@@ -28,16 +28,19 @@ template <typename Cursor>
     return size;
 }
 
-// Entropy-codes one block of quantised coefficients in zigzag order, with the component's DC
-// predictor (updated) and its DC and AC tables; `nonZero` has bit k set for each AC coefficient
-// k that is not 0 (as quantizeBlock returns it). Writer is JpegBitWriter (the caller reserves
-// kJpegMaxBlockBytes) or JpegRawBitWriter.
-template <typename Writer>
-inline void encodeJpegBlock(Writer& writer, const int32_t zigzag[64], uint64_t nonZero,
-                            int32_t& predictor, const HuffmanTable& dc, const HuffmanTable& ac) {
+// Entropy-codes one block of quantised coefficients: the DC value `dc` with the component's
+// predictor (updated) and DC table, then the AC coefficients with the AC table, where `nonZero`
+// has bit k set for each zigzag position k (1..63) whose value is not 0 (as quantizeBlock returns
+// it) and valueAt(k) gives that value (it is asked only for those). Writer is JpegBitWriter (the
+// caller reserves kJpegMaxBlockBytes) or JpegRawBitWriter.
+template <typename Writer, typename ValueAt>
+[[gnu::always_inline]] inline void encodeJpegBlockWith(Writer& writer, int32_t dcValue,
+                                                       uint64_t nonZero, ValueAt&& valueAt,
+                                                       int32_t& predictor, const HuffmanTable& dc,
+                                                       const HuffmanTable& ac) {
     typename Writer::Cursor bits(writer);
-    const int32_t diff = zigzag[0] - predictor;
-    predictor = zigzag[0];
+    const int32_t diff = dcValue - predictor;
+    predictor = dcValue;
     uint32_t valueBits;
     int size = jpegValueBits(diff, valueBits);
     putJpegSymbol(bits, dc, size, valueBits, size);
@@ -52,11 +55,19 @@ inline void encodeJpegBlock(Writer& writer, const int32_t zigzag[64], uint64_t n
                 putJpegSymbol(bits, ac, 0xF0, 0, 0);
                 run -= 16;
             }
-        size = jpegValueBits(zigzag[k], valueBits);
+        size = jpegValueBits(valueAt(k), valueBits);
         putJpegSymbol(bits, ac, run * 16 + size, valueBits, size);
     }
     if (last != 63) putJpegSymbol(bits, ac, 0, 0, 0);
     bits.close();
+}
+
+// encodeJpegBlockWith for a block of quantised coefficients in zigzag order.
+template <typename Writer>
+inline void encodeJpegBlock(Writer& writer, const int32_t zigzag[64], uint64_t nonZero,
+                            int32_t& predictor, const HuffmanTable& dc, const HuffmanTable& ac) {
+    encodeJpegBlockWith(
+        writer, zigzag[0], nonZero, [zigzag](int k) { return zigzag[k]; }, predictor, dc, ac);
 }
 
 }  // namespace codec

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_file.h"
@@ -16,28 +18,46 @@ class Image;
 // quantises and entropy-codes. encode(q) gives exactly the bytes of encodeJpg(image, q).
 // The prepared image keeps no reference to the image. It serves one thread at a time (it keeps
 // its output buffer between calls).
+//
+// Made from an image that is no longer needed (moved in), it keeps the image's storage and puts
+// part of what it prepares there once the pixels are read, so that the image and the prepared
+// data need not both be held whole at once.
 class JpegPreparedImage {
   public:
-    // Throws what encodeJpg throws for an unencodable image.
+    // Throws what encodeJpg throws for an unencodable image. The preparation and every encode
+    // run on up to `threads` threads.
     explicit JpegPreparedImage(const Image& image,
-                               int64_t coefficientPixelLimit = kJpegPreparedCoefficientPixels);
+                               int64_t coefficientPixelLimit = kJpegPreparedCoefficientPixels,
+                               int threads = jpegEncoderThreads());
+    explicit JpegPreparedImage(Image&& image,
+                               int64_t coefficientPixelLimit = kJpegPreparedCoefficientPixels,
+                               int threads = jpegEncoderThreads());
+    ~JpegPreparedImage();
 
     std::vector<uint8_t> encode(int quality) const;
-    // encode(quality).size(), without making the bytes: what a size search asks for.
-    size_t encodedLength(int quality) const;
+    // encode(quality).size(), without making the bytes: what a size search asks for. When that
+    // is above `stopAfter`, the coding may stop as soon as the output passes it and give
+    // stopAfter + 1 instead: enough to know that the quality does not fit.
+    size_t encodedLength(int quality, size_t stopAfter = std::numeric_limits<size_t>::max()) const;
     // Bytes held for the pixels.
     size_t memoryBytes() const { return scan_.memoryBytes(); }
+    // Those of them kept in the storage of an image that was moved in.
+    size_t reusedBytes() const { return scan_.reusedBytes(); }
     bool keepsCoefficients() const { return scan_.keepsCoefficients(); }
 
   private:
     int width_;
     int height_;
+    int threads_;
+    // The image moved in, whose storage the scan may use; empty otherwise.
+    std::unique_ptr<Image> storage_;
     JpegMetadata metadata_;
     JpegPreparedScan scan_;
     // Reused by every call: growing a new buffer costs more than the coding of large images.
     mutable OutputBuffer out_{true, 8192};
 
-    void write(int quality) const;
+    // False when it stopped past stopAfter.
+    bool write(int quality, size_t stopAfter = std::numeric_limits<size_t>::max()) const;
 };
 
 }  // namespace codec

@@ -1,6 +1,7 @@
 #include "formats/jpeg/jpeg_encoder_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -113,8 +114,23 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
     writer.finish();
 }
 
-JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit,
-                                   int threads) {
+int JpegPreparedScan::reusableBlockRows(int height, std::span<uint8_t> rowStorage,
+                                        size_t rowStride) const {
+    const size_t rowBytes = static_cast<size_t>(blocksX_) * 192 * sizeof(int16_t);
+    if (rowStorage.empty() || rowStride == 0) return 0;
+    const int reused = static_cast<int>(std::min<size_t>(blocksY_, rowStorage.size() / rowBytes));
+    // Steps are written a batch of rows of blocks at a time, once the batch's pixel rows are
+    // read: the steps of rows [split, r) must end within the first 8r pixel rows.
+    const int split = blocksY_ - reused;
+    for (int r = split + 1; r <= blocksY_; ++r) {
+        const size_t read = static_cast<size_t>(std::min(8 * r, height)) * rowStride;
+        if (static_cast<size_t>(r - split) * rowBytes > std::min(read, rowStorage.size())) return 0;
+    }
+    return reused;
+}
+
+JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit, int threads,
+                                   std::span<uint8_t> rowStorage, size_t rowStride) {
     static const std::array<int32_t, 2048> rgbYuv = rgbYuvTable();
     stride_ = paddedWidth(rows.width);
     blocksX_ = stride_ / 8;
@@ -136,7 +152,11 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     // Reading pixels is sequential (a row source serves one row at a time), so rows of blocks
     // are read a batch at a time and each batch is transformed in parts on the pool; only the
     // steps are kept.
-    steps_.reset(static_cast<int16_t*>(allocatePrepared(blocks_ * 192 * sizeof(int16_t))));
+    keepsSteps_ = true;
+    splitRow_ = blocksY_ - reusableBlockRows(rows.height, rowStorage, rowStride);
+    if (splitRow_ < blocksY_) reused_ = reinterpret_cast<int16_t*>(rowStorage.data());
+    steps_.reset(static_cast<int16_t*>(
+        allocatePrepared(static_cast<size_t>(splitRow_) * blocksX_ * 192 * sizeof(int16_t))));
     escapedBlocks_.assign((blocks_ + 63) / 64, 0);
     const int parts = std::max(1, threads);
     const int batchRows = std::min(blocksY_, parts * kJpegMinRowsPerPart);
@@ -160,13 +180,14 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
                  r < partBegin(part + 1, batchParts, count); ++r) {
                 const int8_t* planes = batch.data() + r * stripSamples;
                 size_t block = static_cast<size_t>(first + r) * blocksX_;
+                int16_t* h = rowSteps(first + r);
                 for (int bx = 0; bx < blocksX_; ++bx, ++block) {
                     bool escaped = false;
-                    for (int c = 0; c < 3; ++c) {
+                    for (int c = 0; c < 3; ++c, h += 64) {
                         forwardDctBlock(planes + c * 8 * stride_ + bx * 8, stride_, coefficients);
                         const size_t at = block * 192 + static_cast<size_t>(64 * c);
-                        escaped |= toJpegSteps(coefficients, steps_.get() + at,
-                                               static_cast<uint32_t>(at), mine.escapes);
+                        escaped |=
+                            toJpegSteps(coefficients, h, static_cast<uint32_t>(at), mine.escapes);
                     }
                     if (escaped) mine.blocks.push_back(block);
                 }
@@ -187,7 +208,7 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
 void JpegPreparedScan::quantizeSteps(size_t block, const JpegScanTables& tables,
                                      const JpegStepTable& steps, int32_t zigzag[3][64],
                                      uint64_t nonZero[3]) const {
-    const int16_t* h = steps_.get() + block * 192;
+    const int16_t* h = rowSteps(static_cast<int>(block / blocksX_)) + block % blocksX_ * 192;
     for (int c = 0; c < 3; ++c) {
         const int cls = c == 0 ? 0 : 1;
         nonZero[c] = quantizeJpegSteps(h + 64 * c, steps.offsets[cls].data(),
@@ -201,7 +222,9 @@ void JpegPreparedScan::quantizeSteps(size_t block, const JpegScanTables& tables,
                          [](const JpegStepEscape& e, uint32_t index) { return e.index < index; }) -
         escapes_.begin());
     const JpegStepEscape* begin = escapes_.data() + from;
-    const JpegStepEscape* end = escapes_.data() + std::min(escapes_.size(), from + 192);
+    const JpegStepEscape* end = begin;
+    const JpegStepEscape* const last = escapes_.data() + escapes_.size();
+    while (end != last && end->index < first + 192) ++end;
     for (int c = 0; c < 3; ++c) {
         applyJpegEscapes(begin, end, first + 64 * c,
                          c == 0 ? tables.yDivisors.data() : tables.uvDivisors.data(), zigzag[c],
@@ -209,29 +232,55 @@ void JpegPreparedScan::quantizeSteps(size_t block, const JpegScanTables& tables,
     }
 }
 
-template <typename Writer>
-void JpegPreparedScan::codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
-                                const JpegStepTable& steps, int32_t predictors[3]) const {
-    if (steps_) {
-        alignas(32) int32_t zigzag[3][64];
-        uint64_t nonZero[3];
-        const size_t last = static_cast<size_t>(end) * blocksX_;
-        for (size_t block = static_cast<size_t>(begin) * blocksX_; block < last; ++block) {
-            quantizeSteps(block, tables, steps, zigzag, nonZero);
-            writer.reserve(3 * kJpegMaxBlockBytes);
-            encodeJpegBlock(writer, zigzag[0], nonZero[0], predictors[0], *tables.ydc, *tables.yac);
-            encodeJpegBlock(writer, zigzag[1], nonZero[1], predictors[1], *tables.uvdc,
-                            *tables.uvac);
-            encodeJpegBlock(writer, zigzag[2], nonZero[2], predictors[2], *tables.uvdc,
-                            *tables.uvac);
+template <typename Writer, typename Stop>
+bool JpegPreparedScan::codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
+                                const JpegStepTable& steps, int32_t predictors[3],
+                                Stop&& stop) const {
+    if (keepsSteps_) {
+        const HuffmanTable* dc[3] = {tables.ydc, tables.uvdc, tables.uvdc};
+        const HuffmanTable* ac[3] = {tables.yac, tables.uvac, tables.uvac};
+        for (int by = begin; by < end; ++by) {
+            const size_t last = static_cast<size_t>(by + 1) * blocksX_;
+            const int16_t* h = rowSteps(by);
+            for (size_t block = static_cast<size_t>(by) * blocksX_; block < last;
+                 ++block, h += 192) {
+                writer.reserve(3 * kJpegMaxBlockBytes);
+                if ((escapedBlocks_[block / 64] >> (block % 64) & 1) != 0) [[unlikely]] {
+                    alignas(32) int32_t zigzag[3][64];
+                    uint64_t nonZero[3];
+                    quantizeSteps(block, tables, steps, zigzag, nonZero);
+                    for (int c = 0; c < 3; ++c) {
+                        encodeJpegBlock(writer, zigzag[c], nonZero[c], predictors[c], *dc[c],
+                                        *ac[c]);
+                    }
+                    continue;
+                }
+                // Only the values that are not 0 are quantised, as the coder asks for them.
+                for (int c = 0; c < 3; ++c) {
+                    const int cls = c == 0 ? 0 : 1;
+                    const int16_t* hc = h + 64 * c;
+                    const int32_t* offsets = steps.offsets[cls].data();
+                    const float* factors = steps.factors[cls].data();
+                    encodeJpegBlockWith(
+                        writer, quantizeJpegStep(hc[0], offsets[0], factors[0]),
+                        jpegStepsNonZero(hc, steps.limits[cls].data()),
+                        [hc, offsets, factors](int k) {
+                            return quantizeJpegStep(hc[k], offsets[k], factors[k]);
+                        },
+                        predictors[c], *dc[c], *ac[c]);
+                }
+            }
+            if (stop()) return false;
         }
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
         for (int by = begin; by < end; ++by) {
             codeStrip(writer, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
                       predictors);
+            if (stop()) return false;
         }
     }
+    return true;
 }
 
 void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tables,
@@ -240,7 +289,7 @@ void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tabl
     if (blockRow == 0) return;
     // The DC values of the three blocks at the end of the previous row of blocks.
     const size_t block = static_cast<size_t>(blockRow) * blocksX_ - 1;
-    if (steps_) {
+    if (keepsSteps_) {
         alignas(32) int32_t zigzag[3][64];
         uint64_t nonZero[3];
         quantizeSteps(block, tables, steps, zigzag, nonZero);
@@ -258,35 +307,59 @@ void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tabl
     }
 }
 
-void JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, int threads) const {
+bool JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, int threads,
+                              size_t stopAfter) const {
     const JpegStepTable steps = makeJpegStepTable(tables);
     JpegBitWriter writer(out);
     const int parts = partCount(blocksY_, threads);
     if (parts == 1) {
         int32_t predictors[3] = {0, 0, 0};
-        codeRows(writer, 0, blocksY_, tables, steps, predictors);
+        if (!codeRows(writer, 0, blocksY_, tables, steps, predictors,
+                      [&] { return out.length() > stopAfter; })) {
+            return false;
+        }
     } else {
         // Each part is coded on its own from the DC values before it; the parts' bits are then
-        // joined in order, which gives the bits of coding them one after another.
+        // joined in order, which gives the bits of coding them one after another. The output
+        // is at least the bytes before the scan and those of every part's whole words.
         std::vector<JpegRawBitWriter> raws(parts);
+        std::atomic<size_t> written{out.length()};
+        std::atomic<bool> stopped{false};
         ThreadPool::shared().run(parts, [&](int part) {
             const int begin = partBegin(part, parts, blocksY_);
             int32_t predictors[3];
             predictorsBefore(begin, tables, steps, predictors);
-            codeRows(raws[part], begin, partBegin(part + 1, parts, blocksY_), tables, steps,
-                     predictors);
+            JpegRawBitWriter& raw = raws[part];
+            size_t counted = 0;
+            codeRows(raw, begin, partBegin(part + 1, parts, blocksY_), tables, steps, predictors,
+                     [&] {
+                         if (stopped.load(std::memory_order_relaxed)) return true;
+                         const size_t bytes = raw.words().size() * 8;
+                         const size_t total = written.fetch_add(bytes - counted) + bytes - counted;
+                         counted = bytes;
+                         if (total <= stopAfter) return false;
+                         stopped.store(true, std::memory_order_relaxed);
+                         return true;
+                     });
         });
+        if (stopped.load()) return false;
         for (const JpegRawBitWriter& raw : raws) writer.append(raw);
     }
     writer.finish();
+    return true;
 }
 
 void JpegPreparedScan::Free::operator()(void* p) const {
     std::free(p);
 }
 
+size_t JpegPreparedScan::reusedBytes() const {
+    return static_cast<size_t>(blocksY_ - splitRow_) * blocksX_ * 192 * sizeof(int16_t) *
+           (reused_ != nullptr);
+}
+
 size_t JpegPreparedScan::memoryBytes() const {
-    if (!steps_) return blocks_ * 192;
+    if (!keepsSteps_) return blocks_ * 192;
     return blocks_ * 192 * sizeof(int16_t) + escapes_.size() * sizeof(JpegStepEscape) +
            escapedBlocks_.size() * sizeof(uint64_t);
 }

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_color.h"
@@ -78,26 +80,42 @@ inline constexpr int kJpegMinRowsPerPart = 16;
 
 class JpegPreparedScan {
   public:
-    // The transform runs on up to `threads` threads.
+    // The transform runs on up to `threads` threads. `rowStorage`, when given, is where `rows`
+    // reads its pixels from, row y at y x rowStride and each row once, in order: rows already
+    // read are not needed again, so the steps of the last rows of blocks are kept there instead
+    // of in new memory, as far as they fit behind the reading. It must outlive the scan.
     JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixelLimit,
-                     int threads = jpegEncoderThreads());
+                     int threads = jpegEncoderThreads(), std::span<uint8_t> rowStorage = {},
+                     size_t rowStride = 0);
     // Writes the scan data, coding parts of the image on up to `threads` threads; the bytes do
-    // not depend on the number of threads.
-    void encode(OutputBuffer& out, const JpegScanTables& tables,
-                int threads = jpegEncoderThreads()) const;
-    bool keepsCoefficients() const { return steps_ != nullptr; }
-    // Bytes held.
+    // not depend on the number of threads. Once the output (with what `out` held before) is
+    // known to pass `stopAfter` bytes, stops and returns false, leaving `out` incomplete: a size
+    // search only needs to know that a quality does not fit.
+    bool encode(OutputBuffer& out, const JpegScanTables& tables, int threads = jpegEncoderThreads(),
+                size_t stopAfter = std::numeric_limits<size_t>::max()) const;
+    bool keepsCoefficients() const { return keepsSteps_; }
+    // Bytes held, and those of them kept in the row storage.
     size_t memoryBytes() const;
+    size_t reusedBytes() const;
     // Coefficients kept as floats beside the steps.
     size_t escapedCoefficients() const { return escapes_.size(); }
 
   private:
-    template <typename Writer>
-    void codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
-                  const JpegStepTable& steps, int32_t predictors[3]) const;
+    // Codes the rows of blocks [begin, end), asking stop() after each; false when it said so.
+    template <typename Writer, typename Stop>
+    bool codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
+                  const JpegStepTable& steps, int32_t predictors[3], Stop&& stop) const;
     // The quantised Y, Cb and Cr blocks at one position, from the steps.
     void quantizeSteps(size_t block, const JpegScanTables& tables, const JpegStepTable& steps,
                        int32_t zigzag[3][64], uint64_t nonZero[3]) const;
+    // The rows of blocks at the end whose steps can be kept in rowStorage.
+    int reusableBlockRows(int height, std::span<uint8_t> rowStorage, size_t rowStride) const;
+    // The steps of the first block of a row of blocks.
+    int16_t* rowSteps(int blockRow) const {
+        const size_t row = static_cast<size_t>(blocksX_) * 192;
+        return blockRow < splitRow_ ? steps_.get() + blockRow * row
+                                    : reused_ + (blockRow - splitRow_) * row;
+    }
     // The DC predictors at the start of a row of blocks: the quantised DC values of the last
     // blocks of the row before.
     void predictorsBefore(int blockRow, const JpegScanTables& tables, const JpegStepTable& steps,
@@ -108,11 +126,15 @@ class JpegPreparedScan {
     int stride_ = 0;
     size_t blocks_ = 0;
     // Left uninitialised until written (they are large): per block the Y, Cb and Cr steps in
-    // zigzag order, or per row of blocks the three planes of a JpegStrip.
+    // zigzag order, or per row of blocks the three planes of a JpegStrip. The steps of the
+    // rows of blocks from splitRow_ on are in the row storage (reused_).
     struct Free {
         void operator()(void* p) const;
     };
+    bool keepsSteps_ = false;
+    int splitRow_ = 0;
     std::unique_ptr<int16_t[], Free> steps_;
+    int16_t* reused_ = nullptr;
     std::unique_ptr<int8_t[], Free> samples_;
     // The escaped coefficients by index, and a bit per block that has any.
     std::vector<JpegStepEscape> escapes_;

@@ -75,6 +75,17 @@ uint64_t quantizeStepsPortable(const int16_t* steps, const int32_t* offsets, con
     return nonZero & ~uint64_t{1};
 }
 
+uint64_t stepsNonZeroPortable(const int16_t* steps, const int16_t* limits) {
+    uint64_t nonZero = 0;
+    for (int k = 1; k < 64; ++k) {
+        const int32_t h = steps[k];
+        // An escape's step is INT16_MIN, whose 16-bit magnitude is negative.
+        const int magnitude = static_cast<int16_t>(h < 0 ? -h : h);
+        nonZero |= static_cast<uint64_t>(magnitude > limits[k]) << k;
+    }
+    return nonZero;
+}
+
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) bool toStepsAvx2(const float* coefficients, int16_t* steps,
                                                  uint32_t firstIndex,
@@ -146,18 +157,36 @@ __attribute__((target("avx2"))) uint64_t quantizeStepsAvx2(const int16_t* steps,
     }
     return nonZero & ~uint64_t{1};
 }
+
+__attribute__((target("avx2"))) uint64_t stepsNonZeroAvx2(const int16_t* steps,
+                                                          const int16_t* limits) {
+    __m256i over[4];
+    for (int i = 0; i < 4; ++i) {
+        const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 16 * i));
+        const __m256i limit = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits + 16 * i));
+        over[i] = _mm256_cmpgt_epi16(_mm256_abs_epi16(h), limit);
+    }
+    // packs works within 128-bit lanes: put the quarters back in order.
+    const __m256i low = _mm256_permute4x64_epi64(_mm256_packs_epi16(over[0], over[1]), 0xD8);
+    const __m256i high = _mm256_permute4x64_epi64(_mm256_packs_epi16(over[2], over[3]), 0xD8);
+    const uint64_t nonZero =
+        static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+    return nonZero & ~uint64_t{1};
+}
 #endif
 
 struct Kernels {
     JpegToStepsKernel toSteps;
     JpegQuantizeStepsKernel quantize;
+    JpegStepsNonZeroKernel nonZero;
 };
 
 Kernels selectKernels() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return {toStepsAvx2, quantizeStepsAvx2};
+    if (__builtin_cpu_supports("avx2")) return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroAvx2};
 #endif
-    return {toStepsPortable, quantizeStepsPortable};
+    return {toStepsPortable, quantizeStepsPortable, stepsNonZeroPortable};
 }
 
 const Kernels kKernels = selectKernels();
@@ -172,6 +201,10 @@ bool toJpegSteps(const float zigzagCoefficients[64], int16_t steps[64], uint32_t
 uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
                            const float factors[64], int32_t zigzag[64]) {
     return kKernels.quantize(steps, offsets, factors, zigzag);
+}
+
+uint64_t jpegStepsNonZero(const int16_t steps[64], const int16_t limits[64]) {
+    return kKernels.nonZero(steps, limits);
 }
 
 void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
@@ -203,16 +236,19 @@ JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
                 factor = std::nextafter(factor, 1.0f);
             }
             table.factors[cls][k] = factor;
+            // floor((|h| + 2Q - e) / 4Q) is 0 exactly when |h| < 2Q + e.
+            table.limits[cls][k] = static_cast<int16_t>(2 * q + e - 1);
         }
     }
     return table;
 }
 
 std::vector<JpegStepKernels> jpegStepKernels() {
-    std::vector<JpegStepKernels> kernels = {{"portable", toStepsPortable, quantizeStepsPortable}};
+    std::vector<JpegStepKernels> kernels = {
+        {"portable", toStepsPortable, quantizeStepsPortable, stepsNonZeroPortable}};
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2")) {
-        kernels.push_back({"avx2", toStepsAvx2, quantizeStepsAvx2});
+        kernels.push_back({"avx2", toStepsAvx2, quantizeStepsAvx2, stepsNonZeroAvx2});
     }
 #endif
     return kernels;

@@ -39,11 +39,28 @@ bool toJpegSteps(const float zigzagCoefficients[64], int16_t steps[64], uint32_t
 // What quantising steps needs of one quality: per component class (0 = Y, 1 = Cb and Cr) and
 // zigzag position the offset 2Q - e and the factor 1 / 4Q rounded up to a float (with which the
 // product's truncation is the exact quotient for every step).
+//
+// `limits` is the largest |step| that quantises to 0, 2Q + e - 1: what finding a block's non-zero
+// values takes without quantising the others.
 struct JpegStepTable {
     alignas(32) std::array<std::array<int32_t, 64>, 2> offsets;
     alignas(32) std::array<std::array<float, 64>, 2> factors;
+    alignas(32) std::array<std::array<int16_t, 64>, 2> limits;
 };
 JpegStepTable makeJpegStepTable(const JpegScanTables& tables);
+
+// The quantised value of one step with its class's offset and factor, as quantizeJpegSteps
+// gives it.
+inline int32_t quantizeJpegStep(int32_t step, int32_t offset, float factor) {
+    const auto n =
+        static_cast<int32_t>(static_cast<float>((step < 0 ? -step : step) + offset) * factor);
+    return step < 0 ? -n : n;
+}
+
+// The AC coefficients of one block whose steps quantise to a value that is not 0, with one
+// class's limits: bit k for zigzag position k (1..63), as quantizeJpegSteps returns them (but
+// without escaped coefficients, whose bits are 0).
+uint64_t jpegStepsNonZero(const int16_t steps[64], const int16_t limits[64]);
 
 // Quantises the steps of one block into zigzag values with one class of the table (escaped
 // coefficients come out wrong and are fixed by the caller). Returns the AC coefficients that are
@@ -57,15 +74,17 @@ uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
 void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
                       const float zigzagDivisors[64], int32_t zigzag[64], uint64_t& nonZero);
 
-// The kernels behind the two block functions, for the tests: a portable one and, where the
+// The kernels behind the three block functions, for the tests: a portable one and, where the
 // processor has them, wider ones; the block functions use the widest.
 using JpegToStepsKernel = bool (*)(const float*, int16_t*, uint32_t, std::vector<JpegStepEscape>&);
 using JpegQuantizeStepsKernel = uint64_t (*)(const int16_t*, const int32_t*, const float*,
                                              int32_t*);
+using JpegStepsNonZeroKernel = uint64_t (*)(const int16_t*, const int16_t*);
 struct JpegStepKernels {
     const char* name;
     JpegToStepsKernel toSteps;
     JpegQuantizeStepsKernel quantize;
+    JpegStepsNonZeroKernel nonZero;
 };
 std::vector<JpegStepKernels> jpegStepKernels();
 

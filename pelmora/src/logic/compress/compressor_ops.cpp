@@ -61,11 +61,15 @@ CompressionOutcome compressFile(const std::string& inputPath, const CompressionS
         data = codec::encodeJpg(*image, std::clamp(quality, 1, 100));
     } else {
         // Every probe encodes the same prepared image, as a fresh encodeJpeg of the decoded
-        // image would; the image itself is no longer needed once it is prepared.
-        const codec::JpegPreparedImage encoder(*image);
+        // image would; the image itself is handed over, its storage reused as it is read.
+        const codec::JpegPreparedImage encoder(std::move(*image));
         image.reset();
+        // The search only compares each size with the target, so a probe may stop as soon as
+        // its output is past it.
+        const auto stopAfter = static_cast<size_t>(std::max<int64_t>(targetBytes, 0));
         const auto found = qualityForTarget(
-            [&](int q) { return static_cast<int64_t>(encoder.encodedLength(q)); }, targetBytes);
+            [&](int q) { return static_cast<int64_t>(encoder.encodedLength(q, stopAfter)); },
+            targetBytes);
         quality = found.value_or(kMinSearchQuality);
         data = encoder.encode(quality);
     }
