@@ -96,22 +96,28 @@ std::string loadAverage() {
     return a + " " + b + " " + c;
 }
 
+struct Output {
+    int64_t bytes = -1;
+    double inProcessMs = -1;
+};
+
 // One side of a case: how to run it once, and what it wrote.
 struct Side {
     std::string name;
     std::vector<std::string> args;
     std::vector<std::string> env;
     // Reads the side's output after a run (its path from the side's standard output, or a fixed
-    // path), returns its size and removes what must not be there for the next run.
-    std::function<int64_t(const std::string& stdoutText, std::string& outputPath)> collect;
+    // path) and returns its size.
+    std::function<Output(const std::string& stdoutText, std::string& outputPath)> collect;
     std::vector<ProcessRun> runs;
+    std::vector<double> inProcessMs;  // the compression's own time inside the process, if known
     int64_t outputBytes = 0;
     std::string quality;
     bool failed = false;
 };
 
 Side makeSide(std::string name, std::vector<std::string> args, std::vector<std::string> env,
-              std::function<int64_t(const std::string&, std::string&)> collect) {
+              std::function<Output(const std::string&, std::string&)> collect) {
     Side side;
     side.name = std::move(name);
     side.args = std::move(args);
@@ -141,14 +147,18 @@ void runCase(const Case& c, std::vector<Side>& sides, int runs, const fs::path& 
                 side.failed = true;
                 continue;
             }
-            side.outputBytes = side.collect(readText(stdoutPath), outputPath);
+            const Output output = side.collect(readText(stdoutPath), outputPath);
+            side.outputBytes = output.bytes;
             if (round == runs - 1) {
                 // The quality its quantisation tables show, read once from the last output.
                 side.quality =
                     toolLine({"/usr/bin/identify", "-format", "%Q", outputPath}, stdoutPath);
             }
             fs::remove(outputPath);
-            if (round >= 0) side.runs.push_back(run);
+            if (round >= 0) {
+                side.runs.push_back(run);
+                if (output.inProcessMs >= 0) side.inProcessMs.push_back(output.inProcessMs);
+            }
         }
     }
     std::printf("  %-36s %9s %9s %8s %8s %9s %4s %s\n", "side", "wall ms", "cpu ms", "peak MiB",
@@ -172,6 +182,13 @@ void runCase(const Case& c, std::vector<Side>& sides, int runs, const fs::path& 
         std::printf("  %-36s %9.0f %9.0f %8.1f %7.2fx %9lld %4s %s\n", side.name.c_str(), wall[i],
                     cpu[i], peakMb, peakMb / decodedMb, static_cast<long long>(side.outputBytes),
                     side.quality.c_str(), side.outputBytes <= c.targetBytes ? "met" : "MISSED");
+        if (!side.inProcessMs.empty()) {
+            const double inside = bench::median(side.inProcessMs);
+            std::printf(
+                "  %-36s %9.0f of it in the compression, %.0f in starting and ending the "
+                "process\n",
+                "", inside, wall[i] - inside);
+        }
     }
     if (sides[0].failed) return;
     for (size_t i = 1; i < sides.size(); ++i) {
@@ -232,8 +249,10 @@ int main(int argc, char** argv) {
                      [](const std::string& text, std::string& outputPath) {
                          std::istringstream in(text);
                          long long bytes = 0;
-                         in >> outputPath >> bytes;
-                         return static_cast<int64_t>(bytes);
+                         int quality = 0;
+                         double ms = -1;
+                         in >> outputPath >> bytes >> quality >> ms;
+                         return Output{static_cast<int64_t>(bytes), ms};
                      }));
         const std::string magickOut = (scratch / "magick.jpg").string();
         auto fixedOutput = [](std::string path) {
@@ -241,7 +260,7 @@ int main(int argc, char** argv) {
                 outputPath = path;
                 std::error_code ec;
                 const auto bytes = fs::file_size(path, ec);
-                return ec ? int64_t{-1} : static_cast<int64_t>(bytes);
+                return Output{ec ? int64_t{-1} : static_cast<int64_t>(bytes), -1};
             };
         };
         const std::string extent = "jpeg:extent=" + target;
