@@ -1,9 +1,11 @@
 #include "formats/jpeg/jpeg_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "formats/jpeg/jpeg_data.h"
+#include "formats/jpeg/jpeg_nonzero_mask.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -85,71 +87,133 @@ void JpegScan::decodeACFirst(JpegComponent& c, int16_t* coef) {
     }
 }
 
-void JpegScan::refine(int16_t& c) {
-    const int bit = readBit();
-    if (bit < 0) throw std::runtime_error("JPEG data ended inside an AC refinement scan");
-    if (bit == 1) {
-        const int step = 1 << successiveLow_;
-        c = static_cast<int16_t>(c > 0 ? c + step : c - step);
+namespace {
+
+// Bits from..63.
+constexpr uint64_t bitsFrom(int from) {
+    return from > 63 ? 0 : ~uint64_t{0} << from;
+}
+
+// The lowest set bit of `mask` after `skip` set bits, or 0 when there are not that many.
+uint64_t afterSetBits(uint64_t mask, int skip) {
+    for (int i = 0; i < skip && mask != 0; ++i) mask &= mask - 1;
+    return mask & (~mask + 1);
+}
+
+// One correction bit for each coefficient in `mask` (zig-zag bits), lowest first, adding `step`
+// away from 0 where it is 1. The bits held are used first and refilled only once they are used
+// up, as single reads would take them.
+[[gnu::always_inline]] inline void refineNonzero(JpegBitReader& r, int16_t* coef, uint64_t mask,
+                                                 int step) {
+    while (mask != 0) {
+        if (r.count == 0) {
+            r.fill();
+            if (r.count == 0) {
+                throw std::runtime_error("JPEG data ended inside an AC refinement scan");
+            }
+        }
+        do {
+            int16_t& c = coef[dctZigZag[static_cast<size_t>(std::countr_zero(mask))]];
+            mask &= mask - 1;
+            --r.count;
+            if ((r.bits >> r.count) & 1) c = static_cast<int16_t>(c > 0 ? c + step : c - step);
+        } while (mask != 0 && r.count != 0);
     }
 }
 
+}  // namespace
+
+// The band's coefficients in zig-zag order: each symbol gives a run of zero coefficients to
+// pass (and a new coefficient after it, or an end-of-band run), and every non-zero
+// coefficient passed gets one correction bit. A run that the band ends inside is carried into
+// the next block as a state:
+//   1, 2: a run of zeros (after a ZRL or before a new coefficient) that the band ended inside.
+//         Its count starts again at 0 in the next block, so it never ends: the blocks after it
+//         only have their non-zero coefficients corrected.
+//   3: a new coefficient waiting for the next zero coefficient.
+//   4: inside an end-of-band run of eobrun_ blocks.
 void JpegScan::decodeACSuccessive(JpegComponent& c, int16_t* coef) {
+    // The reader in registers for the block, not in the object that the stores could alias.
+    JpegBitReader r = reader_;
+    refineBlock(r, c, coef);
+    reader_ = r;
+}
+
+void JpegScan::refineBlock(JpegBitReader& r, const JpegComponent& c, int16_t* coef) {
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
+    const uint64_t band = bitsFrom(spectralStart_) & ~bitsFrom(spectralEnd_ + 1);
+    const uint64_t nonzero = jpegZigZagNonzero(coef) & band;
+    const uint64_t zero = ~nonzero & band;
+    const int step = 1 << successiveLow_;
     int k = spectralStart_;
-    int r = 0;
-    while (k <= spectralEnd_) {
-        int16_t& value = coef[dctZigZag[k]];
-        switch (successiveACState_) {
-            case 0: {
-                const int rs = decodeHuffman(ac);
-                if (rs < 0) throw ImageException("Invalid progressive encoding");
-                const int s = rs & 15;
-                r = rs >> 4;
-                if (s == 0) {
-                    if (r < 15) {
-                        const int64_t v = receive(r);
-                        if (v < 0) {
-                            throw std::runtime_error(
-                                "JPEG data ended inside an AC refinement scan");
-                        }
-                        eobrun_ = (int64_t{1} << r) + v;
-                        successiveACState_ = 4;
-                    } else {
-                        r = 16;
-                        successiveACState_ = 1;
-                    }
-                } else if (s == 1) {
-                    successiveACNextValue_ = readBit() == 1 ? 1 : -1;
-                    successiveACState_ = r > 0 ? 2 : 3;
-                } else {
-                    throw ImageException("invalid ACn encoding");
-                }
-                continue;  // the position does not advance
+    switch (successiveACState_) {
+        case 0:
+            break;
+        case 3: {
+            const uint64_t next = zero & (~zero + 1);
+            if (next == 0) {
+                refineNonzero(r, coef, nonzero, step);
+                return;
             }
-            case 1:
-            case 2:
-                if (value != 0) {
-                    refine(value);
-                } else if (--r == 0) {
-                    successiveACState_ = successiveACState_ == 2 ? 3 : 0;
-                }
-                break;
-            case 3:
-                if (value != 0) {
-                    refine(value);
-                } else {
-                    value = static_cast<int16_t>(successiveACNextValue_ * (1 << successiveLow_));
-                    successiveACState_ = 0;
-                }
-                break;
-            default:  // 4: inside an end-of-band run, only refinements
-                if (value != 0) refine(value);
-                break;
+            const int p = std::countr_zero(next);
+            refineNonzero(r, coef, nonzero & (next - 1), step);
+            coef[dctZigZag[static_cast<size_t>(p)]] =
+                static_cast<int16_t>(successiveACNextValue_ * step);
+            successiveACState_ = 0;
+            k = p + 1;
+            break;
         }
-        ++k;
+        case 4:
+            refineNonzero(r, coef, nonzero, step);
+            if (--eobrun_ == 0) successiveACState_ = 0;
+            return;
+        default:  // 1 and 2
+            refineNonzero(r, coef, nonzero, step);
+            return;
     }
-    if (successiveACState_ == 4 && --eobrun_ == 0) successiveACState_ = 0;
+    while (k <= spectralEnd_) {
+        const int rs = r.decodeHuffman(ac);
+        if (rs < 0) throw ImageException("Invalid progressive encoding");
+        const int s = rs & 15;
+        const int run = rs >> 4;
+        const uint64_t ahead = bitsFrom(k);
+        if (s == 0) {
+            if (run < 15) {
+                const int64_t v = r.receive(run);
+                if (v < 0) throw std::runtime_error("JPEG data ended inside an AC refinement scan");
+                eobrun_ = (int64_t{1} << run) + v;
+                refineNonzero(r, coef, nonzero & ahead, step);
+                successiveACState_ = --eobrun_ == 0 ? 0 : 4;
+                return;
+            }
+            // ZRL: sixteen zero coefficients.
+            const uint64_t last = afterSetBits(zero & ahead, 15);
+            if (last == 0) {
+                refineNonzero(r, coef, nonzero & ahead, step);
+                successiveACState_ = 1;
+                return;
+            }
+            refineNonzero(r, coef, nonzero & ahead & (last - 1), step);
+            k = std::countr_zero(last) + 1;
+            continue;
+        }
+        if (s != 1) throw ImageException("invalid ACn encoding");
+        const int value = r.readBit() == 1 ? 1 : -1;
+        // `run` zero coefficients passed, the new one at the zero after them.
+        const uint64_t place = afterSetBits(zero & ahead, run);
+        if (place == 0) {
+            refineNonzero(r, coef, nonzero & ahead, step);
+            // A run that ended exactly with the band waits for a zero in the next block.
+            const bool runDone = run == 0 || afterSetBits(zero & ahead, run - 1) != 0;
+            successiveACState_ = runDone ? 3 : 2;
+            successiveACNextValue_ = value;
+            return;
+        }
+        refineNonzero(r, coef, nonzero & ahead & (place - 1), step);
+        const int p = std::countr_zero(place);
+        coef[dctZigZag[static_cast<size_t>(p)]] = static_cast<int16_t>(value * step);
+        k = p + 1;
+    }
 }
 
 template <JpegScan::Mode mode>

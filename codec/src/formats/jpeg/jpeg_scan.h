@@ -48,7 +48,7 @@ class JpegScan {
     void decodeDCSuccessive(int16_t* coef);
     void decodeACFirst(JpegComponent& c, int16_t* coef);
     void decodeACSuccessive(JpegComponent& c, int16_t* coef);
-    void refine(int16_t& c);
+    void refineBlock(JpegBitReader& r, const JpegComponent& c, int16_t* coef);
 
     template <Mode mode>
     void decodeScan();
