@@ -24,6 +24,10 @@ constexpr bool formatSupportsPalette(Format f) {
 std::unique_ptr<ImageData> makeStorage(Format format, int width, int height, int numChannels,
                                        std::shared_ptr<Palette> palette, bool uninitialised) {
     if (palette && formatSupportsPalette(format)) {
+        if (uninitialised) {
+            return std::make_unique<ImageData>(format, width, height, std::move(palette),
+                                               ImageData::Uninitialised{});
+        }
         return std::make_unique<ImageData>(format, width, height, std::move(palette));
     }
     if (uninitialised) {

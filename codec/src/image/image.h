@@ -51,8 +51,8 @@ struct ImageOptions {
     int loopCount = 0;
     int frameDuration = 0;
     std::optional<Color> backgroundColor{};
-    // Pixel storage left unwritten instead of zero (not with a palette): only for a decoder that
-    // writes every byte of it.
+    // Pixel storage (palette indices included) left unwritten instead of zero: only for a decoder
+    // that writes every byte of it.
     bool uninitialised = false;
 };
 

@@ -46,6 +46,14 @@ ImageData::ImageData(Format format, int width, int height, int numChannels, Unin
 }
 
 ImageData::ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette)
+    : ImageData(format, width, height, std::move(palette), true) {}
+
+ImageData::ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette,
+                     Uninitialised)
+    : ImageData(format, width, height, std::move(palette), false) {}
+
+ImageData::ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette,
+                     bool zero)
     : format_(format),
       width_(width),
       height_(height),
@@ -55,7 +63,7 @@ ImageData::ImageData(Format format, int width, int height, std::shared_ptr<Palet
     if (formatIndex(format) > formatIndex(Format::uint16)) {
         throw std::invalid_argument("palette storage is uint1 to uint16");
     }
-    allocate();
+    allocate(zero);
 }
 
 void ImageData::allocate(bool zero) {

@@ -52,6 +52,9 @@ class ImageData {
     // Palette storage (format uint1, uint2, uint4, uint8 or uint16): one index per pixel; the
     // palette is kept, not copied.
     ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette);
+    // Palette storage left as the memory holds it, for a maker that writes every index.
+    ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette,
+              Uninitialised);
     virtual ~ImageData() = default;
     // Copies the pixels and the palette.
     ImageData(const ImageData& other);
@@ -134,6 +137,7 @@ class ImageData {
     }
 
   private:
+    ImageData(Format format, int width, int height, std::shared_ptr<Palette> palette, bool zero);
     void allocate(bool zero = true);
 
     Format format_;

@@ -163,8 +163,8 @@ std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t
     const int imageChannels = (truecolourKey || greyKey) ? 4 : channels;
 
     // An image is returned only when every row of every pass was stored, and rows of 8 and 16
-    // bits cover their bytes whole: that storage needs no zero-fill. (Rows of 1, 2 and 4 bits
-    // leave the padding bits of their last byte, which stay zero.)
+    // bits (samples or palette indices) cover their bytes whole: that storage needs no zero-fill.
+    // (Rows of 1, 2 and 4 bits leave the padding bits of their last byte, which stay zero.)
     const ImageOptions options{.format = formatOfDepth(depth),
                                .numChannels = palette ? 1 : imageChannels,
                                .palette = palette,

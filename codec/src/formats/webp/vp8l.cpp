@@ -467,7 +467,10 @@ std::optional<Image> VP8L::decode() {
     if (!decodeHeader()) return std::nullopt;
     decodeImageStreamAt(ioWidth_, ioHeight_, true);
     allocateInternalBuffers32b(ioWidth_);
-    image_.emplace(ioWidth_, ioHeight_, ImageOptions{.format = Format::uint8, .numChannels = 4});
+    // Every row is written whole: a stream cut short reads as zero bits to its last pixel, and a
+    // failed one returns no image.
+    image_.emplace(ioWidth_, ioHeight_,
+                   ImageOptions{.format = Format::uint8, .numChannels = 4, .uninitialised = true});
     if (!decodeImageData(pixels_.data(), decodedWidth_, decodedHeight_, decodedHeight_,
                          RowSink::image)) {
         return std::nullopt;
