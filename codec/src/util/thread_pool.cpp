@@ -4,6 +4,26 @@
 
 namespace codec {
 
+namespace {
+
+// The pool whose part this thread is running, if any: a job started from inside a part runs on
+// the caller (a worker would wait for itself, and the caller already holds the pool's busy lock).
+thread_local const ThreadPool* partOf = nullptr;
+
+// Marks the thread as running a part of `pool` for the object's life.
+class InPart {
+  public:
+    explicit InPart(const ThreadPool* pool) : saved_(partOf) { partOf = pool; }
+    ~InPart() { partOf = saved_; }
+    InPart(const InPart&) = delete;
+    InPart& operator=(const InPart&) = delete;
+
+  private:
+    const ThreadPool* saved_;
+};
+
+}  // namespace
+
 ThreadPool::ThreadPool(int workers) {
     threads_.reserve(static_cast<size_t>(std::max(0, workers)));
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { workerLoop(); });
@@ -26,6 +46,7 @@ void ThreadPool::runParts(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         std::exception_ptr failure;
         try {
+            const InPart inPart(this);
             work(part);
         } catch (...) {
             failure = std::current_exception();
@@ -49,8 +70,13 @@ void ThreadPool::workerLoop() {
 
 void ThreadPool::run(int parts, const std::function<void(int)>& work) {
     if (parts <= 0) return;
-    std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
-    if (parts == 1 || threads_.empty() || !busy.owns_lock()) {
+    // Inside a part of this pool the caller may hold busy_ already: trying it again would be
+    // undefined, so that case never tries it.
+    std::unique_lock<std::mutex> busy;
+    if (parts > 1 && !threads_.empty() && partOf != this) {
+        busy = std::unique_lock<std::mutex>(busy_, std::try_to_lock);
+    }
+    if (!busy.owns_lock()) {
         std::exception_ptr first;
         for (int part = 0; part < parts; ++part) {
             try {
@@ -87,8 +113,10 @@ int sharedThreadCount() {
 }
 
 ThreadPool& ThreadPool::shared() {
-    static ThreadPool pool(sharedThreadCount() - 1);
-    return pool;
+    // Never destroyed: work still running while the process exits (a caller's thread, or a
+    // static object's destructor) keeps a live pool rather than one whose threads are gone.
+    static ThreadPool* const pool = new ThreadPool(sharedThreadCount() - 1);
+    return *pool;
 }
 
 }  // namespace codec

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -61,6 +62,28 @@ TEST(ThreadPool, NestedAndConcurrentCallers) {
     }
     for (std::thread& t : callers) t.join();
     EXPECT_EQ(total, 4 * 50 * 6);
+}
+
+// Work that runs while the process exits, from a static object made before the shared pool (so
+// destroyed after it would be), still finds the pool whole. Its own process: a fresh run of this
+// test, whose shared pool is first used here.
+TEST(ThreadPool, SharedPoolOutlivesStaticObjects) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct UsesPoolAtExit {
+        ~UsesPoolAtExit() {
+            std::atomic<int> ran = 0;
+            ThreadPool::shared().run(16, [&](int) { ++ran; });
+            if (ran != 16) std::_Exit(3);
+        }
+    };
+    EXPECT_EXIT(
+        {
+            static UsesPoolAtExit user;
+            std::atomic<int> ran = 0;
+            ThreadPool::shared().run(8, [&](int) { ++ran; });
+            std::exit(ran == 8 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ThreadPool, SharedPoolHasAtMostFourThreads) {
