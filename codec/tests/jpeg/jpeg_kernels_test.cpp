@@ -104,32 +104,38 @@ TEST(JpegIdct, EveryKernelMatchesTheArithmeticAndClamps) {
     uint8_t expected[64];
     for (const JpegInverseKernels& kernel : jpegInverseKernels()) {
         std::mt19937 rng(5);
-        for (int round = 0; round < 6000; ++round) {
-            const int kind = round % 6;
+        for (int round = 0; round < 7000; ++round) {
+            const int kind = round % 7;
             for (int i = 0; i < 64; ++i) {
-                table[i] = static_cast<int16_t>(1 + rng() % (kind == 3   ? 32767
-                                                             : kind == 4 ? 4
-                                                             : kind == 5 ? 2
-                                                                         : 99));
+                table[i] = static_cast<int16_t>(1 + rng() % (kind == 3                ? 32767
+                                                             : kind == 4 || kind == 6 ? 4
+                                                             : kind == 5              ? 2
+                                                                                      : 99));
                 coef[i] = 0;
             }
             // DC only; a few low terms; a dense block; extremes that wrap inside the passes;
             // dense at the vector kernels' limit (and past it); single rows and columns, so
-            // that some passes take their DC value and others not.
+            // that some passes take their DC value and others not; dense at the limit in the
+            // left half, the upper half or the upper left quarter only.
             const int terms = kind == 0   ? 1
                               : kind == 1 ? 1 + static_cast<int>(rng() % 6)
                               : kind == 5 ? static_cast<int>(rng() % 12)
                                           : 64;
             for (int t = 0; t < terms; ++t) {
-                int i = kind == 2 || kind == 3 || kind == 4
+                int i = kind == 2 || kind == 3 || kind == 4 || kind == 6
                             ? t
                             : static_cast<int>(rng() % (t == 0 ? 1 : 20));
                 if (kind == 5)
                     i = round % 12 < 6 ? (round / 6) % 8 * 8 + static_cast<int>(rng() % 8)
                                        : static_cast<int>(rng() % 8) * 8 + (round / 6) % 8;
-                const int range = kind == 3 ? 65536 : kind == 4 ? 2 * (4096 / table[i] + 2) : 512;
+                if (kind == 6) {
+                    const int region = round / 7 % 3;
+                    if ((region != 1 && i % 8 >= 4) || (region != 0 && i / 8 >= 4)) continue;
+                }
+                const bool limit = kind == 4 || kind == 6;
+                const int range = kind == 3 ? 65536 : limit ? 2 * (4096 / table[i] + 2) : 512;
                 coef[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
-                if (kind == 4 && rng() % 2 == 0) {
+                if (limit && rng() % 2 == 0) {
                     coef[i] = static_cast<int16_t>((rng() % 2 ? 1 : -1) * (4096 / table[i]));
                 }
             }
