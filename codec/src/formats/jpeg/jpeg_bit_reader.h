@@ -143,20 +143,23 @@ struct JpegBitReader {
     }
 
     // An AC code and its value bits from one lookup, when both lie in the next 9 bits: stores
-    // value × 2^shift at zig-zag position k + run and moves k past it. False when the lookup has
-    // no such entry; the caller then decodes the symbol and its bits one by one.
-    [[gnu::always_inline]] bool acFromLookup(const JpegHuffmanTable& ac, int16_t* coef, int& k,
-                                             int shift) {
+    // value × 2^shift at zig-zag position k + run, moves k past it and answers 1. The
+    // end-of-block code answers -1 (in a progressive scan it is a run of one band: the same).
+    // 0 when the lookup has no such entry; the caller then decodes the symbol and its bits one
+    // by one.
+    [[gnu::always_inline]] int acFromLookup(const JpegHuffmanTable& ac, int16_t* coef, int& k,
+                                            int shift) {
         if (count < 9) fill();
-        if (count < 9) return false;
+        if (count < 9) return 0;
         // A copy: the coefficient store below must not make the compiler read it again.
         const JpegHuffmanTable::AcValue fast = ac.acValues[peek9()];
-        if (fast.length == 0) return false;
+        if (fast.length == 0) return 0;
         count -= fast.length;
+        if (fast.run == JpegHuffmanTable::AcValue::kEndOfBlock) return -1;
         k += fast.run;
         coef[dctZigZag[static_cast<size_t>(k)]] = static_cast<int16_t>(fast.value * (1 << shift));
         ++k;
-        return true;
+        return 1;
     }
 };
 

@@ -40,6 +40,9 @@ void buildLookup(JpegHuffmanTable& table, bool acValues) {
             table.acValues[i] = {static_cast<uint8_t>(length + size),
                                  static_cast<uint8_t>(symbol >> 4),
                                  static_cast<int16_t>(extend(i, length, size))};
+        } else if (symbol == 0) {
+            table.acValues[i] = {static_cast<uint8_t>(length),
+                                 JpegHuffmanTable::AcValue::kEndOfBlock, 0};
         }
         if (symbol <= 15 && length + symbol <= 9) {
             table.dcValues[i] = {static_cast<uint8_t>(length + symbol),

@@ -24,8 +24,10 @@ struct JpegHuffmanTable {
 
     // For an AC code whose symbol has a value of s > 0 bits and whose code and value bits fit
     // in the 9 looked-at bits together: the bits taken, the zero run and the signed value.
-    // Decoding from this is the lookup followed by the receive of s bits, done at once.
+    // Decoding from this is the lookup followed by the receive of s bits, done at once. The
+    // end-of-block code (symbol 0) has an entry too, with the run kEndOfBlock.
     struct AcValue {
+        static constexpr uint8_t kEndOfBlock = 255;
         uint8_t length = 0;  // 0: not available, decode the symbol and its bits one by one
         uint8_t run = 0;
         int16_t value = 0;

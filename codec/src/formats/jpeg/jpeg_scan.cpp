@@ -31,7 +31,9 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
     int k = 1;
     while (k < 64) {
-        if (r.acFromLookup(ac, coef, k, 0)) continue;
+        const int fast = r.acFromLookup(ac, coef, k, 0);
+        if (fast > 0) continue;
+        if (fast < 0) break;
         const int rs = r.decodeHuffman(ac);
         if (rs < 0) break;
         const int s = rs & 15;
@@ -66,7 +68,9 @@ void JpegScan::decodeACFirst(JpegComponent& c, int16_t* coef) {
     const JpegHuffmanTable& ac = *c.huffmanTableAC;
     int k = spectralStart_;
     while (k <= spectralEnd_) {
-        if (reader_.acFromLookup(ac, coef, k, successiveLow_)) continue;
+        const int fast = reader_.acFromLookup(ac, coef, k, successiveLow_);
+        if (fast > 0) continue;
+        if (fast < 0) break;  // an end-of-band run of 1: eobrun_ stays 0
         const int rs = decodeHuffman(ac);
         if (rs < 0) throw std::runtime_error("JPEG data ended inside an AC scan");
         const int s = rs & 15;
