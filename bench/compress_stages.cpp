@@ -1,6 +1,7 @@
 // Where one whole compression's time goes: the compressor's steps to a target size, one after
 // another as it runs them, each timed on its own in a fresh process. Run it several times and
 // take the medians. Usage: compress_stages <photo> <target bytes> <longest side> <out dir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,16 +54,18 @@ int main(int argc, char** argv) {
         bench::timeMs([&] { image = pelmora::fitAndFlatten(std::move(*decoded), maxDimension); });
     const double freeDecodedMs = bench::timeMs([&] { decoded.reset(); });
     const double poolMs = bench::timeMs([] { codec::ThreadPool::shared(); });
+    // The image is handed over to the prepared image, as the compressor does.
     std::optional<codec::JpegPreparedImage> prepared;
-    const double prepareMs = bench::timeMs([&] { prepared.emplace(*image); });
+    const double prepareMs = bench::timeMs([&] { prepared.emplace(std::move(*image)); });
     const double freeImageMs = bench::timeMs([&] { image.reset(); });
+    const auto stopAfter = static_cast<size_t>(std::max<int64_t>(target, 0));
     int quality = 0;
     int probes = 0;
     const double searchMs = bench::timeMs([&] {
         quality = pelmora::qualityForTarget(
                       [&](int q) {
                           ++probes;
-                          return static_cast<int64_t>(prepared->encodedLength(q));
+                          return static_cast<int64_t>(prepared->encodedLength(q, stopAfter));
                       },
                       target)
                       .value_or(pelmora::kMinSearchQuality);
