@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/uninitialised_allocator.h"
+
 namespace codec {
 
 // The reconstructed samples of one component: a run of sample lines with a common stride,
@@ -10,11 +12,12 @@ namespace codec {
 // that replicate it to the frame's size (output column x reads sample x >> hShift, output row y
 // reads line y >> vShift).
 struct ComponentData {
-    std::vector<uint8_t> storage;  // owned lines of a full decode
-    uint8_t* lines = nullptr;      // line firstLine
-    int64_t stride = 0;            // bytes per line (blocksPerLine × 8)
-    int firstLine = 0;             // the component line that `lines` holds first
-    int lineCount = 0;             // lines held
+    // Owned lines of a full decode, not zero-filled: the inverse transform writes every byte.
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> storage;
+    uint8_t* lines = nullptr;  // line firstLine
+    int64_t stride = 0;        // bytes per line (blocksPerLine × 8)
+    int firstLine = 0;         // the component line that `lines` holds first
+    int lineCount = 0;         // lines held
     int hShift = 0;
     int vShift = 0;
 

@@ -240,18 +240,34 @@ void JpegScan::handOnRows(int below) {
     while (rowsDone_ < below) onRowDone(rowsDone_++);
 }
 
+[[gnu::always_inline]] inline void JpegScan::seekMcu(int64_t mcu, int64_t perRow) {
+    // Scans walk the MCUs in order: the next one's place without a division.
+    if (mcu == cursor_.mcu + 1) {
+        if (++cursor_.col == perRow) {
+            cursor_.col = 0;
+            ++cursor_.row;
+        }
+    } else {
+        cursor_.row = mcu / perRow;
+        cursor_.col = mcu % perRow;
+    }
+    cursor_.mcu = mcu;
+}
+
 template <typename BlockOp>
 [[gnu::always_inline]] inline void JpegScan::forEachBlock(int64_t mcu, BlockOp op) {
     if (components_.size() == 1) {
         JpegComponent& first = *components_[0];
-        int64_t row = mcu / first.blocksPerLine;
-        const int64_t col = mcu % first.blocksPerLine;
+        seekMcu(mcu, first.blocksPerLine);
+        int64_t row = cursor_.row;
+        const int64_t col = cursor_.col;
         if (first.bandBlockRows > 0) row %= first.bandBlockRows;
         op(first, static_cast<size_t>(col + row * first.blocksPerLineForMcu) * 64);
         return;
     }
-    const int64_t mcuRow = mcu / frame_.mcusPerLine;
-    const int64_t mcuCol = mcu % frame_.mcusPerLine;
+    seekMcu(mcu, frame_.mcusPerLine);
+    const int64_t mcuRow = cursor_.row;
+    const int64_t mcuCol = cursor_.col;
     for (JpegComponent* c : components_) {
         for (int v = 0; v < c->vSamples; ++v) {
             int64_t row = mcuRow * c->vSamples + v;
@@ -266,10 +282,11 @@ template <typename BlockOp>
     }
 }
 
-void JpegScan::mcuDone(int64_t mcu) {
+[[gnu::always_inline]] inline void JpegScan::mcuDone(int64_t mcu) {
+    if (!onRowDone) return;
     const int64_t perRow =
         components_.size() == 1 ? components_[0]->blocksPerLine : frame_.mcusPerLine;
-    if (onRowDone && mcu % perRow == 0) handOnRows(static_cast<int>(mcu / perRow));
+    if (mcu % perRow == 0) handOnRows(static_cast<int>(mcu / perRow));
 }
 
 void JpegScan::settleRest(int64_t first, int64_t stop) {
@@ -316,6 +333,16 @@ void JpegScan::decodeScan() {
                         mcu = intervalEnd;
                         break;
                     }
+                }
+            }
+            if constexpr (mode == Mode::acFirst) {
+                // The blocks of an end-of-band run take nothing from the data: a single
+                // component's run is passed at once (unless rows are handed on as they end).
+                if (eobrun_ > 0 && single && !onRowDone) {
+                    const int64_t n = std::min(eobrun_, intervalEnd - mcu);
+                    eobrun_ -= n;
+                    mcu += n;
+                    continue;
                 }
             }
             forEachBlock(mcu,

@@ -56,6 +56,8 @@ class JpegScan {
     // single-component scan, the block) numbered `mcu`.
     template <typename BlockOp>
     void forEachBlock(int64_t mcu, BlockOp op);
+    // Sets cursor_ to MCU `mcu` of rows of `perRow`.
+    void seekMcu(int64_t mcu, int64_t perRow);
     // Hands on the rows finished once `mcu` MCUs are done.
     void mcuDone(int64_t mcu);
     // Gives the MCUs from first to stop their DC predictor, as blocks without data get it.
@@ -73,6 +75,12 @@ class JpegScan {
     int rowsDone_ = 0;
 
     JpegBitReader reader_;
+    // The row and column of the MCU (or block) last visited.
+    struct {
+        int64_t mcu = -2;
+        int64_t row = 0;
+        int64_t col = 0;
+    } cursor_;
     int64_t eobrun_ = 0;
     int successiveACState_ = 0;
     int successiveACNextValue_ = 0;
