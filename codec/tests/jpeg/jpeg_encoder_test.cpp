@@ -280,6 +280,9 @@ TEST(JpegEncoder, PreparedImageMatchesEncodeJpgAtEveryQuality) {
             ASSERT_EQ(coefficients.encodedLength(quality, expected.size()), expected.size());
             ASSERT_GT(samples.encodedLength(quality, expected.size() - 1), expected.size() - 1);
             ASSERT_GT(coefficients.encodedLength(quality, 300), 300u);
+            // Again, after whole files of this quality were measured (and kept).
+            ASSERT_EQ(coefficients.encode(quality), expected) << quality;
+            ASSERT_EQ(coefficients.encode(quality), expected) << quality;
         }
     }
 }

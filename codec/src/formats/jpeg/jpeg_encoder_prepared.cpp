@@ -1,5 +1,7 @@
 #include "formats/jpeg/jpeg_encoder_prepared.h"
 
+#include <utility>
+
 #include "formats/jpeg/jpeg_encoder_image.h"
 #include "formats/jpeg/jpeg_encoder_segments.h"
 #include "image/image.h"
@@ -55,13 +57,16 @@ bool JpegPreparedImage::write(int quality, size_t stopAfter) const {
 }
 
 std::vector<uint8_t> JpegPreparedImage::encode(int quality) const {
+    if (keptQuality_ != 0 && keptQuality_ == clampQuality(quality)) return kept_.takeBytes();
     write(quality);
     return out_.takeBytes();
 }
 
 size_t JpegPreparedImage::encodedLength(int quality, size_t stopAfter) const {
     if (!write(quality, stopAfter)) return stopAfter + 1;
-    return out_.length();
+    std::swap(out_, kept_);
+    keptQuality_ = clampQuality(quality);
+    return kept_.length();
 }
 
 }  // namespace codec
