@@ -158,8 +158,10 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     steps_.reset(static_cast<int16_t*>(
         allocatePrepared(static_cast<size_t>(splitRow_) * blocksX_ * 192 * sizeof(int16_t))));
     escapedBlocks_.assign((blocks_ + 63) / 64, 0);
+    // A batch is small beside the steps (8 rows of blocks a part), as it is held with them.
+    constexpr int kRowsPerPart = 8;
     const int parts = std::max(1, threads);
-    const int batchRows = std::min(blocksY_, parts * kJpegMinRowsPerPart);
+    const int batchRows = std::min(blocksY_, parts * kRowsPerPart);
     std::vector<int8_t> batch(static_cast<size_t>(batchRows) * stripSamples);
     struct Found {
         std::vector<JpegStepEscape> escapes;
@@ -172,7 +174,7 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
             strip.read(rows, first + r, rgbYuv.data());
             std::memcpy(batch.data() + r * stripSamples, strip.plane(0), stripSamples);
         }
-        const int batchParts = partCount(count, parts);
+        const int batchParts = std::max(1, std::min(parts, count / kRowsPerPart));
         ThreadPool::shared().run(batchParts, [&](int part) {
             alignas(32) float coefficients[64];
             Found& mine = found[static_cast<size_t>(part)];
