@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <random>
@@ -292,6 +293,14 @@ std::optional<int> qualityForTarget(const std::function<size_t(int)>& sizeAt, si
     return best;
 }
 
+// The processor time of the whole process so far, in milliseconds: on a busy machine a fairer
+// measure of one-thread runs than the wall time.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // A user's target: the photograph fitted to a longest side (0: as it is) and a size in bytes.
 struct SearchTarget {
     const char* name;
@@ -327,30 +336,36 @@ void searchRows(const codec::Image& full, int repetitions) {
         const codec::Image image = searchImage(full, t.maxDimension);
         int probes = 0;
         std::optional<int> oneQuality, poolQuality, plainQuality;
+        // Wall and processor time (of the whole process, pool threads included) of each run.
+        std::vector<std::vector<double>> times(5), cpu(5);
+        auto timed = [&](size_t row, const std::function<void()>& run) {
+            const double start = processCpuMs();
+            times[row].push_back(bench::timeMs(run));
+            cpu[row].push_back(processCpuMs() - start);
+        };
         // As the compressor does, each search takes over an image of its own (copied untimed).
-        auto search = [&](int searchThreads, std::optional<int>& quality) {
+        auto search = [&](size_t row, int searchThreads, std::optional<int>& quality) {
             codec::Image copy = image.clone();
-            return bench::timeMs([&] {
+            timed(row, [&] {
                 const codec::JpegPreparedImage prepared(
                     std::move(copy), codec::kJpegPreparedCoefficientPixels, searchThreads);
                 quality = qualityForTarget(
                     [&](int q) { return prepared.encodedLength(q, t.target); }, t.target, probes);
             });
         };
-        std::vector<std::vector<double>> times(5);
         for (int i = 0; i < repetitions; ++i) {
-            times[0].push_back(search(1, oneQuality));
-            times[1].push_back(bench::timeMs([&] { codec::encodeJpg(image, kQuality); }));
-            times[2].push_back(bench::timeMs([&] {
+            search(0, 1, oneQuality);
+            timed(1, [&] { codec::encodeJpg(image, kQuality); });
+            timed(2, [&] {
                 codec::JpegImageRows rows(image);
                 codec::OutputBuffer out(true);
                 oursEncode(rows, out, kQuality);
-            }));
-            times[3].push_back(search(threads, poolQuality));
-            times[4].push_back(bench::timeMs([&] {
+            });
+            search(3, threads, poolQuality);
+            timed(4, [&] {
                 plainQuality = qualityForTarget(
                     [&](int q) { return codec::encodeJpg(image, q).size(); }, t.target, probes);
-            }));
+            });
         }
         const size_t oneSize = codec::encodeJpg(image, oneQuality.value_or(10)).size();
         const bool met = oneSize <= t.target;
@@ -363,13 +378,16 @@ void searchRows(const codec::Image& full, int repetitions) {
                                "plain encode q80, fresh output", "search, shared pool",
                                "search by plain encodes"};
         for (size_t i = 0; i < times.size(); ++i) {
-            std::printf("  %-34s %8.1f ms", names[i], bench::median(times[i]));
+            std::printf("  %-34s %8.1f ms wall %8.1f ms processor", names[i],
+                        bench::median(times[i]), bench::median(cpu[i]));
             if (i == 3) std::printf("  (%d threads)", threads);
             std::printf("\n");
         }
         std::printf(
-            "  ratio search / plain encode, one thread: %.2f warm, %.2f fresh (goal <= 2.5)\n",
-            medianRatio(times[0], times[1]), medianRatio(times[0], times[2]));
+            "  ratio search / plain encode, one thread: %.2f warm, %.2f fresh (goal <= 2.5); "
+            "in processor time %.2f warm, %.2f fresh\n",
+            medianRatio(times[0], times[1]), medianRatio(times[0], times[2]),
+            medianRatio(cpu[0], cpu[1]), medianRatio(cpu[0], cpu[2]));
         if (poolQuality != oneQuality || plainQuality != oneQuality) {
             std::printf("  QUALITIES DIFFER: pool %d, plain %d\n", poolQuality.value_or(-1),
                         plainQuality.value_or(-1));
