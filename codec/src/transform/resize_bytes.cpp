@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "util/thread_pool.h"
+
 namespace codec {
 
 AverageSpans averageSpans(int outputCount, double scale, int sourceCount) {
@@ -59,49 +61,67 @@ void addRow(ColAcc* __restrict column, const uint8_t* __restrict row, size_t cou
     for (; i < count; ++i) column[i] = static_cast<ColAcc>(column[i] + row[i]);
 }
 
+// The least source bytes worth a part of its own on the shared pool.
+constexpr size_t kMinPartBytes = size_t{1} << 20;
+
 // Two passes per outer block: the stored rows of the block are summed byte by byte into
 // `column` (a straight loop over whole rows), then each inner block is summed from `column`.
 // The outer axis is the one whose step is a stored row; the inner one steps by pixels along a
 // stored row, forwards or (mirrored) backwards. ColAcc holds the sum over one block's rows, Acc
-// the sum over a whole block.
+// the sum over a whole block. Outer blocks are independent, so a large source is split into
+// runs of them on the shared pool, each with a column of its own.
 template <int kChannels, typename ColAcc, typename Acc>
 void averageWalk(const OrientedSource& src, int channelsArg, uint8_t* dst, ptrdiff_t dstStride,
                  const AverageSpans& outer, ptrdiff_t outerStep, const AverageSpans& inner,
                  int innerSourceCount, bool reversed, bool outerIsY) {
     const int ch = kChannels > 0 ? kChannels : channelsArg;
     const size_t innerCount = inner.start.size();
+    const size_t outerCount = outer.start.size();
     const size_t rowBytes = static_cast<size_t>(innerSourceCount) * ch;
-    std::vector<ColAcc> column(rowBytes);
     const uint8_t* data = src.bytes.data() + src.base;
     // The byte offset of the stored row's first pixel from upright inner index 0.
     const ptrdiff_t rowStart = reversed ? -static_cast<ptrdiff_t>(innerSourceCount - 1) * ch : 0;
-    for (size_t p = 0; p < outer.start.size(); ++p) {
-        std::fill(column.begin(), column.end(), ColAcc{0});
-        for (int u = outer.start[p]; u < outer.end[p]; ++u) {
-            addRow(column.data(), data + u * outerStep + rowStart, rowBytes);
+    auto walk = [&](size_t pBegin, size_t pEnd) {
+        std::vector<ColAcc> column(rowBytes);
+        for (size_t p = pBegin; p < pEnd; ++p) {
+            std::fill(column.begin(), column.end(), ColAcc{0});
+            for (int u = outer.start[p]; u < outer.end[p]; ++u) {
+                addRow(column.data(), data + u * outerStep + rowStart, rowBytes);
+            }
+            const int64_t outerLen = outer.end[p] - outer.start[p];
+            for (size_t q = 0; q < innerCount; ++q) {
+                Acc sums[kChannels > 0 ? kChannels : 8] = {};
+                std::vector<Acc> wide;
+                Acc* a = sums;
+                if (kChannels == 0 && ch > 8) {
+                    wide.assign(ch, Acc{0});
+                    a = wide.data();
+                }
+                for (int v = inner.start[q]; v < inner.end[q]; ++v) {
+                    const ColAcc* col =
+                        column.data() + (reversed ? innerSourceCount - 1 - v : v) * ch;
+                    for (int c = 0; c < ch; ++c) a[c] += col[c];
+                }
+                const int64_t n = outerLen * (inner.end[q] - inner.start[q]);
+                const double recip = 1.0 / static_cast<double>(n);
+                uint8_t* out =
+                    outerIsY ? dst + p * dstStride + q * ch : dst + q * dstStride + p * ch;
+                for (int c = 0; c < ch; ++c) {
+                    out[c] = static_cast<uint8_t>(
+                        static_cast<int64_t>(static_cast<double>(a[c]) * recip));
+                }
+            }
         }
-        const int64_t outerLen = outer.end[p] - outer.start[p];
-        for (size_t q = 0; q < innerCount; ++q) {
-            Acc sums[kChannels > 0 ? kChannels : 8] = {};
-            std::vector<Acc> wide;
-            Acc* a = sums;
-            if (kChannels == 0 && ch > 8) {
-                wide.assign(ch, Acc{0});
-                a = wide.data();
-            }
-            for (int v = inner.start[q]; v < inner.end[q]; ++v) {
-                const ColAcc* col = column.data() + (reversed ? innerSourceCount - 1 - v : v) * ch;
-                for (int c = 0; c < ch; ++c) a[c] += col[c];
-            }
-            const int64_t n = outerLen * (inner.end[q] - inner.start[q]);
-            const double recip = 1.0 / static_cast<double>(n);
-            uint8_t* out = outerIsY ? dst + p * dstStride + q * ch : dst + q * dstStride + p * ch;
-            for (int c = 0; c < ch; ++c) {
-                out[c] =
-                    static_cast<uint8_t>(static_cast<int64_t>(static_cast<double>(a[c]) * recip));
-            }
-        }
-    }
+    };
+    const size_t sourceBytes =
+        rowBytes * static_cast<size_t>(src.swapsAxes() ? src.width : src.height);
+    const size_t parts = std::min(
+        {sourceBytes / kMinPartBytes, outerCount, static_cast<size_t>(sharedThreadCount())});
+    if (parts <= 1) return walk(0, outerCount);
+    ThreadPool::shared().run(static_cast<int>(parts), [&](int part) {
+        const auto k = static_cast<size_t>(part);
+        walk(outerCount * k / parts, outerCount * (k + 1) / parts);
+    });
 }
 
 template <typename ColAcc, typename Acc>

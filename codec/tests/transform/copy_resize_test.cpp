@@ -155,5 +155,21 @@ TEST(CopyResize, ByteAndPixelPathsOfAverageAgreeOnWideFormats) {
     }
 }
 
+// A source of several megabytes is averaged in parts on the shared pool: every part, its edges
+// included, gives what the pixel path gives, along either stored axis and with fewer output
+// lines than parts.
+TEST(CopyResize, LargeSourcesAveragedInPartsEqualThePixelPath) {
+    Image image = randomImage(1400, 1000, {.numChannels = 3}, 7);  // 4.2 MB
+    for (int o : {1, 6}) {
+        setOrientation(image, o);
+        const Image wide = withFormat(image, Format::uint16);
+        for (auto [w, h] : {std::pair{333, 250}, {3, 2}}) {
+            EXPECT_TRUE(samePixels(withFormat(copyResize(image, w, h), Format::uint16),
+                                   copyResize(wide, w, h)))
+                << "orientation " << o << ", " << w << "x" << h;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace codec
