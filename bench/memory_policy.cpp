@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "util/huge_pages.h"
+
 // glibc's own allocator, under the names it exports for programs that interpose malloc.
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -77,6 +79,13 @@ void drainPool() {
 
 }  // namespace
 
+// The codec advises its own image storage for huge pages; every other large block, the peer
+// library's included, gets the same advice here, so neither side's page faults are cheaper.
+void* adviseLarge(void* block, size_t size) {
+    if (block && size >= codec::kHugePageBytes) codec::adviseHugePages(block, size);
+    return block;
+}
+
 void setMemoryPolicy(MemoryPolicy policy) {
     // Large blocks come from mmap and go back to the kernel when freed (unless the pool keeps
     // them), so that no run inherits another's touched pages through the heap.
@@ -98,7 +107,7 @@ void* malloc(size_t size) {
     if (size >= bench::kLarge && bench::warm) {
         if (void* block = bench::takeFromPool(size)) return block;
     }
-    return __libc_malloc(size);
+    return bench::adviseLarge(__libc_malloc(size), size);
 }
 
 void* calloc(size_t count, size_t size) {
@@ -106,7 +115,7 @@ void* calloc(size_t count, size_t size) {
     if (!__builtin_mul_overflow(count, size, &total) && total >= bench::kLarge && bench::warm) {
         if (void* block = bench::takeFromPool(total)) return std::memset(block, 0, total);
     }
-    return __libc_calloc(count, size);
+    return bench::adviseLarge(__libc_calloc(count, size), total);
 }
 
 void* realloc(void* block, size_t size) {

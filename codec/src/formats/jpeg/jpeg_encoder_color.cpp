@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "util/cpu_features.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -178,7 +179,7 @@ __attribute__((target("avx2"))) void convertAvx2(const uint8_t* pixels, int coun
 
 JpegColorKernel selectKernel() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return convertAvx2;
+    if (cpuHasAvx2()) return convertAvx2;
     return convertSse2;
 #else
     return convertPlain;
@@ -197,7 +198,7 @@ std::vector<JpegColorKernelEntry> jpegColorKernels() {
     std::vector<JpegColorKernelEntry> kernels = {{"plain", convertPlain}};
 #if defined(__x86_64__)
     kernels.push_back({"sse2", convertSse2});
-    if (__builtin_cpu_supports("avx2")) kernels.push_back({"avx2", convertAvx2});
+    if (cpuHasAvx2()) kernels.push_back({"avx2", convertAvx2});
 #endif
     return kernels;
 }

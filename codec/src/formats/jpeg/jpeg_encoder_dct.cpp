@@ -1,6 +1,7 @@
 #include "formats/jpeg/jpeg_encoder_dct.h"
 
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/cpu_features.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -269,8 +270,7 @@ struct Kernels {
 
 Kernels selectKernels() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        return {forwardDctAvx2, quantizeAvx2, transformQuantizeAvx2};
+    if (cpuHasAvx2()) return {forwardDctAvx2, quantizeAvx2, transformQuantizeAvx2};
 #endif
     return {forwardDctPortable, quantizePortable, transformQuantizePortable};
 }
@@ -310,7 +310,7 @@ std::vector<JpegDctKernels> jpegDctKernels() {
     std::vector<JpegDctKernels> kernels = {
         {"portable", forwardDctPortable, quantizePortable, transformQuantizePortable}};
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
+    if (cpuHasAvx2())
         kernels.push_back({"avx2", forwardDctAvx2, quantizeAvx2, transformQuantizeAvx2});
 #endif
     return kernels;

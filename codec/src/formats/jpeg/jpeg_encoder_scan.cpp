@@ -7,14 +7,11 @@
 #include <limits>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_huffman.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
+#include "util/huge_pages.h"
 #include "util/thread_pool.h"
 
 namespace codec {
@@ -28,18 +25,15 @@ int paddedWidth(int width) {
 // Storage for a prepared image: uninitialised and, on Linux, in huge pages, because touching
 // hundreds of megabytes page by page costs more than a whole encode.
 void* allocatePrepared(size_t bytes) {
-    constexpr size_t kHugePage = size_t{2} << 20;
-    if (bytes < kHugePage) {
+    if (bytes < kHugePageBytes) {
         void* small = std::malloc(std::max<size_t>(bytes, 1));
         if (!small) throw std::bad_alloc();
         return small;
     }
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, rounded);
+    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* p = std::aligned_alloc(kHugePageBytes, rounded);
     if (!p) throw std::bad_alloc();
-#if defined(__linux__)
-    madvise(p, rounded, MADV_HUGEPAGE);
-#endif
+    adviseHugePages(p, rounded);
     return p;
 }
 

@@ -5,6 +5,7 @@
 
 #include "formats/jpeg/jpeg_encoder_scan.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/cpu_features.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -184,7 +185,7 @@ struct Kernels {
 
 Kernels selectKernels() {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroAvx2};
+    if (cpuHasAvx2()) return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroAvx2};
 #endif
     return {toStepsPortable, quantizeStepsPortable, stepsNonZeroPortable};
 }
@@ -247,7 +248,7 @@ std::vector<JpegStepKernels> jpegStepKernels() {
     std::vector<JpegStepKernels> kernels = {
         {"portable", toStepsPortable, quantizeStepsPortable, stepsNonZeroPortable}};
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) {
+    if (cpuHasAvx2()) {
         kernels.push_back({"avx2", toStepsAvx2, quantizeStepsAvx2, stepsNonZeroAvx2});
     }
 #endif
