@@ -240,32 +240,28 @@ template <typename L>
     }
 }
 
+// One pass over each group of lanes, a lane per row or per column of the block.
+template <int kShift, int32_t kOddScale, int kDcShift, typename V, size_t kGroups>
+[[gnu::always_inline]] inline void passEachGroup(V (&lanes)[8][kGroups]) {
+#pragma GCC unroll 8
+    for (size_t g = 0; g < kGroups; ++g) {
+        V x[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) x[i] = lanes[i][g];
+        pass<kShift, kOddScale, kDcShift>(x);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) lanes[i][g] = x[i];
+    }
+}
+
 // Rows first (a lane per row), then columns (a lane per column); the rows are left in place.
 template <typename L>
 [[gnu::always_inline]] inline void transform(typename L::I32 (&rows)[8][8 / L::count]) {
-    using V = typename L::I32;
-    constexpr int groups = 8 / L::count;
-    V columns[8][groups];
+    typename L::I32 columns[8][8 / L::count];
     transpose(rows, columns);
-#pragma GCC unroll 8
-    for (int g = 0; g < groups; ++g) {
-        V x[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) x[i] = columns[i][g];
-        pass<8, 16, 10>(x);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) columns[i][g] = x[i];
-    }
+    passEachGroup<8, 16, 10>(columns);
     transpose(columns, rows);
-#pragma GCC unroll 8
-    for (int g = 0; g < groups; ++g) {
-        V x[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) x[i] = rows[i][g];
-        pass<12, 1, 14>(x);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) rows[i][g] = x[i];
-    }
+    passEachGroup<12, 1, 14>(rows);
 }
 
 }  // namespace
