@@ -8,6 +8,8 @@
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_color.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
+#include "formats/jpeg/jpeg_encoder_packed_bits.h"
+#include "formats/jpeg/jpeg_encoder_stuffing.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 #include "jpeg/jpeg_encoder_reference.h"
 
@@ -208,30 +210,47 @@ TEST(JpegEncoderBitWriter, MatchesByteAtATimeWriter) {
     }
 }
 
-// Bits collected in raw parts and appended give the bytes of putting them directly.
-TEST(JpegEncoderBitWriter, RawPartsAppendToTheSameBytes) {
+// Bits packed without stuffing, in parts appended to one another (through the single puts and
+// the block coder's add and flush) and then stuffed, give the bytes of putting them directly;
+// the stuffed length is the packed length and its 0xFF bytes, with every counting kernel.
+TEST(JpegEncoderBitWriter, PackedPartsStuffedGiveTheSameBytes) {
     std::mt19937 random(5);
-    for (int iteration = 0; iteration < 200; ++iteration) {
-        OutputBuffer direct(true), joined(true);
-        JpegBitWriter directWriter(direct), joinedWriter(joined);
-        std::vector<JpegRawBitWriter> parts(1 + random() % 4);
-        for (JpegRawBitWriter& part : parts) {
-            const int count = static_cast<int>(random() % 40);
+    for (int iteration = 0; iteration < 300; ++iteration) {
+        OutputBuffer direct(true);
+        JpegBitWriter directWriter(direct);
+        std::vector<JpegPackedBits> parts(1 + random() % 4);
+        for (JpegPackedBits& part : parts) {
+            const int count = static_cast<int>(random() % 60);
             for (int i = 0; i < count; ++i) {
-                const int n = 1 + static_cast<int>(random() % 32);
+                const int n = 1 + static_cast<int>(random() % 26);
                 const uint32_t bits = random() % 4 == 0 ? 0xFFFFFFFFu >> (32 - n)
                                                         : random() & (0xFFFFFFFFu >> (32 - n));
                 directWriter.reserve(16);
                 directWriter.put(bits, n);
-                part.put(bits, n);
+                if (i % 2 == 0) {
+                    part.put(bits, n);
+                } else {
+                    part.reserve(16);
+                    JpegPackedBits::Cursor cursor(part);
+                    cursor.add(bits, n);
+                    cursor.flush();
+                    cursor.close();
+                }
             }
         }
-        for (const JpegRawBitWriter& part : parts) joinedWriter.append(part);
+        JpegPackedBits joined = parts.front();
+        for (size_t p = 1; p < parts.size(); ++p) joined.append(parts[p]);
+        joined.finish();
         directWriter.reserve(16);
         directWriter.finish();
-        joinedWriter.reserve(16);
-        joinedWriter.finish();
-        ASSERT_EQ(joined.takeBytes(), direct.takeBytes()) << iteration;
+        OutputBuffer stuffed(true);
+        writeJpegStuffed(stuffed, joined.bytes());
+        ASSERT_EQ(stuffed.takeBytes(), direct.takeBytes()) << iteration;
+        for (const JpegStuffingKernel& kernel : jpegStuffingKernels()) {
+            ASSERT_EQ(joined.length() + kernel.count(joined.bytes().data(), joined.length()),
+                      direct.length())
+                << kernel.name << " " << iteration;
+        }
     }
 }
 

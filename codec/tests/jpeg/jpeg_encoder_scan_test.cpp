@@ -132,20 +132,24 @@ TEST(JpegEncoderScan, StepsKeptInTheRowsAlreadyReadGiveTheSameBytes) {
     }
 }
 
-// A scan that passes its byte limit stops (counting what the buffer held before it); one that
-// does not is written whole. Past the limit by less than the bits still pending, it may not be
-// seen and the scan is written whole, which is just as good for a size search.
+// A scan that passes its byte limit (counting what the buffer held before it) is not written,
+// even when only the stuffed bytes pass it; one that does not is written whole.
 TEST(JpegEncoderScan, StopsOncePastTheLimit) {
     const int w = 64, h = 8 * kJpegMinRowsPerPart * 3;
     RawRows rows(w, h, 3, randomBytes(static_cast<size_t>(w) * h * 3, 23));
     const JpegQualityTables tables(90);
     const std::vector<uint8_t> whole = fastScan(rows, 90);
+    // The bytes stuffed into the scan.
+    size_t stuffed = 0;
+    for (size_t i = 0; i + 1 < whole.size(); ++i) stuffed += whole[i] == 0xFF;
+    ASSERT_GT(stuffed, 0u);
     for (const int64_t limit : {kJpegPreparedCoefficientPixels, int64_t{0}}) {
         for (const int threads : {1, 3}) {
             const JpegPreparedScan prepared(rows, limit, threads);
             for (const size_t before : {size_t{0}, size_t{100}}) {
                 const size_t size = before + whole.size();
-                for (const size_t stopAfter : {size / 4, size - 1, size, size + 1}) {
+                for (const size_t stopAfter :
+                     {size / 4, size - stuffed, size - 1, size, size + 1, size_t{50}}) {
                     SCOPED_TRACE(std::to_string(threads) + " threads, limit " +
                                  std::to_string(limit) + ", " + std::to_string(before) +
                                  " bytes before, stop after " + std::to_string(stopAfter));
@@ -153,19 +157,12 @@ TEST(JpegEncoderScan, StopsOncePastTheLimit) {
                     for (size_t i = 0; i < before; ++i) out.writeByte(0);
                     const bool finished =
                         prepared.encode(out, tables.scanTables(), threads, stopAfter);
-                    // Just past the limit, the bits still pending may hide it.
-                    if (stopAfter >= size || (stopAfter == size - 1 && finished)) {
-                        ASSERT_TRUE(finished);
+                    ASSERT_EQ(finished, stopAfter >= size);
+                    if (finished) {
                         const std::span<const uint8_t> bytes = out.getBytes();
                         ASSERT_EQ(std::vector<uint8_t>(bytes.begin() + before, bytes.end()), whole);
                     } else {
-                        ASSERT_FALSE(finished);
-                        // On one thread the bytes so far are there; parts on threads are dropped.
-                        if (threads == 1) {
-                            ASSERT_GT(out.length(), stopAfter);
-                        } else {
-                            ASSERT_EQ(out.length(), before);
-                        }
+                        ASSERT_EQ(out.length(), before);
                     }
                 }
             }

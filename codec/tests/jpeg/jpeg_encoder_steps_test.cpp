@@ -8,6 +8,9 @@
 
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_file.h"
+#include "formats/jpeg/jpeg_encoder_huffman.h"
+#include "formats/jpeg/jpeg_encoder_packed_bits.h"
+#include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 
 namespace codec::test {
@@ -143,6 +146,98 @@ TEST(JpegEncoderSteps, QuantiseLikeTheCoefficientsAtEveryQuality) {
     // Coefficients at the thresholds escape; transforms of samples hardly ever do.
     EXPECT_GT(escaped, 0u);
     EXPECT_LT(fromSamples, kSampleBlocks * 64 / 1000);
+}
+
+// The integer quotient of the scalar coder against the float one, for every table value (with
+// and without the correction e) and every step magnitude.
+TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
+    for (int q = 1; q <= 255; ++q) {
+        JpegScanTables scan{};
+        scan.yQuant.fill(static_cast<uint8_t>(q));
+        scan.uvQuant.fill(static_cast<uint8_t>(q));
+        const std::array<float, 64> natural = quantDivisors(scan.yQuant);
+        for (int k = 0; k < 64; ++k) {
+            scan.yDivisors[k] = scan.uvDivisors[k] = natural[kZigzagToNatural[k]];
+        }
+        const JpegStepTable table = makeJpegStepTable(scan);
+        // The positions differ only in e; one of each is enough.
+        std::vector<int> offsets;
+        for (int k = 0; k < 64; ++k) {
+            const int32_t offset = table.offsets[0][k];
+            if (std::find(offsets.begin(), offsets.end(), offset) != offsets.end()) continue;
+            offsets.push_back(offset);
+            for (int32_t h = 0; h <= 32000; ++h) {
+                ASSERT_EQ(static_cast<int32_t>(quantizeJpegStepMagnitude(
+                              static_cast<uint32_t>(h), offset, table.multipliers[0][k])),
+                          quantizeJpegStep(h, offset, table.factors[0][k]))
+                    << "Q " << q << " k " << k << " step " << h;
+            }
+        }
+    }
+}
+
+// The step block coders write the bits of the generic block coder on the blocks' quantised
+// values: blocks of the transforms of samples (without escapes) and of wide steps (every size,
+// runs of 16 zeros and more, a last value at position 63), at qualities from 1 to 100, with the
+// DC predictors carried from block to block.
+TEST(JpegEncoderSteps, BlockCodersWriteTheBlockCodersBits) {
+    std::mt19937 random(11);
+    std::vector<int16_t> steps;
+    const std::vector<std::array<float, 64>> blocks = hardBlocks();
+    std::vector<JpegStepEscape> escapes;
+    for (size_t b = 0; b < kSampleBlocks; ++b) {
+        int16_t h[64];
+        escapes.clear();
+        if (toJpegSteps(blocks[b].data(), h, 0, escapes)) continue;
+        steps.insert(steps.end(), h, h + 64);
+    }
+    for (int b = 0; b < 300; ++b) {
+        const int spread = 1 << (random() % 15);
+        for (int k = 0; k < 64; ++k) {
+            const bool zero = b % 3 == 0 ? k % 17 != 0 && k != 63 : random() % 4 == 0;
+            steps.push_back(zero ? 0
+                                 : static_cast<int16_t>(
+                                       static_cast<int>(random() % (2 * spread + 1)) - spread));
+        }
+    }
+    steps.resize(steps.size() / 192 * 192);
+    const size_t count = steps.size() / 192;
+    const JpegStandardHuffman& huffman = jpegStandardHuffman();
+    for (const int quality : {1, 10, 37, 59, 80, 95, 100}) {
+        const JpegQualityTables tables(quality);
+        const JpegStepTable table = makeJpegStepTable(tables.scanTables());
+        const JpegStepCoding coding{&table,
+                                    {&huffman.ydc, &huffman.uvdc, &huffman.uvdc},
+                                    {&huffman.yac, &huffman.uvac, &huffman.uvac}};
+        JpegPackedBits expected;
+        int32_t predictors[3] = {0, 0, 0};
+        for (size_t b = 0; b < 3 * count; ++b) {
+            const int c = static_cast<int>(b % 3);
+            const int cls = c == 0 ? 0 : 1;
+            alignas(32) int32_t values[64];
+            const uint64_t nonZero =
+                quantizeJpegSteps(steps.data() + 64 * b, table.offsets[cls].data(),
+                                  table.factors[cls].data(), values);
+            expected.reserve(kJpegMaxBlockBytes);
+            encodeJpegBlock(expected, values, nonZero, predictors[c], *coding.dc[c], *coding.ac[c]);
+        }
+        expected.finish();
+        for (const JpegStepBlocksKernels& kernel : jpegStepBlocksKernels()) {
+            SCOPED_TRACE(std::string(kernel.name) + " q " + std::to_string(quality));
+            JpegPackedBits actual;
+            int32_t carried[3] = {0, 0, 0};
+            // In runs of several lengths, as the escaped blocks between them split a row.
+            for (size_t first = 0; first < count;) {
+                const size_t n = std::min<size_t>(count - first, 1 + random() % 70);
+                actual.reserve(n * 3 * kJpegMaxBlockBytes);
+                kernel.encode(actual, steps.data() + 192 * first, n, coding, carried);
+                first += n;
+            }
+            actual.finish();
+            ASSERT_EQ(std::vector<uint8_t>(actual.bytes().begin(), actual.bytes().end()),
+                      std::vector<uint8_t>(expected.bytes().begin(), expected.bytes().end()));
+        }
+    }
 }
 
 }  // namespace

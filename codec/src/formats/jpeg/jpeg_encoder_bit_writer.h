@@ -1,15 +1,12 @@
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <vector>
 
+#include "formats/jpeg/jpeg_encoder_stuffing.h"
 #include "util/output_buffer.h"
 
 namespace codec {
-
-class JpegRawBitWriter;
 
 // Bits appended most significant first to a 64-bit word: `acc` holds the pending bits
 // right-aligned and `free` is 64 minus their number (1..64). put() hands a full word to
@@ -77,9 +74,6 @@ class JpegBitWriter {
         cursor.close();
     }
 
-    // Appends bits collected by a JpegRawBitWriter, as if they had been put here.
-    void append(const JpegRawBitWriter& raw);
-
     // Writes the whole bytes still pending and pads the last partial byte with 1-bits.
     void finish() {
         int pending = 64 - free_;
@@ -104,11 +98,7 @@ class JpegBitWriter {
     // The eight bytes of `word` at p, most significant first, each 0xFF followed by a 0x00;
     // returns the end.
     [[gnu::always_inline]] static uint8_t* writeWord(uint8_t* p, uint64_t word) {
-        // A byte is 0xFF exactly when its inverse is zero.
-        const uint64_t inverse = ~word;
-        const bool hasFF =
-            ((inverse - 0x0101010101010101ull) & ~inverse & 0x8080808080808080ull) != 0;
-        if (!hasFF) [[likely]] {
+        if (!jpegWordHasFF(word)) [[likely]] {
             const uint64_t big =
                 std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
             __builtin_memcpy(p, &big, 8);
@@ -126,48 +116,5 @@ class JpegBitWriter {
     uint64_t acc_ = 0;  // the pending bits, right-aligned
     int free_ = 64;     // 64 minus the number of pending bits (1..64)
 };
-
-// Collects bits like JpegBitWriter, without stuffing, in 64-bit words: one part of a scan coded
-// apart from the rest and appended to the scan's JpegBitWriter afterwards.
-class JpegRawBitWriter {
-  public:
-    void reserve(size_t) {}
-    void put(uint32_t bits, int n) {
-        putJpegBits(acc_, free_, bits, n, [this](uint64_t word) { words_.push_back(word); });
-    }
-
-    // The puts of a block go straight to the writer.
-    class Cursor {
-      public:
-        explicit Cursor(JpegRawBitWriter& writer) : writer_(writer) {}
-        void put(uint32_t bits, int n) { writer_.put(bits, n); }
-        void close() {}
-
-      private:
-        JpegRawBitWriter& writer_;
-    };
-
-    const std::vector<uint64_t>& words() const { return words_; }
-    // The bits after the words, right-aligned, and their number (0..63).
-    uint64_t tail() const { return acc_; }
-    int tailBits() const { return 64 - free_; }
-
-  private:
-    std::vector<uint64_t> words_;
-    uint64_t acc_ = 0;
-    int free_ = 64;
-};
-
-inline void JpegBitWriter::append(const JpegRawBitWriter& raw) {
-    for (const uint64_t word : raw.words()) {
-        reserve(32);
-        put(static_cast<uint32_t>(word >> 32), 32);
-        put(static_cast<uint32_t>(word), 32);
-    }
-    reserve(32);
-    const int n = raw.tailBits();
-    if (n > 32) put(static_cast<uint32_t>(raw.tail() >> 32), n - 32);
-    if (n > 0) put(static_cast<uint32_t>(raw.tail()), std::min(n, 32));
-}
 
 }  // namespace codec

@@ -31,14 +31,13 @@ template <typename Cursor>
 // Entropy-codes one block of quantised coefficients: the DC value `dc` with the component's
 // predictor (updated) and DC table, then the AC coefficients with the AC table, where `nonZero`
 // has bit k set for each zigzag position k (1..63) whose value is not 0 (as quantizeBlock returns
-// it) and valueAt(k) gives that value (it is asked only for those). Writer is JpegBitWriter (the
-// caller reserves kJpegMaxBlockBytes) or JpegRawBitWriter.
-template <typename Writer, typename ValueAt>
-[[gnu::always_inline]] inline void encodeJpegBlockWith(Writer& writer, int32_t dcValue,
-                                                       uint64_t nonZero, ValueAt&& valueAt,
-                                                       int32_t& predictor, const HuffmanTable& dc,
-                                                       const HuffmanTable& ac) {
-    typename Writer::Cursor bits(writer);
+// it) and valueAt(k) gives that value (it is asked only for those). The bits go to a writer's
+// Cursor (JpegBitWriter's or JpegPackedBits', whose writer has kJpegMaxBlockBytes reserved).
+template <typename Cursor, typename ValueAt>
+[[gnu::always_inline]] inline void encodeJpegBlockTo(Cursor& bits, int32_t dcValue,
+                                                     uint64_t nonZero, ValueAt&& valueAt,
+                                                     int32_t& predictor, const HuffmanTable& dc,
+                                                     const HuffmanTable& ac) {
     const int32_t diff = dcValue - predictor;
     predictor = dcValue;
     uint32_t valueBits;
@@ -59,6 +58,16 @@ template <typename Writer, typename ValueAt>
         putJpegSymbol(bits, ac, run * 16 + size, valueBits, size);
     }
     if (last != 63) putJpegSymbol(bits, ac, 0, 0, 0);
+}
+
+// encodeJpegBlockTo through a cursor of its own on `writer`.
+template <typename Writer, typename ValueAt>
+[[gnu::always_inline]] inline void encodeJpegBlockWith(Writer& writer, int32_t dcValue,
+                                                       uint64_t nonZero, ValueAt&& valueAt,
+                                                       int32_t& predictor, const HuffmanTable& dc,
+                                                       const HuffmanTable& ac) {
+    typename Writer::Cursor bits(writer);
+    encodeJpegBlockTo(bits, dcValue, nonZero, valueAt, predictor, dc, ac);
     bits.close();
 }
 

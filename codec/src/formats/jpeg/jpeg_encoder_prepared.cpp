@@ -4,6 +4,7 @@
 
 #include "formats/jpeg/jpeg_encoder_image.h"
 #include "formats/jpeg/jpeg_encoder_segments.h"
+#include "formats/jpeg/jpeg_encoder_stuffing.h"
 #include "image/image.h"
 
 namespace codec {
@@ -47,26 +48,40 @@ JpegPreparedImage::JpegPreparedImage(Image&& image, int64_t coefficientPixelLimi
 
 JpegPreparedImage::~JpegPreparedImage() = default;
 
-bool JpegPreparedImage::write(int quality, size_t stopAfter) const {
-    const JpegQualityTables tables(quality);
+void JpegPreparedImage::writeHeaders(const JpegQualityTables& tables) const {
     out_.rewind();
     writeJpegHeaders(out_, width_, height_, metadata_, tables);
-    if (!scan_.encode(out_, tables.scanTables(), threads_, stopAfter)) return false;
-    writeJpegMarker(out_, 0xD9);
-    return true;
 }
 
 std::vector<uint8_t> JpegPreparedImage::encode(int quality) const {
-    if (keptQuality_ != 0 && keptQuality_ == clampQuality(quality)) return kept_.takeBytes();
-    write(quality);
+    const JpegQualityTables tables(quality);
+    const JpegPackedBits* scan = &kept_;
+    if (keptQuality_ == 0 || keptQuality_ != tables.quality()) {
+        scan_.code(bits_, tables.scanTables(), threads_);
+        scan = &bits_.scan;
+    }
+    writeHeaders(tables);
+    writeJpegStuffed(out_, scan->bytes());
+    writeJpegMarker(out_, 0xD9);
     return out_.takeBytes();
 }
 
 size_t JpegPreparedImage::encodedLength(int quality, size_t stopAfter) const {
-    if (!write(quality, stopAfter)) return stopAfter + 1;
-    std::swap(out_, kept_);
-    keptQuality_ = clampQuality(quality);
-    return kept_.length();
+    const JpegQualityTables tables(quality);
+    writeHeaders(tables);
+    // The headers and the end marker around the scan.
+    const size_t fixed = out_.length() + 2;
+    if (fixed > stopAfter) return stopAfter + 1;
+    if (!scan_.code(bits_, tables.scanTables(), threads_, stopAfter - fixed)) {
+        return stopAfter + 1;
+    }
+    const std::span<const uint8_t> unstuffed = bits_.scan.bytes();
+    const size_t length = fixed + unstuffed.size() + countJpegStuffing(unstuffed);
+    if (length <= stopAfter) {
+        std::swap(bits_.scan, kept_);
+        keptQuality_ = tables.quality();
+    }
+    return length;
 }
 
 }  // namespace codec

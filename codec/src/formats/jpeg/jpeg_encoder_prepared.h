@@ -34,9 +34,9 @@ class JpegPreparedImage {
                                int threads = jpegEncoderThreads());
     ~JpegPreparedImage();
 
-    // The file at one quality. When the last whole file that encodedLength made was at this
-    // quality, its bytes are given without coding them again (the last fitting probe of a size
-    // search is the quality it finds).
+    // The file at one quality. When the last file that encodedLength found within its
+    // `stopAfter` was at this quality, its scan is not coded again (the last fitting probe of a
+    // size search is the quality it finds).
     std::vector<uint8_t> encode(int quality) const;
     // encode(quality).size(), without making the bytes: what a size search asks for. When that
     // is above `stopAfter`, the coding may stop as soon as the output passes it and give
@@ -56,14 +56,16 @@ class JpegPreparedImage {
     std::unique_ptr<Image> storage_;
     JpegMetadata metadata_;
     JpegPreparedScan scan_;
-    // Reused by every call: growing a new buffer costs more than the coding of large images.
+    // Reused by every call: growing new buffers costs more than the coding of large images.
     mutable OutputBuffer out_{true, 8192};
-    // The last whole file of encodedLength and its quality (0 for none).
-    mutable OutputBuffer kept_{true, 0};
+    mutable JpegScanBits bits_;
+    // The unstuffed scan of the last file of encodedLength that fitted, and its quality (0 for
+    // none).
+    mutable JpegPackedBits kept_;
     mutable int keptQuality_ = 0;
 
-    // False when it stopped past stopAfter.
-    bool write(int quality, size_t stopAfter = std::numeric_limits<size_t>::max()) const;
+    // The file's headers at one quality, in out_.
+    void writeHeaders(const JpegQualityTables& tables) const;
 };
 
 }  // namespace codec

@@ -10,7 +10,9 @@
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_huffman.h"
+#include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
+#include "formats/jpeg/jpeg_encoder_stuffing.h"
 #include "util/huge_pages.h"
 #include "util/thread_pool.h"
 
@@ -228,55 +230,60 @@ void JpegPreparedScan::quantizeSteps(size_t block, const JpegScanTables& tables,
     }
 }
 
-template <typename Writer, typename Stop>
-bool JpegPreparedScan::codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
-                                const JpegStepTable& steps, int32_t predictors[3],
-                                Stop&& stop) const {
+template <typename Stop>
+bool JpegPreparedScan::codeRows(JpegPackedBits& bits, int begin, int end,
+                                const JpegScanTables& tables, const JpegStepTable& steps,
+                                int32_t predictors[3], Stop&& stop) const {
+    const size_t rowBytes = static_cast<size_t>(blocksX_) * 3 * kJpegMaxBlockBytes;
     if (keepsSteps_) {
-        const HuffmanTable* dc[3] = {tables.ydc, tables.uvdc, tables.uvdc};
-        const HuffmanTable* ac[3] = {tables.yac, tables.uvac, tables.uvac};
+        const JpegStepCoding coding{
+            &steps, {tables.ydc, tables.uvdc, tables.uvdc}, {tables.yac, tables.uvac, tables.uvac}};
         for (int by = begin; by < end; ++by) {
-            const size_t last = static_cast<size_t>(by + 1) * blocksX_;
-            const int16_t* h = rowSteps(by);
-            for (size_t block = static_cast<size_t>(by) * blocksX_; block < last;
-                 ++block, h += 192) {
-                writer.reserve(3 * kJpegMaxBlockBytes);
-                if ((escapedBlocks_[block / 64] >> (block % 64) & 1) != 0) [[unlikely]] {
-                    alignas(32) int32_t zigzag[3][64];
-                    uint64_t nonZero[3];
-                    quantizeSteps(block, tables, steps, zigzag, nonZero);
-                    for (int c = 0; c < 3; ++c) {
-                        encodeJpegBlock(writer, zigzag[c], nonZero[c], predictors[c], *dc[c],
-                                        *ac[c]);
-                    }
-                    continue;
-                }
-                // Only the values that are not 0 are quantised, as the coder asks for them.
+            bits.reserve(rowBytes);
+            const size_t first = static_cast<size_t>(by) * blocksX_;
+            const size_t last = first + blocksX_;
+            const int16_t* row = rowSteps(by);
+            for (size_t block = first; block < last;) {
+                // The blocks up to the next one with an escape are coded together.
+                const size_t escaped = nextEscapedBlock(block, last);
+                encodeJpegStepBlocks(bits, row + (block - first) * 192, escaped - block, coding,
+                                     predictors);
+                if (escaped == last) break;
+                alignas(32) int32_t zigzag[3][64];
+                uint64_t nonZero[3];
+                quantizeSteps(escaped, tables, steps, zigzag, nonZero);
+                JpegPackedBits::Cursor cursor(bits);
                 for (int c = 0; c < 3; ++c) {
-                    const int cls = c == 0 ? 0 : 1;
-                    const int16_t* hc = h + 64 * c;
-                    const int32_t* offsets = steps.offsets[cls].data();
-                    const float* factors = steps.factors[cls].data();
-                    encodeJpegBlockWith(
-                        writer, quantizeJpegStep(hc[0], offsets[0], factors[0]),
-                        jpegStepsNonZero(hc, steps.limits[cls].data()),
-                        [hc, offsets, factors](int k) {
-                            return quantizeJpegStep(hc[k], offsets[k], factors[k]);
-                        },
-                        predictors[c], *dc[c], *ac[c]);
+                    const int32_t* values = zigzag[c];
+                    encodeJpegBlockTo(
+                        cursor, values[0], nonZero[c], [values](int k) { return values[k]; },
+                        predictors[c], *coding.dc[c], *coding.ac[c]);
                 }
+                cursor.close();
+                block = escaped + 1;
             }
             if (stop()) return false;
         }
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
         for (int by = begin; by < end; ++by) {
-            codeStrip(writer, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
+            bits.reserve(rowBytes);
+            codeStrip(bits, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
                       predictors);
             if (stop()) return false;
         }
     }
     return true;
+}
+
+size_t JpegPreparedScan::nextEscapedBlock(size_t from, size_t end) const {
+    size_t word = from / 64;
+    uint64_t bits = escapedBlocks_[word] & (~uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++word * 64 >= end) return end;
+        bits = escapedBlocks_[word];
+    }
+    return std::min(end, word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
 }
 
 void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tables,
@@ -303,45 +310,58 @@ void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tabl
     }
 }
 
-bool JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, int threads,
-                              size_t stopAfter) const {
+bool JpegPreparedScan::code(JpegScanBits& bits, const JpegScanTables& tables, int threads,
+                            size_t budget) const {
     const JpegStepTable steps = makeJpegStepTable(tables);
-    JpegBitWriter writer(out);
+    bits.scan.clear();
     const int parts = partCount(blocksY_, threads);
     if (parts == 1) {
         int32_t predictors[3] = {0, 0, 0};
-        if (!codeRows(writer, 0, blocksY_, tables, steps, predictors,
-                      [&] { return out.length() > stopAfter; })) {
+        if (!codeRows(bits.scan, 0, blocksY_, tables, steps, predictors,
+                      [&] { return bits.scan.length() > budget; })) {
             return false;
         }
     } else {
         // Each part is coded on its own from the DC values before it; the parts' bits are then
-        // joined in order, which gives the bits of coding them one after another. The output
-        // is at least the bytes before the scan and those of every part's whole words.
-        std::vector<JpegRawBitWriter> raws(parts);
-        std::atomic<size_t> written{out.length()};
+        // joined in order, which gives the bits of coding them one after another. The bytes of
+        // the parts so far are counted together against the budget.
+        if (bits.parts.size() < static_cast<size_t>(parts - 1)) bits.parts.resize(parts - 1);
+        std::atomic<size_t> written{0};
         std::atomic<bool> stopped{false};
         ThreadPool::shared().run(parts, [&](int part) {
             const int begin = partBegin(part, parts, blocksY_);
             int32_t predictors[3];
             predictorsBefore(begin, tables, steps, predictors);
-            JpegRawBitWriter& raw = raws[part];
+            JpegPackedBits& mine = part == 0 ? bits.scan : bits.parts[part - 1];
+            mine.clear();
             size_t counted = 0;
-            codeRows(raw, begin, partBegin(part + 1, parts, blocksY_), tables, steps, predictors,
+            codeRows(mine, begin, partBegin(part + 1, parts, blocksY_), tables, steps, predictors,
                      [&] {
                          if (stopped.load(std::memory_order_relaxed)) return true;
-                         const size_t bytes = raw.words().size() * 8;
-                         const size_t total = written.fetch_add(bytes - counted) + bytes - counted;
-                         counted = bytes;
-                         if (total <= stopAfter) return false;
+                         const size_t now = mine.length();
+                         const size_t total = written.fetch_add(now - counted) + now - counted;
+                         counted = now;
+                         if (total <= budget) return false;
                          stopped.store(true, std::memory_order_relaxed);
                          return true;
                      });
         });
         if (stopped.load()) return false;
-        for (const JpegRawBitWriter& raw : raws) writer.append(raw);
+        for (int part = 1; part < parts; ++part) bits.scan.append(bits.parts[part - 1]);
     }
-    writer.finish();
+    bits.scan.finish();
+    return bits.scan.length() <= budget;
+}
+
+bool JpegPreparedScan::encode(OutputBuffer& out, const JpegScanTables& tables, int threads,
+                              size_t stopAfter) const {
+    if (out.length() > stopAfter) return false;
+    const size_t budget = stopAfter - out.length();
+    JpegScanBits bits;
+    if (!code(bits, tables, threads, budget)) return false;
+    const std::span<const uint8_t> unstuffed = bits.scan.bytes();
+    if (unstuffed.size() + countJpegStuffing(unstuffed) > budget) return false;
+    writeJpegStuffed(out, unstuffed);
     return true;
 }
 

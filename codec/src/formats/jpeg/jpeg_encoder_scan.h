@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_color.h"
+#include "formats/jpeg/jpeg_encoder_packed_bits.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 #include "util/output_buffer.h"
@@ -78,6 +79,13 @@ int jpegEncoderThreads();
 // Parts of a scan coded on threads of their own have at least this many rows of blocks.
 inline constexpr int kJpegMinRowsPerPart = 16;
 
+// Storage the coding of a prepared scan reuses from one quality to the next: the scan's bits,
+// without stuffing, and those of the parts coded on other threads.
+struct JpegScanBits {
+    JpegPackedBits scan;
+    std::vector<JpegPackedBits> parts;
+};
+
 class JpegPreparedScan {
   public:
     // The transform runs on up to `threads` threads. `rowStorage`, when given, is where `rows`
@@ -93,6 +101,11 @@ class JpegPreparedScan {
     // search only needs to know that a quality does not fit.
     bool encode(OutputBuffer& out, const JpegScanTables& tables, int threads = jpegEncoderThreads(),
                 size_t stopAfter = std::numeric_limits<size_t>::max()) const;
+    // The scan's bits before stuffing, completed to a byte, in bits.scan: what encode() writes
+    // once stuffed (writeJpegStuffed). Stops and returns false, leaving them incomplete, once
+    // they pass `budget` bytes, which the stuffed bytes then pass too.
+    bool code(JpegScanBits& bits, const JpegScanTables& tables, int threads = jpegEncoderThreads(),
+              size_t budget = std::numeric_limits<size_t>::max()) const;
     bool keepsCoefficients() const { return keepsSteps_; }
     // Bytes held, and those of them kept in the row storage.
     size_t memoryBytes() const;
@@ -102,12 +115,14 @@ class JpegPreparedScan {
 
   private:
     // Codes the rows of blocks [begin, end), asking stop() after each; false when it said so.
-    template <typename Writer, typename Stop>
-    bool codeRows(Writer& writer, int begin, int end, const JpegScanTables& tables,
+    template <typename Stop>
+    bool codeRows(JpegPackedBits& bits, int begin, int end, const JpegScanTables& tables,
                   const JpegStepTable& steps, int32_t predictors[3], Stop&& stop) const;
     // The quantised Y, Cb and Cr blocks at one position, from the steps.
     void quantizeSteps(size_t block, const JpegScanTables& tables, const JpegStepTable& steps,
                        int32_t zigzag[3][64], uint64_t nonZero[3]) const;
+    // The first block in [from, end) with an escaped coefficient, or end.
+    size_t nextEscapedBlock(size_t from, size_t end) const;
     // The rows of blocks at the end whose steps can be kept in rowStorage.
     int reusableBlockRows(int height, std::span<uint8_t> rowStorage, size_t rowStride) const;
     // The steps of the first block of a row of blocks.

@@ -76,7 +76,8 @@ uint64_t quantizeStepsPortable(const int16_t* steps, const int32_t* offsets, con
     return nonZero & ~uint64_t{1};
 }
 
-uint64_t stepsNonZeroPortable(const int16_t* steps, const int16_t* limits) {
+[[gnu::always_inline]] inline uint64_t stepsNonZeroPortable(const int16_t* steps,
+                                                            const int16_t* limits) {
     uint64_t nonZero = 0;
     for (int k = 1; k < 64; ++k) {
         const int32_t h = steps[k];
@@ -85,6 +86,13 @@ uint64_t stepsNonZeroPortable(const int16_t* steps, const int16_t* limits) {
         nonZero |= static_cast<uint64_t>(magnitude > limits[k]) << k;
     }
     return nonZero;
+}
+
+void stepsNonZeroBlocksPortable(const int16_t* steps, size_t count, const int16_t* const* limits,
+                                uint64_t* masks) {
+    for (size_t i = 0; i < 3 * count; ++i) {
+        masks[i] = stepsNonZeroPortable(steps + 64 * i, limits[i % 3]);
+    }
 }
 
 #if defined(__x86_64__)
@@ -159,9 +167,10 @@ __attribute__((target("avx2"))) uint64_t quantizeStepsAvx2(const int16_t* steps,
     return nonZero & ~uint64_t{1};
 }
 
-__attribute__((target("avx2"))) uint64_t stepsNonZeroAvx2(const int16_t* steps,
-                                                          const int16_t* limits) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t stepsNonZeroAvx2(
+    const int16_t* steps, const int16_t* limits) {
     __m256i over[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 16 * i));
         const __m256i limit = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits + 16 * i));
@@ -175,19 +184,42 @@ __attribute__((target("avx2"))) uint64_t stepsNonZeroAvx2(const int16_t* steps,
         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
     return nonZero & ~uint64_t{1};
 }
+
+__attribute__((target("avx2"))) uint64_t stepsNonZeroOneAvx2(const int16_t* steps,
+                                                             const int16_t* limits) {
+    return stepsNonZeroAvx2(steps, limits);
+}
+
+__attribute__((target("avx2"))) void stepsNonZeroBlocksAvx2(const int16_t* steps, size_t count,
+                                                            const int16_t* const* limits,
+                                                            uint64_t* masks) {
+    for (size_t block = 0; block < count; ++block, steps += 192, masks += 3) {
+        masks[0] = stepsNonZeroAvx2(steps, limits[0]);
+        masks[1] = stepsNonZeroAvx2(steps + 64, limits[1]);
+        masks[2] = stepsNonZeroAvx2(steps + 128, limits[2]);
+    }
+}
 #endif
+
+uint64_t stepsNonZeroOnePortable(const int16_t* steps, const int16_t* limits) {
+    return stepsNonZeroPortable(steps, limits);
+}
 
 struct Kernels {
     JpegToStepsKernel toSteps;
     JpegQuantizeStepsKernel quantize;
     JpegStepsNonZeroKernel nonZero;
+    JpegStepsNonZeroBlocksKernel nonZeroBlocks;
 };
 
 Kernels selectKernels() {
 #if defined(__x86_64__)
-    if (cpuHasAvx2()) return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroAvx2};
+    if (cpuHasAvx2()) {
+        return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroOneAvx2, stepsNonZeroBlocksAvx2};
+    }
 #endif
-    return {toStepsPortable, quantizeStepsPortable, stepsNonZeroPortable};
+    return {toStepsPortable, quantizeStepsPortable, stepsNonZeroOnePortable,
+            stepsNonZeroBlocksPortable};
 }
 
 const Kernels kKernels = selectKernels();
@@ -206,6 +238,11 @@ uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
 
 uint64_t jpegStepsNonZero(const int16_t steps[64], const int16_t limits[64]) {
     return kKernels.nonZero(steps, limits);
+}
+
+void jpegStepsNonZeroBlocks(const int16_t* steps, size_t count, const int16_t* const limits[3],
+                            uint64_t* masks) {
+    kKernels.nonZeroBlocks(steps, count, limits, masks);
 }
 
 void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
@@ -239,17 +276,21 @@ JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
             table.factors[cls][k] = factor;
             // floor((|h| + 2Q - e) / 4Q) is 0 exactly when |h| < 2Q + e.
             table.limits[cls][k] = static_cast<int16_t>(2 * q + e - 1);
+            const uint64_t divisor = 4 * static_cast<uint64_t>(q);
+            table.multipliers[cls][k] =
+                static_cast<uint32_t>(((uint64_t{1} << 32) + divisor - 1) / divisor);
         }
     }
     return table;
 }
 
 std::vector<JpegStepKernels> jpegStepKernels() {
-    std::vector<JpegStepKernels> kernels = {
-        {"portable", toStepsPortable, quantizeStepsPortable, stepsNonZeroPortable}};
+    std::vector<JpegStepKernels> kernels = {{"portable", toStepsPortable, quantizeStepsPortable,
+                                             stepsNonZeroOnePortable, stepsNonZeroBlocksPortable}};
 #if defined(__x86_64__)
     if (cpuHasAvx2()) {
-        kernels.push_back({"avx2", toStepsAvx2, quantizeStepsAvx2, stepsNonZeroAvx2});
+        kernels.push_back(
+            {"avx2", toStepsAvx2, quantizeStepsAvx2, stepsNonZeroOneAvx2, stepsNonZeroBlocksAvx2});
     }
 #endif
     return kernels;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,12 +43,25 @@ bool toJpegSteps(const float zigzagCoefficients[64], int16_t steps[64], uint32_t
 //
 // `limits` is the largest |step| that quantises to 0, 2Q + e - 1: what finding a block's non-zero
 // values takes without quantising the others.
+//
+// `multipliers` are ceil(2^32 / 4Q), with which (x * multiplier) >> 32 is the exact quotient
+// floor(x / 4Q) for every x below 2^16 (the error x * (multiplier - 2^32 / 4Q) / 2^32 stays
+// below 2^-16, less than the 1 / 4Q that separates a quotient from the next): the scalar coder's
+// way to the same values, without the float conversions.
 struct JpegStepTable {
     alignas(32) std::array<std::array<int32_t, 64>, 2> offsets;
     alignas(32) std::array<std::array<float, 64>, 2> factors;
     alignas(32) std::array<std::array<int16_t, 64>, 2> limits;
+    alignas(32) std::array<std::array<uint32_t, 64>, 2> multipliers;
 };
 JpegStepTable makeJpegStepTable(const JpegScanTables& tables);
+
+// The magnitude of the quantised value of a step of magnitude `magnitude` (at most 32,000, as
+// every step that is not an escape), as quantizeJpegStep gives it.
+inline uint32_t quantizeJpegStepMagnitude(uint32_t magnitude, int32_t offset, uint32_t multiplier) {
+    const auto x = static_cast<uint64_t>(magnitude + static_cast<uint32_t>(offset));
+    return static_cast<uint32_t>((x * multiplier) >> 32);
+}
 
 // The quantised value of one step with its class's offset and factor, as quantizeJpegSteps
 // gives it.
@@ -61,6 +75,11 @@ inline int32_t quantizeJpegStep(int32_t step, int32_t offset, float factor) {
 // class's limits: bit k for zigzag position k (1..63), as quantizeJpegSteps returns them (but
 // without escaped coefficients, whose bits are 0).
 uint64_t jpegStepsNonZero(const int16_t steps[64], const int16_t limits[64]);
+
+// jpegStepsNonZero of `count` blocks of three components (192 steps a block), with the limits of
+// each component: masks[3 * block + component].
+void jpegStepsNonZeroBlocks(const int16_t* steps, size_t count, const int16_t* const limits[3],
+                            uint64_t* masks);
 
 // Quantises the steps of one block into zigzag values with one class of the table (escaped
 // coefficients come out wrong and are fixed by the caller). Returns the AC coefficients that are
@@ -80,11 +99,14 @@ using JpegToStepsKernel = bool (*)(const float*, int16_t*, uint32_t, std::vector
 using JpegQuantizeStepsKernel = uint64_t (*)(const int16_t*, const int32_t*, const float*,
                                              int32_t*);
 using JpegStepsNonZeroKernel = uint64_t (*)(const int16_t*, const int16_t*);
+using JpegStepsNonZeroBlocksKernel = void (*)(const int16_t*, size_t, const int16_t* const*,
+                                              uint64_t*);
 struct JpegStepKernels {
     const char* name;
     JpegToStepsKernel toSteps;
     JpegQuantizeStepsKernel quantize;
     JpegStepsNonZeroKernel nonZero;
+    JpegStepsNonZeroBlocksKernel nonZeroBlocks;
 };
 std::vector<JpegStepKernels> jpegStepKernels();
 
