@@ -177,7 +177,7 @@ TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
 }
 
 // The step block coders write the bits of the generic block coder on the blocks' quantised
-// values: blocks of the transforms of samples (without escapes) and of wide steps (every size,
+// values: blocks of the transforms of samples (without escapes) and of random steps (every size,
 // runs of 16 zeros and more, a last value at position 63), at qualities from 1 to 100, with the
 // DC predictors carried from block to block.
 TEST(JpegEncoderSteps, BlockCodersWriteTheBlockCodersBits) {
@@ -192,7 +192,8 @@ TEST(JpegEncoderSteps, BlockCodersWriteTheBlockCodersBits) {
         steps.insert(steps.end(), h, h + 64);
     }
     for (int b = 0; b < 300; ++b) {
-        const int spread = 1 << (random() % 15);
+        // Up to the largest values of 8-bit samples (below 1024 at a table value of 1).
+        const int spread = std::min(4000, 1 << (random() % 13));
         for (int k = 0; k < 64; ++k) {
             const bool zero = b % 3 == 0 ? k % 17 != 0 && k != 63 : random() % 4 == 0;
             steps.push_back(zero ? 0

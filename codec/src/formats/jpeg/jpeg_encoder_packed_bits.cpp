@@ -1,11 +1,34 @@
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
 
 namespace codec {
 
+JpegPackedBits::JpegPackedBits(const JpegPackedBits& other)
+    : length_(other.length_), acc_(other.acc_), pending_(other.pending_) {
+    if (length_ == 0) return;
+    grow(length_);
+    std::memcpy(bytes_.get(), other.bytes_.get(), length_);
+}
+
+void JpegPackedBits::swap(JpegPackedBits& other) noexcept {
+    std::swap(bytes_, other.bytes_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(length_, other.length_);
+    std::swap(acc_, other.acc_);
+    std::swap(pending_, other.pending_);
+}
+
 void JpegPackedBits::grow(size_t required) {
-    bytes_.resize(std::max(required, bytes_.size() * 2));
+    const size_t capacity = std::max(required, capacity_ * 2);
+    void* grown = std::realloc(bytes_.get(), capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    bytes_.release();
+    bytes_.reset(static_cast<uint8_t*>(grown));
+    capacity_ = capacity;
 }
 
 void JpegPackedBits::put(uint32_t bits, int n) {

@@ -2,10 +2,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
-
-#include "util/uninitialised_allocator.h"
 
 namespace codec {
 
@@ -19,6 +18,15 @@ namespace codec {
 // pending, so that no put overflows the accumulator.
 class JpegPackedBits {
   public:
+    JpegPackedBits() = default;
+    JpegPackedBits(const JpegPackedBits& other);
+    JpegPackedBits(JpegPackedBits&& other) noexcept { swap(other); }
+    JpegPackedBits& operator=(JpegPackedBits other) noexcept {
+        swap(other);
+        return *this;
+    }
+    void swap(JpegPackedBits& other) noexcept;
+
     // The state of a run of puts, kept in locals (registers) by the coder; the bits object must
     // not be used until the cursor is closed.
     class Cursor {
@@ -48,7 +56,7 @@ class JpegPackedBits {
         void close() {
             owner_.acc_ = acc_;
             owner_.pending_ = pending_;
-            owner_.length_ = static_cast<size_t>(p_ - owner_.bytes_.data());
+            owner_.length_ = static_cast<size_t>(p_ - owner_.bytes_.get());
         }
 
       private:
@@ -61,7 +69,7 @@ class JpegPackedBits {
     // Ensures room for `bytes` more whole bytes before the next puts.
     void reserve(size_t bytes) {
         // A flush stores eight bytes wherever it stands.
-        if (bytes_.size() - length_ < bytes + 8) grow(length_ + bytes + 8);
+        if (capacity_ - length_ < bytes + 8) grow(length_ + bytes + 8);
     }
     // Forgets every bit; the storage stays for the next use.
     void clear() {
@@ -77,15 +85,20 @@ class JpegPackedBits {
     void finish();
 
     // The whole bytes so far (every bit once finish() has run).
-    std::span<const uint8_t> bytes() const { return {bytes_.data(), length_}; }
+    std::span<const uint8_t> bytes() const { return {bytes_.get(), length_}; }
     size_t length() const { return length_; }
     int pendingBits() const { return pending_; }
 
   private:
-    uint8_t* end() { return bytes_.data() + length_; }
+    uint8_t* end() { return bytes_.get() + length_; }
     void grow(size_t required);
 
-    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes_;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // Grown without being filled: only written bytes are read.
+    std::unique_ptr<uint8_t[], Free> bytes_;
+    size_t capacity_ = 0;
     size_t length_ = 0;
     uint64_t acc_ = 0;  // the pending bits are its low `pending_` bits
     int pending_ = 0;

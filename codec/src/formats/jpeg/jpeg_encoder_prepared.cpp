@@ -78,7 +78,7 @@ size_t JpegPreparedImage::encodedLength(int quality, size_t stopAfter) const {
     const std::span<const uint8_t> unstuffed = bits_.scan.bytes();
     const size_t length = fixed + unstuffed.size() + countJpegStuffing(unstuffed);
     if (length <= stopAfter) {
-        std::swap(bits_.scan, kept_);
+        bits_.scan.swap(kept_);
         keptQuality_ = tables.quality();
     }
     return length;
