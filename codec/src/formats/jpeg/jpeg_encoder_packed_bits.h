@@ -39,9 +39,10 @@ class JpegPackedBits {
             acc_ = (acc_ << n) | bits;
             pending_ += n;
         }
-        // Stores the whole bytes pending (there must be at least one bit pending).
+        // Stores the whole bytes pending.
         [[gnu::always_inline]] void flush() {
-            const uint64_t left = acc_ << (64 - pending_);
+            // Two shifts, as none may be by 64 when nothing is pending.
+            const uint64_t left = acc_ << (63 - pending_) << 1;
             const uint64_t word =
                 std::endian::native == std::endian::little ? __builtin_bswap64(left) : left;
             __builtin_memcpy(p_, &word, 8);
