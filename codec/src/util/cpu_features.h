@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace codec {
 
 // Whether the processor runs AVX2 code: the kernels that have an AVX2 form choose it by this
@@ -7,6 +11,20 @@ namespace codec {
 inline bool cpuHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// Whether the processor also has the bit-manipulation instructions that come with AVX2 (BMI1,
+// BMI2 and LZCNT), for the kernels that use them beside AVX2.
+inline bool cpuHasAvx2BitManipulation() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    // LZCNT is bit 5 of ECX in the extended leaf 0x80000001 (not every compiler's builtin
+    // check names it).
+    const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
+    return cpuHasAvx2() && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && lzcnt;
 #else
     return false;
 #endif

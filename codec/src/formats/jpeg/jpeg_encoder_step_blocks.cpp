@@ -56,15 +56,11 @@ __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void encodeAvx2(JpegPackedBits& b
     encodeBlocks(bits, steps, count, coding, predictors);
 }
 
-bool hasAvx2AndBitManipulation() {
-    return cpuHasAvx2() && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("lzcnt");
-}
 #endif
 
 JpegStepBlocksKernel selectKernel() {
 #if defined(__x86_64__)
-    if (hasAvx2AndBitManipulation()) return encodeAvx2;
+    if (cpuHasAvx2BitManipulation()) return encodeAvx2;
 #endif
     return encodePortable;
 }
@@ -81,7 +77,7 @@ void encodeJpegStepBlocks(JpegPackedBits& bits, const int16_t* steps, size_t cou
 std::vector<JpegStepBlocksKernels> jpegStepBlocksKernels() {
     std::vector<JpegStepBlocksKernels> kernels = {{"portable", encodePortable}};
 #if defined(__x86_64__)
-    if (hasAvx2AndBitManipulation()) kernels.push_back({"avx2", encodeAvx2});
+    if (cpuHasAvx2BitManipulation()) kernels.push_back({"avx2", encodeAvx2});
 #endif
     return kernels;
 }
