@@ -170,7 +170,6 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
         }
         const int batchParts = std::max(1, std::min(parts, count / kRowsPerPart));
         ThreadPool::shared().run(batchParts, [&](int part) {
-            alignas(32) float coefficients[64];
             Found& mine = found[static_cast<size_t>(part)];
             for (int r = partBegin(part, batchParts, count);
                  r < partBegin(part + 1, batchParts, count); ++r) {
@@ -180,10 +179,9 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
                 for (int bx = 0; bx < blocksX_; ++bx, ++block) {
                     bool escaped = false;
                     for (int c = 0; c < 3; ++c, h += 64) {
-                        forwardDctBlock(planes + c * 8 * stride_ + bx * 8, stride_, coefficients);
                         const size_t at = block * 192 + static_cast<size_t>(64 * c);
-                        escaped |=
-                            toJpegSteps(coefficients, h, static_cast<uint32_t>(at), mine.escapes);
+                        escaped |= transformToJpegSteps(planes + c * 8 * stride_ + bx * 8, stride_,
+                                                        h, static_cast<uint32_t>(at), mine.escapes);
                     }
                     if (escaped) mine.blocks.push_back(block);
                 }
