@@ -350,9 +350,10 @@ __attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* sam
 }
 
 // For the 16-bit zigzag gather: each of the four output vectors (zigzag positions 16j to
-// 16j + 15, eight a 128-bit lane) is put together from the four vectors holding natural rows 2p
-// (low lane) and 2p + 1 (high lane), used as they are (v = 0) and with their lanes swapped
-// (v = 1), since a byte shuffle stays within its lane. A mask byte of 0x80 gives 0.
+// 16j + 15, eight a 128-bit lane) is put together from the four vectors that packing rows 2p and
+// 2p + 1 gives (columns 0 to 3 of both rows in the low lane, 4 to 7 in the high one), used as
+// they are (v = 0) and with their lanes swapped (v = 1), since a byte shuffle stays within its
+// lane. A mask byte of 0x80 gives 0.
 struct ZigzagShuffles {
     alignas(32) int8_t masks[4][4][2][32];
     bool used[4][4][2];
@@ -371,10 +372,11 @@ constexpr ZigzagShuffles makeZigzagShuffles() {
             const int lane = e / 8;
             const int n = kZigzagToNatural[16 * j + e];
             const int p = n / 16;
-            const int v = (n / 8) % 2 != lane ? 1 : 0;
+            const int v = n % 8 / 4 != lane ? 1 : 0;
+            const int at = 2 * (n / 8 % 2 * 4 + n % 4);
             s.used[j][p][v] = true;
-            s.masks[j][p][v][2 * e] = static_cast<int8_t>(2 * (n % 8));
-            s.masks[j][p][v][2 * e + 1] = static_cast<int8_t>(2 * (n % 8) + 1);
+            s.masks[j][p][v][2 * e] = static_cast<int8_t>(at);
+            s.masks[j][p][v][2 * e + 1] = static_cast<int8_t>(at + 1);
         }
     }
     return s;
@@ -387,7 +389,7 @@ const JpegStepUnits kNaturalUnits = makeJpegStepUnits(true);
 // The transform's column pass fused with the steps: the coefficients stay in registers in
 // natural order, their steps are made with the units in natural order by the arithmetic of
 // toJpegSteps, and only the 16-bit steps are put into zigzag order. A block that escapes (rare)
-// is transformed again into stored coefficients for the escapes' floats.
+// is done again by the two passes, for the escapes' floats.
 __attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples, size_t stride,
                                                           int16_t* steps, uint32_t firstIndex,
                                                           std::vector<JpegStepEscape>& escapes) {
@@ -401,14 +403,23 @@ __attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples,
     for (int p = 0; p < 4; ++p) {
         __m256 bad0, bad1;
         const int at = 16 * p;
-        const __m256i h0 = jpegStepLanesAvx2(m[2 * p], kNaturalUnits.inverse.data() + at,
-                                             kNaturalUnits.exact.data() + at, bad0);
-        const __m256i h1 = jpegStepLanesAvx2(m[2 * p + 1], kNaturalUnits.inverse.data() + at + 8,
-                                             kNaturalUnits.exact.data() + at + 8, bad1);
+        // Only rows 0 and 4 hold positions whose unit is 4.
+        const __m256i h0 =
+            p % 2 == 0 ? jpegStepLanesFastAvx2<true>(m[2 * p], kNaturalUnits.inverse.data() + at,
+                                                     kNaturalUnits.exact.data() + at, bad0)
+                       : jpegStepLanesFastAvx2<false>(m[2 * p], kNaturalUnits.inverse.data() + at,
+                                                      kNaturalUnits.exact.data() + at, bad0);
+        const __m256i h1 =
+            jpegStepLanesFastAvx2<false>(m[2 * p + 1], kNaturalUnits.inverse.data() + at + 8,
+                                         kNaturalUnits.exact.data() + at + 8, bad1);
         anyBad = _mm256_or_ps(anyBad, _mm256_or_ps(bad0, bad1));
-        // packs works within 128-bit lanes: row 2p to the low lane, row 2p + 1 to the high one.
-        rows[0][p] = _mm256_permute4x64_epi64(_mm256_packs_epi32(h0, h1), 0xD8);
+        rows[0][p] = _mm256_packs_epi32(h0, h1);
         rows[1][p] = _mm256_permute4x64_epi64(rows[0][p], 0x4E);
+    }
+    if (_mm256_movemask_ps(anyBad) != 0) [[unlikely]] {
+        alignas(32) float coefficients[64];
+        forwardDctAvx2(samples, stride, coefficients);
+        return toJpegSteps(coefficients, steps, firstIndex, escapes);
     }
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
@@ -425,16 +436,7 @@ __attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples,
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 16 * j), out);
     }
-    if (_mm256_movemask_ps(anyBad) == 0) [[likely]]
-        return false;
-    alignas(32) float coefficients[64];
-    forwardDctAvx2(samples, stride, coefficients);
-    for (int k = 0; k < 64; ++k) {
-        if (steps[k] == kJpegStepEscape) {
-            escapes.push_back({firstIndex + static_cast<uint32_t>(k), coefficients[k]});
-        }
-    }
-    return true;
+    return false;
 }
 
 __attribute__((target("avx2"))) uint64_t quantizeAvx2(const float* coefficients,

@@ -71,6 +71,32 @@ bool toJpegStepsPortable(const float* zigzagCoefficients, int16_t* steps, uint32
     return _mm256_blendv_epi8(signedStep, _mm256_set1_epi32(kJpegStepEscape),
                               _mm256_castps_si256(bad));
 }
+
+// jpegStepLanesAvx2 for a block that will be done again by it if any lane escapes: the steps
+// where no lane escapes and the same `bad`, in fewer operations. c x (1/u) keeps the sign of c
+// (a product's magnitude does not depend on the signs), so floor + ceil of it is the step with
+// its sign; and only positions whose unit is 4 (kMayBeExact) can be settled on an integer.
+template <bool kMayBeExact>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i jpegStepLanesFastAvx2(
+    __m256 c, const float* inverse, const uint32_t* exactUnits, __m256& bad) {
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 signedG = _mm256_mul_ps(c, _mm256_load_ps(inverse));
+    const __m256 g = _mm256_and_ps(signedG, absMask);
+    const __m256 nearest = _mm256_round_ps(g, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 distance = _mm256_and_ps(_mm256_sub_ps(g, nearest), absMask);
+    __m256 near = _mm256_and_ps(
+        _mm256_cmp_ps(g, zero, _CMP_GT_OQ),
+        _mm256_cmp_ps(distance, _mm256_mul_ps(nearest, _mm256_set1_ps(kJpegStepMargin)),
+                      _CMP_LE_OQ));
+    if constexpr (kMayBeExact) {
+        const __m256 exact = _mm256_load_ps(reinterpret_cast<const float*>(exactUnits));
+        near =
+            _mm256_andnot_ps(_mm256_and_ps(_mm256_cmp_ps(distance, zero, _CMP_EQ_OQ), exact), near);
+    }
+    bad = _mm256_or_ps(near, _mm256_cmp_ps(g, _mm256_set1_ps(kJpegMaxStepUnits), _CMP_GT_OQ));
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_floor_ps(signedG), _mm256_ceil_ps(signedG)));
+}
 #endif
 
 }  // namespace codec
