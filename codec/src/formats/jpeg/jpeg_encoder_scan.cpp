@@ -74,24 +74,29 @@ int jpegEncoderThreads() {
 JpegStrip::JpegStrip(int width, int padded)
     : width_(width), stride_(padded), samples_(static_cast<size_t>(3 * 8) * padded) {}
 
-void JpegStrip::read(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv) {
-    int8_t* y = samples_.data();
-    int8_t* cb = y + 8 * stride_;
-    int8_t* cr = cb + 8 * stride_;
+void readJpegStrip(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv, int width, int stride,
+                   int8_t* planes) {
+    int8_t* y = planes;
+    int8_t* cb = y + 8 * stride;
+    int8_t* cr = cb + 8 * stride;
     for (int r = 0; r < 8; ++r) {
         const int source = blockRow * 8 + r;
-        const size_t offset = static_cast<size_t>(r) * stride_;
+        const size_t offset = static_cast<size_t>(r) * stride;
         if (source >= rows.height) {
             // Below the image: repeat its last row.
-            const size_t last = offset - stride_;
-            std::memcpy(y + offset, y + last, stride_);
-            std::memcpy(cb + offset, cb + last, stride_);
-            std::memcpy(cr + offset, cr + last, stride_);
+            const size_t last = offset - stride;
+            std::memcpy(y + offset, y + last, stride);
+            std::memcpy(cb + offset, cb + last, stride);
+            std::memcpy(cr + offset, cr + last, stride);
             continue;
         }
-        convertJpegRow(rows.row(source), width_, rows.channels, rows.alpha, rows.background, rgbYuv,
-                       y + offset, cb + offset, cr + offset, stride_);
+        convertJpegRow(rows.row(source), width, rows.channels, rows.alpha, rows.background, rgbYuv,
+                       y + offset, cb + offset, cr + offset, stride);
     }
+}
+
+void JpegStrip::read(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv) {
+    readJpegStrip(rows, blockRow, rgbYuv, width_, stride_, samples_.data());
 }
 
 void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables& tables) {
@@ -131,14 +136,13 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     blocksY_ = (rows.height + 7) / 8;
     blocks_ = static_cast<size_t>(blocksX_) * blocksY_;
     const size_t stripSamples = static_cast<size_t>(24) * stride_;
-    JpegStrip strip(rows.width, stride_);
     // Escapes are found by 32-bit indices among the steps.
     if (static_cast<int64_t>(blocks_) * 64 > coefficientPixelLimit ||
         blocks_ * 192 > std::numeric_limits<uint32_t>::max()) {
         samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
         for (int by = 0; by < blocksY_; ++by) {
-            strip.read(rows, by, rgbYuv.data());
-            std::memcpy(samples_.get() + by * stripSamples, strip.plane(0), stripSamples);
+            readJpegStrip(rows, by, rgbYuv.data(), rows.width, stride_,
+                          samples_.get() + by * stripSamples);
         }
         return;
     }
@@ -165,8 +169,8 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     for (int first = 0; first < blocksY_; first += batchRows) {
         const int count = std::min(batchRows, blocksY_ - first);
         for (int r = 0; r < count; ++r) {
-            strip.read(rows, first + r, rgbYuv.data());
-            std::memcpy(batch.data() + r * stripSamples, strip.plane(0), stripSamples);
+            readJpegStrip(rows, first + r, rgbYuv.data(), rows.width, stride_,
+                          batch.data() + r * stripSamples);
         }
         const int batchParts = std::max(1, std::min(parts, count / kRowsPerPart));
         ThreadPool::shared().run(batchParts, [&](int part) {
