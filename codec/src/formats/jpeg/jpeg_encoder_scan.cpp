@@ -156,10 +156,11 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     steps_.reset(static_cast<int16_t*>(
         allocatePrepared(static_cast<size_t>(splitRow_) * blocksX_ * 192 * sizeof(int16_t))));
     escapedBlocks_.assign((blocks_ + 63) / 64, 0);
-    // A batch is small beside the steps (8 rows of blocks a part), as it is held with them.
+    // A batch is small beside the steps (8 rows of blocks a part), as it is held with them; on
+    // one thread it is one row of blocks, whose samples are still in the cache when transformed.
     constexpr int kRowsPerPart = 8;
     const int parts = std::max(1, threads);
-    const int batchRows = std::min(blocksY_, parts * kRowsPerPart);
+    const int batchRows = std::min(blocksY_, parts == 1 ? 1 : parts * kRowsPerPart);
     std::vector<int8_t> batch(static_cast<size_t>(batchRows) * stripSamples);
     struct Found {
         std::vector<JpegStepEscape> escapes;
