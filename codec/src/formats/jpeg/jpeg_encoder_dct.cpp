@@ -386,10 +386,10 @@ constexpr ZigzagShuffles kZigzagShuffles = makeZigzagShuffles();
 
 const JpegStepUnits kNaturalUnits = makeJpegStepUnits(true);
 
-// The transform's column pass fused with the steps: the coefficients stay in registers in
-// natural order, their steps are made with the units in natural order by the arithmetic of
-// toJpegSteps, and only the 16-bit steps are put into zigzag order. A block that escapes (rare)
-// is done again by the two passes, for the escapes' floats.
+// The transform fused with the steps: the coefficients stay in registers in natural order, get
+// their steps with the units in natural order, and only the 16-bit steps are put into zigzag
+// order. A block that escapes (rare) is done again by the two passes, which keep the escapes'
+// floats.
 __attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples, size_t stride,
                                                           int16_t* steps, uint32_t firstIndex,
                                                           std::vector<JpegStepEscape>& escapes) {
