@@ -9,6 +9,7 @@
 #include "formats/jpeg/jpeg_encoder_color.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
+#include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_stuffing.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 #include "jpeg/jpeg_encoder_reference.h"
@@ -122,6 +123,10 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
          [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); },
          [](const int8_t* s, size_t stride, const float* d, int32_t* z) {
              return transformQuantizeBlock(s, stride, d, z);
+         },
+         [](const int8_t* s, size_t stride, int16_t* h, uint32_t first,
+            std::vector<JpegStepEscape>& e) {
+             return transformToJpegSteps(s, stride, h, first, e);
          }});
     for (const JpegDctKernels& kernel : kernels) {
         SCOPED_TRACE(kernel.name);
@@ -159,6 +164,66 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
                       expectedNonZero);
             ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
                       std::vector<int32_t>(expected, expected + 64));
+        }
+    }
+}
+
+// The transform straight to steps gives the steps, escapes (indices, floats and order) and
+// result of the portable transform followed by the portable steps, for every kernel: on random
+// samples of several spreads, flat blocks, blocks of only 127 and -128, and blocks that escape.
+TEST(JpegEncoderDct, TransformToStepsMatchesTheTwoPasses) {
+    std::vector<JpegDctKernels> kernels = jpegDctKernels();
+    kernels.push_back({"selected", nullptr, nullptr, nullptr,
+                       [](const int8_t* s, size_t stride, int16_t* h, uint32_t first,
+                          std::vector<JpegStepEscape>& e) {
+                           return transformToJpegSteps(s, stride, h, first, e);
+                       }});
+    const JpegDctKernel dct = kernels.front().dct;
+    const JpegToStepsKernel toSteps = jpegStepKernels().front().toSteps;
+    constexpr int kStride = 11;
+    std::vector<std::array<int8_t, 8 * kStride>> blocks;
+    std::mt19937 random(17);
+    for (int v = -128; v <= 127; ++v) blocks.emplace_back().fill(static_cast<int8_t>(v));
+    for (int i = 0; i < 2000; ++i) {
+        for (int8_t& s : blocks.emplace_back()) s = random() % 2 ? 127 : -128;
+    }
+    for (int i = 0; i < 60000; ++i) {
+        const int spread = i % 4 == 0 ? 256 : i % 4 == 1 ? 1 + i % 40 : i % 4 == 2 ? 3 : 2;
+        const int base = static_cast<int>(random() % 256) - 128;
+        for (int8_t& s : blocks.emplace_back()) {
+            s = static_cast<int8_t>(
+                std::clamp(base + static_cast<int>(random() % spread) - spread / 2, -128, 127));
+        }
+    }
+    std::vector<int16_t> expected(blocks.size() * 64);
+    std::vector<JpegStepEscape> expectedEscapes;
+    std::vector<bool> expectedEscaped(blocks.size());
+    size_t escapedBlocks = 0;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        alignas(32) float coefficients[64];
+        dct(blocks[b].data(), kStride, coefficients);
+        expectedEscaped[b] = toSteps(coefficients, expected.data() + 64 * b,
+                                     static_cast<uint32_t>(64 * b), expectedEscapes);
+        escapedBlocks += expectedEscaped[b];
+    }
+    // Enough blocks escape, some with more than one coefficient.
+    ASSERT_GT(escapedBlocks, 100u);
+    ASSERT_GT(expectedEscapes.size(), escapedBlocks);
+    for (const JpegDctKernels& kernel : kernels) {
+        SCOPED_TRACE(kernel.name);
+        std::vector<int16_t> steps(blocks.size() * 64, 12345);
+        std::vector<JpegStepEscape> escapes;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            ASSERT_EQ(kernel.transformSteps(blocks[b].data(), kStride, steps.data() + 64 * b,
+                                            static_cast<uint32_t>(64 * b), escapes),
+                      expectedEscaped[b])
+                << b;
+        }
+        ASSERT_EQ(steps, expected);
+        ASSERT_EQ(escapes.size(), expectedEscapes.size());
+        for (size_t e = 0; e < escapes.size(); ++e) {
+            ASSERT_EQ(escapes[e].index, expectedEscapes[e].index) << e;
+            ASSERT_EQ(std::memcmp(&escapes[e].value, &expectedEscapes[e].value, 4), 0) << e;
         }
     }
 }

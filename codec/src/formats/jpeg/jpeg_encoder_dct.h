@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/jpeg/jpeg_encoder_steps.h"
+
 namespace codec {
 
 // Forward DCT and quantisation of the JPEG encoder. The transform is the scaled floating-point
@@ -34,6 +36,11 @@ uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDiv
 uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
                                 const float naturalDivisors[64], int32_t zigzag[64]);
 
+// The transform of a block straight to its steps: the steps and escapes of
+// toJpegSteps(forwardDctBlock(...)) without the coefficients stored between.
+bool transformToJpegSteps(const int8_t* samples, size_t stride, int16_t steps[64],
+                          uint32_t firstIndex, std::vector<JpegStepEscape>& escapes);
+
 // The kernels behind the block functions, for the tests: a portable one and, where the processor
 // has them, wider ones; the block functions use the widest.
 using JpegDctKernel = void (*)(const int8_t* samples, size_t stride, float* zigzagCoefficients);
@@ -41,11 +48,15 @@ using JpegQuantizeKernel = uint64_t (*)(const float* zigzagCoefficients,
                                         const float* zigzagDivisors, int32_t* zigzag);
 using JpegTransformQuantizeKernel = uint64_t (*)(const int8_t* samples, size_t stride,
                                                  const float* naturalDivisors, int32_t* zigzag);
+using JpegTransformStepsKernel = bool (*)(const int8_t* samples, size_t stride, int16_t* steps,
+                                          uint32_t firstIndex,
+                                          std::vector<JpegStepEscape>& escapes);
 struct JpegDctKernels {
     const char* name;
     JpegDctKernel dct;
     JpegQuantizeKernel quantize;
     JpegTransformQuantizeKernel transformQuantize;
+    JpegTransformStepsKernel transformSteps;
 };
 std::vector<JpegDctKernels> jpegDctKernels();
 

@@ -76,24 +76,29 @@ int jpegEncoderThreads() {
 JpegStrip::JpegStrip(int width, int padded)
     : width_(width), stride_(padded), samples_(static_cast<size_t>(3 * 8) * padded) {}
 
-void JpegStrip::read(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv) {
-    int8_t* y = samples_.data();
-    int8_t* cb = y + 8 * stride_;
-    int8_t* cr = cb + 8 * stride_;
+void readJpegStrip(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv, int width, int stride,
+                   int8_t* planes) {
+    int8_t* y = planes;
+    int8_t* cb = y + 8 * stride;
+    int8_t* cr = cb + 8 * stride;
     for (int r = 0; r < 8; ++r) {
         const int source = blockRow * 8 + r;
-        const size_t offset = static_cast<size_t>(r) * stride_;
+        const size_t offset = static_cast<size_t>(r) * stride;
         if (source >= rows.height) {
             // Below the image: repeat its last row.
-            const size_t last = offset - stride_;
-            std::memcpy(y + offset, y + last, stride_);
-            std::memcpy(cb + offset, cb + last, stride_);
-            std::memcpy(cr + offset, cr + last, stride_);
+            const size_t last = offset - stride;
+            std::memcpy(y + offset, y + last, stride);
+            std::memcpy(cb + offset, cb + last, stride);
+            std::memcpy(cr + offset, cr + last, stride);
             continue;
         }
-        convertJpegRow(rows.row(source), width_, rows.channels, rows.alpha, rows.background, rgbYuv,
-                       y + offset, cb + offset, cr + offset, stride_);
+        convertJpegRow(rows.row(source), width, rows.channels, rows.alpha, rows.background, rgbYuv,
+                       y + offset, cb + offset, cr + offset, stride);
     }
+}
+
+void JpegStrip::read(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv) {
+    readJpegStrip(rows, blockRow, rgbYuv, width_, stride_, samples_.data());
 }
 
 void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables& tables) {
@@ -133,14 +138,13 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     blocksY_ = (rows.height + 7) / 8;
     blocks_ = static_cast<size_t>(blocksX_) * blocksY_;
     const size_t stripSamples = static_cast<size_t>(24) * stride_;
-    JpegStrip strip(rows.width, stride_);
     // Escapes are found by 32-bit indices among the steps.
     if (static_cast<int64_t>(blocks_) * 64 > coefficientPixelLimit ||
         blocks_ * 192 > std::numeric_limits<uint32_t>::max()) {
         samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
         for (int by = 0; by < blocksY_; ++by) {
-            strip.read(rows, by, rgbYuv.data());
-            std::memcpy(samples_.get() + by * stripSamples, strip.plane(0), stripSamples);
+            readJpegStrip(rows, by, rgbYuv.data(), rows.width, stride_,
+                          samples_.get() + by * stripSamples);
         }
         return;
     }
@@ -154,10 +158,11 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     steps_.reset(static_cast<int16_t*>(
         allocatePrepared(static_cast<size_t>(splitRow_) * blocksX_ * 192 * sizeof(int16_t))));
     escapedBlocks_.assign((blocks_ + 63) / 64, 0);
-    // A batch is small beside the steps (8 rows of blocks a part), as it is held with them.
+    // A batch is small beside the steps (8 rows of blocks a part), as it is held with them; on
+    // one thread it is one row of blocks, whose samples are still in the cache when transformed.
     constexpr int kRowsPerPart = 8;
     const int parts = std::max(1, threads);
-    const int batchRows = std::min(blocksY_, parts * kRowsPerPart);
+    const int batchRows = std::min(blocksY_, parts == 1 ? 1 : parts * kRowsPerPart);
     std::vector<int8_t> batch(static_cast<size_t>(batchRows) * stripSamples);
     struct Found {
         std::vector<JpegStepEscape> escapes;
@@ -167,12 +172,11 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     for (int first = 0; first < blocksY_; first += batchRows) {
         const int count = std::min(batchRows, blocksY_ - first);
         for (int r = 0; r < count; ++r) {
-            strip.read(rows, first + r, rgbYuv.data());
-            std::memcpy(batch.data() + r * stripSamples, strip.plane(0), stripSamples);
+            readJpegStrip(rows, first + r, rgbYuv.data(), rows.width, stride_,
+                          batch.data() + r * stripSamples);
         }
         const int batchParts = std::max(1, std::min(parts, count / kRowsPerPart));
         ThreadPool::shared().run(batchParts, [&](int part) {
-            alignas(32) float coefficients[64];
             Found& mine = found[static_cast<size_t>(part)];
             for (int r = partBegin(part, batchParts, count);
                  r < partBegin(part + 1, batchParts, count); ++r) {
@@ -182,10 +186,9 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
                 for (int bx = 0; bx < blocksX_; ++bx, ++block) {
                     bool escaped = false;
                     for (int c = 0; c < 3; ++c, h += 64) {
-                        forwardDctBlock(planes + c * 8 * stride_ + bx * 8, stride_, coefficients);
                         const size_t at = block * 192 + static_cast<size_t>(64 * c);
-                        escaped |=
-                            toJpegSteps(coefficients, h, static_cast<uint32_t>(at), mine.escapes);
+                        escaped |= transformToJpegSteps(planes + c * 8 * stride_ + bx * 8, stride_,
+                                                        h, static_cast<uint32_t>(at), mine.escapes);
                     }
                     if (escaped) mine.blocks.push_back(block);
                 }

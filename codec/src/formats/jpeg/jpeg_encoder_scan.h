@@ -47,8 +47,13 @@ struct JpegScanTables {
     std::array<uint8_t, 64> uvQuant;
 };
 
-// The level-shifted Y, Cb, Cr samples of one row of blocks: three planes of 8 rows of
-// `paddedWidth` samples, the image's right and bottom edges repeated into the padding.
+// Fills the level-shifted Y, Cb, Cr samples of the row of blocks `blockRow` from `rows`: three
+// planes of 8 rows of `paddedWidth` samples from `planes` on, the right edge (after `width`
+// pixels) and the bottom edge repeated into the padding.
+void readJpegStrip(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv, int width,
+                   int paddedWidth, int8_t* planes);
+
+// The samples of one row of blocks, as readJpegStrip fills them.
 class JpegStrip {
   public:
     JpegStrip(int width, int paddedWidth);

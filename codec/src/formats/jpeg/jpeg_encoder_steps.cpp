@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/jpeg/jpeg_encoder_scan.h"
+#include "formats/jpeg/jpeg_encoder_step_lanes.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 #include "util/cpu_features.h"
 
@@ -15,35 +16,12 @@ namespace codec {
 
 namespace {
 
-// Steps beyond this are escaped too, so that every step fits 16 bits (no coefficient of 8-bit
-// samples comes near it).
-constexpr float kMaxStepUnits = 16000.0f;
-// How near an integer g may lie and still be settled by its step: relative, well above the
-// rounding of the divisor (2^-24) and of g itself (2^-23).
-constexpr float kStepMargin = 0x1p-20f;
+const JpegStepUnits kUnits = makeJpegStepUnits(false);
 
-// Per zigzag position: 1 / u as a float, and whether u is 4 (both scale factors 1), where
-// coefficients are exact integers.
-struct StepUnits {
-    alignas(32) std::array<float, 64> inverse;
-    alignas(32) std::array<uint32_t, 64> exact;  // all ones or zero, for the vector masks
-};
+}  // namespace
 
-StepUnits makeStepUnits() {
-    StepUnits units{};
-    for (int k = 0; k < 64; ++k) {
-        const int n = kZigzagToNatural[k];
-        const double u = kAanScale[n / 8] * kAanScale[n % 8] * 4.0;
-        units.inverse[k] = static_cast<float>(1.0 / u);
-        units.exact[k] = u == 4.0 ? ~0u : 0u;
-    }
-    return units;
-}
-
-const StepUnits kUnits = makeStepUnits();
-
-bool toStepsPortable(const float* coefficients, int16_t* steps, uint32_t firstIndex,
-                     std::vector<JpegStepEscape>& escapes) {
+bool toJpegStepsPortable(const float* coefficients, int16_t* steps, uint32_t firstIndex,
+                         std::vector<JpegStepEscape>& escapes) {
     bool escaped = false;
     for (int k = 0; k < 64; ++k) {
         const float c = coefficients[k];
@@ -51,7 +29,8 @@ bool toStepsPortable(const float* coefficients, int16_t* steps, uint32_t firstIn
         const float nearest = std::nearbyint(g);
         const float distance = std::fabs(g - nearest);  // exact (Sterbenz)
         const bool onInteger = distance == 0 && kUnits.exact[k] != 0;
-        if ((g > 0 && !onInteger && distance <= nearest * kStepMargin) || g > kMaxStepUnits) {
+        if ((g > 0 && !onInteger && distance <= nearest * kJpegStepMargin) ||
+            g > kJpegMaxStepUnits) {
             steps[k] = kJpegStepEscape;
             escapes.push_back({firstIndex + static_cast<uint32_t>(k), c});
             escaped = true;
@@ -62,6 +41,8 @@ bool toStepsPortable(const float* coefficients, int16_t* steps, uint32_t firstIn
     }
     return escaped;
 }
+
+namespace {
 
 uint64_t quantizeStepsPortable(const int16_t* steps, const int32_t* offsets, const float* factors,
                                int32_t* zigzag) {
@@ -99,35 +80,14 @@ void stepsNonZeroBlocksPortable(const int16_t* steps, size_t count, const int16_
 __attribute__((target("avx2"))) bool toStepsAvx2(const float* coefficients, int16_t* steps,
                                                  uint32_t firstIndex,
                                                  std::vector<JpegStepEscape>& escapes) {
-    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    const __m256 margin = _mm256_set1_ps(kStepMargin);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 largest = _mm256_set1_ps(kMaxStepUnits);
-    const __m256i escape = _mm256_set1_epi32(kJpegStepEscape);
     bool escaped = false;
     for (int k = 0; k < 64; k += 16) {
         __m256i h[2];
         for (int half = 0; half < 2; ++half) {
             const int at = k + 8 * half;
-            const __m256 c = _mm256_loadu_ps(coefficients + at);
-            const __m256 g = _mm256_mul_ps(_mm256_and_ps(c, absMask),
-                                           _mm256_load_ps(kUnits.inverse.data() + at));
-            const __m256 nearest =
-                _mm256_round_ps(g, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-            const __m256 distance = _mm256_and_ps(_mm256_sub_ps(g, nearest), absMask);
-            const __m256 exact =
-                _mm256_load_ps(reinterpret_cast<const float*>(kUnits.exact.data() + at));
-            const __m256 onInteger =
-                _mm256_and_ps(_mm256_cmp_ps(distance, zero, _CMP_EQ_OQ), exact);
-            const __m256 near =
-                _mm256_and_ps(_mm256_cmp_ps(g, zero, _CMP_GT_OQ),
-                              _mm256_cmp_ps(distance, _mm256_mul_ps(nearest, margin), _CMP_LE_OQ));
-            const __m256 bad = _mm256_or_ps(_mm256_andnot_ps(onInteger, near),
-                                            _mm256_cmp_ps(g, largest, _CMP_GT_OQ));
-            const __m256 twice = _mm256_add_ps(_mm256_floor_ps(g), _mm256_ceil_ps(g));
-            const __m256i signedStep =
-                _mm256_sign_epi32(_mm256_cvttps_epi32(twice), _mm256_castps_si256(c));
-            h[half] = _mm256_blendv_epi8(signedStep, escape, _mm256_castps_si256(bad));
+            __m256 bad;
+            h[half] = jpegStepLanesAvx2(_mm256_loadu_ps(coefficients + at),
+                                        kUnits.inverse.data() + at, kUnits.exact.data() + at, bad);
             if (const int lanes = _mm256_movemask_ps(bad)) {
                 escaped = true;
                 for (int lane = 0; lane < 8; ++lane) {
@@ -218,7 +178,7 @@ Kernels selectKernels() {
         return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroOneAvx2, stepsNonZeroBlocksAvx2};
     }
 #endif
-    return {toStepsPortable, quantizeStepsPortable, stepsNonZeroOnePortable,
+    return {toJpegStepsPortable, quantizeStepsPortable, stepsNonZeroOnePortable,
             stepsNonZeroBlocksPortable};
 }
 
@@ -285,8 +245,9 @@ JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
 }
 
 std::vector<JpegStepKernels> jpegStepKernels() {
-    std::vector<JpegStepKernels> kernels = {{"portable", toStepsPortable, quantizeStepsPortable,
-                                             stepsNonZeroOnePortable, stepsNonZeroBlocksPortable}};
+    std::vector<JpegStepKernels> kernels = {{"portable", toJpegStepsPortable,
+                                             quantizeStepsPortable, stepsNonZeroOnePortable,
+                                             stepsNonZeroBlocksPortable}};
 #if defined(__x86_64__)
     if (cpuHasAvx2()) {
         kernels.push_back(
