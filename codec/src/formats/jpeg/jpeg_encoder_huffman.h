@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "formats/jpeg/jpeg_encoder_bit_writer.h"
@@ -23,7 +24,7 @@ template <typename Cursor>
 [[gnu::always_inline]] inline int jpegValueBits(int32_t value, uint32_t& valueBits) {
     const int32_t sign = value >> 31;
     const uint32_t magnitude = static_cast<uint32_t>((value ^ sign) - sign);
-    const int size = magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
+    const int size = std::bit_width(magnitude);
     valueBits = static_cast<uint32_t>(value + sign) & ((1u << size) - 1);
     return size;
 }

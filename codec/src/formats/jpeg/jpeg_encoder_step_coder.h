@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "formats/jpeg/jpeg_encoder_huffman.h"
@@ -43,7 +44,7 @@ struct JpegStepClass {
     const uint32_t n = quantizeJpegStepMagnitude(static_cast<uint32_t>((h ^ sign) - sign),
                                                  q.offsets[k], q.multipliers[k]);
     // n is at least 1: nonZero says so.
-    const int size = 32 - __builtin_clz(n);
+    const int size = std::bit_width(n);
     // A negative value is coded as its magnitude's complement in `size` bits.
     const uint32_t valueBits = n ^ (static_cast<uint32_t>(sign) & ((1u << size) - 1));
     addJpegSymbol(bits, ac, static_cast<uint32_t>(run * 16 + size), valueBits);
