@@ -5,7 +5,6 @@
 #include <cstring>
 #include <random>
 
-#include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_color.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
@@ -251,47 +250,22 @@ TEST(JpegEncoderDct, QuantisationRoundsHalfAwayFromZero) {
     }
 }
 
-// The word-at-a-time writer against the byte-at-a-time one: random codes, many 0xFF bytes,
-// fill bits that do and do not complete a byte.
-TEST(JpegEncoderBitWriter, MatchesByteAtATimeWriter) {
-    std::mt19937 random(3);
-    for (int iteration = 0; iteration < 300; ++iteration) {
-        OutputBuffer out(true, 16);
-        JpegBitWriter writer(out);
-        ReferenceBitWriter reference;
-        const int count = static_cast<int>(random() % 200);
-        for (int i = 0; i < count; ++i) {
-            const int n = 1 + static_cast<int>(random() % 32);
-            uint32_t bits = random() & (n == 32 ? 0xFFFFFFFFu : (1u << n) - 1);
-            if (random() % 3 == 0) bits = n == 32 ? 0xFFFFFFFFu : (1u << n) - 1;
-            writer.reserve(16);
-            writer.put(bits, n);
-            reference.writeBits(bits, n);
-        }
-        writer.reserve(16);
-        writer.finish();
-        reference.finish();
-        ASSERT_EQ(out.takeBytes(), reference.bytes) << iteration;
-    }
-}
-
 // Bits packed without stuffing, in parts appended to one another (through the single puts and
-// the block coder's add and flush) and then stuffed, give the bytes of putting them directly;
-// the stuffed length is the packed length and its 0xFF bytes, with every counting kernel.
-TEST(JpegEncoderBitWriter, PackedPartsStuffedGiveTheSameBytes) {
+// the block coder's add and flush) and then stuffed, against the byte-at-a-time writer: random
+// codes, many 0xFF bytes, fill bits that do and do not complete a byte. The stuffed length is
+// the packed length and its 0xFF bytes, with every counting kernel.
+TEST(JpegEncoderBitWriter, PackedPartsStuffedMatchByteAtATimeWriter) {
     std::mt19937 random(5);
-    for (int iteration = 0; iteration < 300; ++iteration) {
-        OutputBuffer direct(true);
-        JpegBitWriter directWriter(direct);
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        ReferenceBitWriter direct;
         std::vector<JpegPackedBits> parts(1 + random() % 4);
         for (JpegPackedBits& part : parts) {
-            const int count = static_cast<int>(random() % 60);
+            const int count = static_cast<int>(random() % 80);
             for (int i = 0; i < count; ++i) {
-                const int n = 1 + static_cast<int>(random() % 26);
+                const int n = 1 + static_cast<int>(random() % 32);
                 const uint32_t bits = random() % 4 == 0 ? 0xFFFFFFFFu >> (32 - n)
                                                         : random() & (0xFFFFFFFFu >> (32 - n));
-                directWriter.reserve(16);
-                directWriter.put(bits, n);
+                direct.writeBits(bits, n);
                 if (i % 2 == 0) {
                     part.put(bits, n);
                 } else {
@@ -306,34 +280,30 @@ TEST(JpegEncoderBitWriter, PackedPartsStuffedGiveTheSameBytes) {
         JpegPackedBits joined = parts.front();
         for (size_t p = 1; p < parts.size(); ++p) joined.append(parts[p]);
         joined.finish();
-        directWriter.reserve(16);
-        directWriter.finish();
+        direct.finish();
         OutputBuffer stuffed(true);
         writeJpegStuffed(stuffed, joined.bytes());
-        ASSERT_EQ(stuffed.takeBytes(), direct.takeBytes()) << iteration;
+        ASSERT_EQ(stuffed.takeBytes(), direct.bytes) << iteration;
         for (const JpegStuffingKernel& kernel : jpegStuffingKernels()) {
             ASSERT_EQ(joined.length() + kernel.count(joined.bytes().data(), joined.length()),
-                      direct.length())
+                      direct.bytes.size())
                 << kernel.name << " " << iteration;
         }
     }
 }
 
 TEST(JpegEncoderBitWriter, FillBitsOnlyForAPartialByte) {
-    OutputBuffer out(true);
-    JpegBitWriter writer(out);
-    writer.reserve(16);
-    writer.put(0xAB, 8);
-    writer.finish();
-    EXPECT_EQ(out.takeBytes(), (std::vector<uint8_t>{0xAB}));
-    out.rewind();
-    writer.put(0x5, 3);  // 101 + 11111
-    writer.finish();
-    EXPECT_EQ(out.takeBytes(), (std::vector<uint8_t>{0xBF}));
-    out.rewind();
-    writer.put(0x7F, 7);  // 1111111 + 1 = 0xFF, stuffed
-    writer.finish();
-    EXPECT_EQ(out.takeBytes(), (std::vector<uint8_t>{0xFF, 0x00}));
+    const auto stuffed = [](uint32_t bits, int n) {
+        JpegPackedBits packed;
+        packed.put(bits, n);
+        packed.finish();
+        OutputBuffer out(true);
+        writeJpegStuffed(out, packed.bytes());
+        return out.takeBytes();
+    };
+    EXPECT_EQ(stuffed(0xAB, 8), (std::vector<uint8_t>{0xAB}));
+    EXPECT_EQ(stuffed(0x5, 3), (std::vector<uint8_t>{0xBF}));         // 101 + 11111
+    EXPECT_EQ(stuffed(0x7F, 7), (std::vector<uint8_t>{0xFF, 0x00}));  // 1111111 + 1, stuffed
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "formats/jpeg/jpeg_encoder_file.h"
 #include "formats/jpeg/jpeg_encoder_huffman.h"
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
+#include "formats/jpeg/jpeg_encoder_packed_block.h"
 #include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 
@@ -176,7 +177,7 @@ TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
     }
 }
 
-// The step block coders write the bits of the generic block coder on the blocks' quantised
+// The step block coders write the bits of the value block coder on the blocks' quantised
 // values: blocks of the transforms of samples (without escapes) and of random steps (every size,
 // runs of 16 zeros and more, a last value at position 63), at qualities from 1 to 100, with the
 // DC predictors carried from block to block.
@@ -220,7 +221,10 @@ TEST(JpegEncoderSteps, BlockCodersWriteTheBlockCodersBits) {
                 quantizeJpegSteps(steps.data() + 64 * b, table.offsets[cls].data(),
                                   table.factors[cls].data(), values);
             expected.reserve(kJpegMaxBlockBytes);
-            encodeJpegBlock(expected, values, nonZero, predictors[c], *coding.dc[c], *coding.ac[c]);
+            JpegPackedBits::Cursor cursor(expected);
+            encodeJpegValueBlock(cursor, values, nonZero, predictors[c], *coding.dc[c],
+                                 *coding.ac[c]);
+            cursor.close();
         }
         expected.finish();
         for (const JpegStepBlocksKernels& kernel : jpegStepBlocksKernels()) {

@@ -88,6 +88,7 @@ class JpegPackedBits {
     // The whole bytes so far (every bit once finish() has run).
     std::span<const uint8_t> bytes() const { return {bytes_.get(), length_}; }
     size_t length() const { return length_; }
+    size_t capacity() const { return capacity_; }
     int pendingBits() const { return pending_; }
 
   private:

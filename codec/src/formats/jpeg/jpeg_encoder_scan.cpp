@@ -7,9 +7,10 @@
 #include <limits>
 #include <new>
 
-#include "formats/jpeg/jpeg_encoder_bit_writer.h"
 #include "formats/jpeg/jpeg_encoder_dct.h"
+#include "formats/jpeg/jpeg_encoder_file.h"
 #include "formats/jpeg/jpeg_encoder_huffman.h"
+#include "formats/jpeg/jpeg_encoder_packed_block.h"
 #include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_stuffing.h"
@@ -40,22 +41,25 @@ void* allocatePrepared(size_t bytes) {
 }
 
 // Transforms, quantises and codes one row of blocks held as three planes.
-template <typename Writer>
-void codeStrip(Writer& writer, const int8_t* planes, int stride, int blocksX,
+void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
                const JpegScanTables& t, int32_t predictors[3]) {
     alignas(32) int32_t zigzag[64];
-    const float* divisors[3] = {t.yNaturalDivisors.data(), t.uvNaturalDivisors.data(),
-                                t.uvNaturalDivisors.data()};
-    const HuffmanTable* dc[3] = {t.ydc, t.uvdc, t.uvdc};
-    const HuffmanTable* ac[3] = {t.yac, t.uvac, t.uvac};
+    bits.reserve(static_cast<size_t>(blocksX) * 3 * kJpegMaxBlockBytes);
+    JpegPackedBits::Cursor cursor(bits);
+    // The components one after another, each at its own place in the code (their values differ
+    // in kind, and so do their branches).
+    auto component = [&](int c, int bx, const float* divisors, const HuffmanTable& dc,
+                         const HuffmanTable& ac) {
+        const uint64_t nonZero =
+            transformQuantizeBlock(planes + c * 8 * stride + bx * 8, stride, divisors, zigzag);
+        encodeJpegValueBlock(cursor, zigzag, nonZero, predictors[c], dc, ac);
+    };
     for (int bx = 0; bx < blocksX; ++bx) {
-        writer.reserve(3 * kJpegMaxBlockBytes);
-        for (int c = 0; c < 3; ++c) {
-            const uint64_t nonZero = transformQuantizeBlock(planes + c * 8 * stride + bx * 8,
-                                                            stride, divisors[c], zigzag);
-            encodeJpegBlock(writer, zigzag, nonZero, predictors[c], *dc[c], *ac[c]);
-        }
+        component(0, bx, t.yNaturalDivisors.data(), *t.ydc, *t.yac);
+        component(1, bx, t.uvNaturalDivisors.data(), *t.uvdc, *t.uvac);
+        component(2, bx, t.uvNaturalDivisors.data(), *t.uvdc, *t.uvac);
     }
+    cursor.close();
 }
 
 // Parts of whole block rows, at least kJpegMinRowsPerPart each.
@@ -106,13 +110,17 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
     const int stride = paddedWidth(rows.width);
     const int blocksY = (rows.height + 7) / 8;
     JpegStrip strip(rows.width, stride);
-    JpegBitWriter writer(out);
+    // Kept per thread, as the file's buffer is; very large ones are not kept.
+    thread_local JpegPackedBits bits;
+    bits.clear();
     int32_t predictors[3] = {0, 0, 0};
     for (int by = 0; by < blocksY; ++by) {
         strip.read(rows, by, rgbYuv.data());
-        codeStrip(writer, strip.plane(0), stride, stride / 8, tables, predictors);
+        codeStrip(bits, strip.plane(0), stride, stride / 8, tables, predictors);
     }
-    writer.finish();
+    bits.finish();
+    writeJpegStuffed(out, bits.bytes());
+    if (bits.capacity() > kJpegMaxKeptBuffer) bits = JpegPackedBits();
 }
 
 int JpegPreparedScan::reusableBlockRows(int height, std::span<uint8_t> rowStorage,
@@ -257,10 +265,8 @@ bool JpegPreparedScan::codeRows(JpegPackedBits& bits, int begin, int end,
                 quantizeSteps(escaped, tables, steps, zigzag, nonZero);
                 JpegPackedBits::Cursor cursor(bits);
                 for (int c = 0; c < 3; ++c) {
-                    const int32_t* values = zigzag[c];
-                    encodeJpegBlockTo(
-                        cursor, values[0], nonZero[c], [values](int k) { return values[k]; },
-                        predictors[c], *coding.dc[c], *coding.ac[c]);
+                    encodeJpegValueBlock(cursor, zigzag[c], nonZero[c], predictors[c],
+                                         *coding.dc[c], *coding.ac[c]);
                 }
                 cursor.close();
                 block = escaped + 1;
@@ -270,7 +276,6 @@ bool JpegPreparedScan::codeRows(JpegPackedBits& bits, int begin, int end,
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
         for (int by = begin; by < end; ++by) {
-            bits.reserve(rowBytes);
             codeStrip(bits, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
                       predictors);
             if (stop()) return false;

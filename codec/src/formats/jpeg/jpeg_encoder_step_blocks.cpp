@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/jpeg/jpeg_encoder_step_coder.h"
+#include "formats/jpeg/jpeg_encoder_packed_block.h"
 #include "util/cpu_features.h"
 
 namespace codec {

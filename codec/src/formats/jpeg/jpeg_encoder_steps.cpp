@@ -245,9 +245,8 @@ JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
 }
 
 std::vector<JpegStepKernels> jpegStepKernels() {
-    std::vector<JpegStepKernels> kernels = {{"portable", toJpegStepsPortable,
-                                             quantizeStepsPortable, stepsNonZeroOnePortable,
-                                             stepsNonZeroBlocksPortable}};
+    std::vector<JpegStepKernels> kernels = {{"portable", toJpegStepsPortable, quantizeStepsPortable,
+                                             stepsNonZeroOnePortable, stepsNonZeroBlocksPortable}};
 #if defined(__x86_64__)
     if (cpuHasAvx2()) {
         kernels.push_back(

@@ -97,7 +97,6 @@ HuffmanTable computeHuffmanTable(const JpegHuffmanDefinition& definition) {
             const uint8_t symbol = definition.symbols[k++];
             table.codes[symbol] = code++;
             table.lengths[symbol] = static_cast<uint8_t>(length);
-            table.packed[symbol] = static_cast<uint32_t>(table.codes[symbol]) | (length << 16);
             // At most 16 + 11 bits: a DC size is at most 11, an AC size at most 10.
             const int size = symbol & 15;
             table.valued[symbol] = static_cast<uint32_t>(table.codes[symbol]) << size |

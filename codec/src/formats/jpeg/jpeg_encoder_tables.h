@@ -52,15 +52,13 @@ extern const JpegHuffmanDefinition kAcLuminanceDefinition;
 extern const JpegHuffmanDefinition kDcChrominanceDefinition;
 extern const JpegHuffmanDefinition kAcChrominanceDefinition;
 
-// Code words by symbol value; a length of 0 marks a symbol without code. `packed` holds both in
-// one word for the block coder: the code in the low 16 bits, the length above. `valued` makes
-// room for the value bits that follow a code, whose number is the symbol's low four bits: the
-// code shifted up by that many bits in the low 27 bits, and above them the length of code and
-// value together.
+// Code words by symbol value; a length of 0 marks a symbol without code. `valued` holds both in
+// one word for the block coder, with room for the value bits that follow a code, whose number is
+// the symbol's low four bits: the code shifted up by that many bits in the low 27 bits, and above
+// them the length of code and value together.
 struct HuffmanTable {
     std::array<int32_t, 256> codes{};
     std::array<uint8_t, 256> lengths{};
-    std::array<uint32_t, 256> packed{};
     std::array<uint32_t, 256> valued{};
 };
 
