@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -163,6 +165,109 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
                       expectedNonZero);
             ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
                       std::vector<int32_t>(expected, expected + 64));
+        }
+    }
+}
+
+// The transform and the one-pass transform and quantisation of every kernel give the
+// reference's coefficients, values and non-zero mask on blocks chosen for their edges: flat
+// blocks, blocks of only 127 and -128, blocks of repeated rows or columns (whose first
+// coefficients are exact integers, so that tables of powers of two put them on exact halves) and
+// random blocks whose values fall within a hair of a half, at tables of several qualities and
+// both kinds, of ones and of powers of two.
+TEST(JpegEncoderDct, TransformQuantizeMatchesReferenceOnRoundingEdges) {
+    std::vector<JpegDctKernels> kernels = jpegDctKernels();
+    kernels.push_back(
+        {"selected",
+         [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); }, nullptr,
+         [](const int8_t* s, size_t stride, const float* d, int32_t* z) {
+             return transformQuantizeBlock(s, stride, d, z);
+         },
+         nullptr});
+    constexpr int kStride = 9;
+    using Samples = std::array<int8_t, 8 * kStride>;
+    std::vector<Samples> edges, pool;
+    std::mt19937 random(23);
+    for (int v = -128; v <= 127; ++v) edges.emplace_back().fill(static_cast<int8_t>(v));
+    for (int i = 0; i < 500; ++i) {
+        for (int8_t& s : edges.emplace_back()) s = random() % 2 ? 127 : -128;
+    }
+    for (int i = 0; i < 2000; ++i) {
+        Samples& rows = edges.emplace_back();
+        Samples& columns = edges.emplace_back();
+        const int spread = i % 2 == 0 ? 256 : 1 + i % 16;
+        const int base = static_cast<int>(random() % 256) - 128;
+        for (int c = 0; c < 8; ++c) {
+            const auto value = static_cast<int8_t>(
+                std::clamp(base + static_cast<int>(random() % spread) - spread / 2, -128, 127));
+            for (int r = 0; r < 8; ++r) rows[r * kStride + c] = columns[c * kStride + r] = value;
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const int spread = i % 3 == 0 ? 256 : i % 3 == 1 ? 1 + i % 30 : 2;
+        const int base = static_cast<int>(random() % 256) - 128;
+        for (int8_t& s : pool.emplace_back()) {
+            s = static_cast<int8_t>(
+                std::clamp(base + static_cast<int>(random() % spread) - spread / 2, -128, 127));
+        }
+    }
+    std::vector<std::array<float, 64>> tables;
+    for (const int quality : {10, 50, 80, 95, 100}) {
+        tables.push_back(quantDivisors(scaledQuantTable(kLuminanceQuantBase, quality)));
+        tables.push_back(quantDivisors(scaledQuantTable(kChrominanceQuantBase, quality)));
+    }
+    for (const float power : {0.5f, 0.125f, 0.0625f, 1.0f / 128}) tables.emplace_back().fill(power);
+    // Each table's own edges: the pool's blocks with a value close to a half.
+    for (const std::array<float, 64>& divisors : tables) {
+        std::vector<Samples> blocks = edges;
+        size_t close = 0, halves = 0;
+        for (const Samples& samples : pool) {
+            float block[64];
+            for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * kStride + n % 8];
+            forwardDctReference(block);
+            bool near = false;
+            for (int n = 0; n < 64; ++n) {
+                const double v = std::abs(static_cast<double>(block[n]) * divisors[n]);
+                near |= std::abs(v - std::floor(v) - 0.5) < 1e-3;
+            }
+            if (near) blocks.push_back(samples);
+        }
+        for (const JpegDctKernels& kernel : kernels) {
+            SCOPED_TRACE(kernel.name);
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                const int8_t* samples = blocks[b].data();
+                float block[64], zigzag[64];
+                for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * kStride + n % 8];
+                forwardDctReference(block);
+                kernel.dct(samples, kStride, zigzag);
+                for (int k = 0; k < 64; ++k) {
+                    ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << b;
+                }
+                int32_t expected[64], actual[64];
+                quantizeReference(block, divisors.data(), expected);
+                uint64_t expectedNonZero = 0;
+                for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
+                std::fill(actual, actual + 64, 12345);
+                ASSERT_EQ(kernel.transformQuantize(samples, kStride, divisors.data(), actual),
+                          expectedNonZero)
+                    << b;
+                ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
+                          std::vector<int32_t>(expected, expected + 64))
+                    << b;
+                if (&kernel == &kernels.front()) {
+                    for (int n = 0; n < 64; ++n) {
+                        const double v = std::abs(static_cast<double>(block[n]) * divisors[n]);
+                        close += std::abs(v - std::floor(v) - 0.5) < 1e-3;
+                        halves += v - std::floor(v) == 0.5;
+                    }
+                }
+            }
+        }
+        // The blocks do reach the edges: many values close to a half, and exact halves with the
+        // tables of powers of two.
+        EXPECT_GT(close, 500u);
+        if (divisors[0] == divisors[63]) {
+            EXPECT_GT(halves, 500u);
         }
     }
 }

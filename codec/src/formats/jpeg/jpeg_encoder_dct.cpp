@@ -134,118 +134,6 @@ bool transformToStepsPortable(const int8_t* samples, size_t stride, int16_t* ste
 }
 
 #if defined(__x86_64__)
-// 8 x 8 single-precision transpose of eight row registers.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void transpose8(__m256 (&m)[8]) {
-    const __m256 t0 = _mm256_unpacklo_ps(m[0], m[1]), t1 = _mm256_unpackhi_ps(m[0], m[1]);
-    const __m256 t2 = _mm256_unpacklo_ps(m[2], m[3]), t3 = _mm256_unpackhi_ps(m[2], m[3]);
-    const __m256 t4 = _mm256_unpacklo_ps(m[4], m[5]), t5 = _mm256_unpackhi_ps(m[4], m[5]);
-    const __m256 t6 = _mm256_unpacklo_ps(m[6], m[7]), t7 = _mm256_unpackhi_ps(m[6], m[7]);
-    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-    m[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-    m[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-    m[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-    m[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-    m[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-    m[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-    m[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-    m[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
-}
-
-// Eight transforms at once: input i of transform j is lane j of m[i]; computed in double
-// precision four lanes at a time and rounded back to single precision. The loops are unrolled
-// so that the values stay in registers.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void dct8Avx2(__m256 (&m)[8]) {
-    __m128 lo[8], hi[8];
-    __m256d d[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) d[i] = _mm256_cvtps_pd(_mm256_castps256_ps128(m[i]));
-    dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) lo[i] = _mm256_cvtpd_ps(d[i]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) d[i] = _mm256_cvtps_pd(_mm256_extractf128_ps(m[i], 1));
-    dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) hi[i] = _mm256_cvtpd_ps(d[i]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-        m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[i]), hi[i], 1);
-}
-
-// The row transforms of a block of samples, transposed back: lane c of m[r] is the row result
-// (r, c), ready for the column transforms (input i of column c's transform in lane c of m[i]).
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void transformRowsAvx2(
-    const int8_t* samples, size_t stride, __m256 (&m)[8]) {
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
-        const __m128i bytes =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + r * stride));
-        m[r] = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
-    }
-    // With the block transposed, lane r of m[c] is sample (r, c).
-    transpose8(m);
-    dct8Avx2(m);
-    transpose8(m);
-}
-
-__attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
-                                                    float* zigzagCoefficients) {
-    __m256 m[8];
-    // Rows first, then columns.
-    transformRowsAvx2(samples, stride, m);
-    dct8Avx2(m);
-    alignas(32) float natural[64];
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) _mm256_store_ps(natural + r * 8, m[r]);
-    for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = natural[kZigzagToNatural[k]];
-}
-
-// The transform's column pass fused with the quantisation: each coefficient is rounded to
-// single precision as the transform stores it, then multiplied by its divisor in double
-// precision and rounded half away from zero, as quantizeAvx2 does.
-__attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
-                                                               const float* naturalDivisors,
-                                                               int32_t* zigzag) {
-    __m256 m[8];
-    transformRowsAvx2(samples, stride, m);
-    // Output i of column c's transform is coefficient (i, c).
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d half = _mm256_set1_pd(0.5);
-    alignas(32) int32_t natural[64];
-    for (int h = 0; h < 2; ++h) {
-        __m256d d[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            d[i] = _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(m[i])
-                                          : _mm256_extractf128_ps(m[i], 1));
-        }
-        dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const __m256d stored = _mm256_cvtps_pd(_mm256_cvtpd_ps(d[i]));
-            const __m256d v = _mm256_mul_pd(
-                stored, _mm256_cvtps_pd(_mm_loadu_ps(naturalDivisors + i * 8 + h * 4)));
-            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
-            _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8 + h * 4),
-                            _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf)));
-        }
-    }
-#pragma GCC unroll 64
-    for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzagToNatural[k]];
-    uint64_t nonZero = 0;
-#pragma GCC unroll 8
-    for (int k = 0; k < 64; k += 8) {
-        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + k));
-        const __m256i zero = _mm256_cmpeq_epi32(values, _mm256_setzero_si256());
-        const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero)));
-        nonZero |= (~zeros & 0xFF) << k;
-    }
-    return nonZero & ~uint64_t{1};
-}
-
 // Lanes 4h to 4h + 3 of eight 16-bit lanes, widened to 32 bits.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m128i wideHalf(__m128i v, int h) {
     return _mm_cvtepi16_epi32(h == 0 ? v : _mm_srli_si128(v, 8));
@@ -347,6 +235,60 @@ __attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* sam
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[i]), hi[i], 1);
+}
+
+__attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
+                                                    float* zigzagCoefficients) {
+    __m128 left[8], right[8];
+    rowTransformsAvx2(samples, stride, left, right);
+    __m256 m[8];
+    columnTransformsAvx2(left, right, m);
+    alignas(32) float natural[64];
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) _mm256_store_ps(natural + r * 8, m[r]);
+    for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = natural[kZigzagToNatural[k]];
+}
+
+// The transform's column pass fused with the quantisation: each coefficient is rounded to
+// single precision as the transform stores it, then multiplied by its divisor in double
+// precision and rounded half away from zero, as quantizeAvx2 does.
+__attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
+                                                               const float* naturalDivisors,
+                                                               int32_t* zigzag) {
+    __m128 left[8], right[8];
+    rowTransformsAvx2(samples, stride, left, right);
+    // Output i of column c's transform is coefficient (i, c).
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    alignas(32) int32_t natural[64];
+    for (int h = 0; h < 2; ++h) {
+        __m256d d[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            d[i] = _mm256_cvtps_pd(h == 0 ? left[i] : right[i]);
+        }
+        dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const __m256d stored = _mm256_cvtps_pd(_mm256_cvtpd_ps(d[i]));
+            const __m256d v = _mm256_mul_pd(
+                stored, _mm256_cvtps_pd(_mm_loadu_ps(naturalDivisors + i * 8 + h * 4)));
+            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
+            _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8 + h * 4),
+                            _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf)));
+        }
+    }
+#pragma GCC unroll 64
+    for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzagToNatural[k]];
+    uint64_t nonZero = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < 64; k += 8) {
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + k));
+        const __m256i zero = _mm256_cmpeq_epi32(values, _mm256_setzero_si256());
+        const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero)));
+        nonZero |= (~zeros & 0xFF) << k;
+    }
+    return nonZero & ~uint64_t{1};
 }
 
 // For the 16-bit zigzag gather: each of the four output vectors (zigzag positions 16j to
