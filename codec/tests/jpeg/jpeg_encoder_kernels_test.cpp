@@ -122,7 +122,7 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
         {"selected",
          [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); },
          [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); },
-         [](const int8_t* s, size_t stride, const float* d, int32_t* z) {
+         [](const int8_t* s, size_t stride, const double* d, int32_t* z) {
              return transformQuantizeBlock(s, stride, d, z);
          },
          [](const int8_t* s, size_t stride, int16_t* h, uint32_t first,
@@ -161,8 +161,9 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
                       std::vector<int32_t>(expected, expected + 64));
             // The one-pass form, from the samples with divisors in natural order.
             std::fill(actual, actual + 64, 12345);
-            ASSERT_EQ(kernel.transformQuantize(samples, 11, divisors.data(), actual),
-                      expectedNonZero);
+            ASSERT_EQ(
+                kernel.transformQuantize(samples, 11, widenJpegDivisors(divisors).data(), actual),
+                expectedNonZero);
             ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
                       std::vector<int32_t>(expected, expected + 64));
         }
@@ -180,7 +181,7 @@ TEST(JpegEncoderDct, TransformQuantizeMatchesReferenceOnRoundingEdges) {
     kernels.push_back(
         {"selected",
          [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); }, nullptr,
-         [](const int8_t* s, size_t stride, const float* d, int32_t* z) {
+         [](const int8_t* s, size_t stride, const double* d, int32_t* z) {
              return transformQuantizeBlock(s, stride, d, z);
          },
          nullptr});
@@ -219,6 +220,7 @@ TEST(JpegEncoderDct, TransformQuantizeMatchesReferenceOnRoundingEdges) {
     for (const float power : {0.5f, 0.125f, 0.0625f, 1.0f / 128}) tables.emplace_back().fill(power);
     // Each table's own edges: the pool's blocks with a value close to a half.
     for (const std::array<float, 64>& divisors : tables) {
+        const std::array<double, 64> wide = widenJpegDivisors(divisors);
         std::vector<Samples> blocks = edges;
         size_t close = 0, halves = 0;
         for (const Samples& samples : pool) {
@@ -248,7 +250,7 @@ TEST(JpegEncoderDct, TransformQuantizeMatchesReferenceOnRoundingEdges) {
                 uint64_t expectedNonZero = 0;
                 for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
                 std::fill(actual, actual + 64, 12345);
-                ASSERT_EQ(kernel.transformQuantize(samples, kStride, divisors.data(), actual),
+                ASSERT_EQ(kernel.transformQuantize(samples, kStride, wide.data(), actual),
                           expectedNonZero)
                     << b;
                 ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),

@@ -119,10 +119,13 @@ uint64_t quantizePortable(const float* coefficients, const float* divisors, int3
 }
 
 uint64_t transformQuantizePortable(const int8_t* samples, size_t stride,
-                                   const float* naturalDivisors, int32_t* zigzag) {
+                                   const double* naturalDivisors, int32_t* zigzag) {
     alignas(32) float coefficients[64], divisors[64];
     forwardDctKernel(samples, stride, coefficients);
-    for (int k = 0; k < 64; ++k) divisors[k] = naturalDivisors[kZigzagToNatural[k]];
+    // Narrowing back is exact: they are widened floats.
+    for (int k = 0; k < 64; ++k) {
+        divisors[k] = static_cast<float>(naturalDivisors[kZigzagToNatural[k]]);
+    }
     return quantizeKernel(coefficients, divisors, zigzag);
 }
 
@@ -253,7 +256,7 @@ __attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_
 // single precision as the transform stores it, then multiplied by its divisor in double
 // precision and rounded half away from zero, as quantizeAvx2 does.
 __attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
-                                                               const float* naturalDivisors,
+                                                               const double* naturalDivisors,
                                                                int32_t* zigzag) {
     __m128 left[8], right[8];
     rowTransformsAvx2(samples, stride, left, right);
@@ -271,8 +274,8 @@ __attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* sam
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             const __m256d stored = _mm256_cvtps_pd(_mm256_cvtpd_ps(d[i]));
-            const __m256d v = _mm256_mul_pd(
-                stored, _mm256_cvtps_pd(_mm_loadu_ps(naturalDivisors + i * 8 + h * 4)));
+            const __m256d v =
+                _mm256_mul_pd(stored, _mm256_loadu_pd(naturalDivisors + i * 8 + h * 4));
             const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
             _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8 + h * 4),
                             _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf)));
@@ -449,8 +452,14 @@ uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDiv
 }
 
 uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
-                                const float naturalDivisors[64], int32_t zigzag[64]) {
+                                const double naturalDivisors[64], int32_t zigzag[64]) {
     return kKernels.transformQuantize(samples, stride, naturalDivisors, zigzag);
+}
+
+std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors) {
+    std::array<double, 64> wide{};
+    for (int n = 0; n < 64; ++n) wide[n] = divisors[n];
+    return wide;
 }
 
 bool transformToJpegSteps(const int8_t* samples, size_t stride, int16_t steps[64],

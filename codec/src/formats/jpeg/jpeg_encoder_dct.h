@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,8 +34,12 @@ uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDiv
 
 // The transform of a block and its quantisation in one pass, with divisors in natural order:
 // the result of quantizeBlock(forwardDctBlock(...)) without the coefficients stored between.
+// The divisors are the float divisors widened to double (which is exact), as the products take
+// them.
 uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
-                                const float naturalDivisors[64], int32_t zigzag[64]);
+                                const double naturalDivisors[64], int32_t zigzag[64]);
+// Float divisors widened for transformQuantizeBlock.
+std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors);
 
 // The transform of a block straight to its steps: the steps and escapes of
 // toJpegSteps(forwardDctBlock(...)) without the coefficients stored between.
@@ -47,7 +52,7 @@ using JpegDctKernel = void (*)(const int8_t* samples, size_t stride, float* zigz
 using JpegQuantizeKernel = uint64_t (*)(const float* zigzagCoefficients,
                                         const float* zigzagDivisors, int32_t* zigzag);
 using JpegTransformQuantizeKernel = uint64_t (*)(const int8_t* samples, size_t stride,
-                                                 const float* naturalDivisors, int32_t* zigzag);
+                                                 const double* naturalDivisors, int32_t* zigzag);
 using JpegTransformStepsKernel = bool (*)(const int8_t* samples, size_t stride, int16_t* steps,
                                           uint32_t firstIndex,
                                           std::vector<JpegStepEscape>& escapes);

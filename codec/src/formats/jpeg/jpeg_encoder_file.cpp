@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_segments.h"
 #include "util/image_exception.h"
 
@@ -38,8 +39,8 @@ JpegQualityTables::JpegQualityTables(int quality)
              &huffman.yac,
              &huffman.uvdc,
              &huffman.uvac,
-             yDivisors_,
-             uvDivisors_,
+             widenJpegDivisors(yDivisors_),
+             widenJpegDivisors(uvDivisors_),
              yQuant_,
              uvQuant_};
 }

@@ -48,7 +48,7 @@ void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int block
     JpegPackedBits::Cursor cursor(bits);
     // The components one after another, each at its own place in the code (their values differ
     // in kind, and so do their branches).
-    auto component = [&](int c, int bx, const float* divisors, const HuffmanTable& dc,
+    auto component = [&](int c, int bx, const double* divisors, const HuffmanTable& dc,
                          const HuffmanTable& ac) {
         const uint64_t nonZero =
             transformQuantizeBlock(planes + c * 8 * stride + bx * 8, stride, divisors, zigzag);

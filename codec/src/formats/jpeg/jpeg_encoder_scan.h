@@ -40,8 +40,8 @@ struct JpegScanTables {
     const HuffmanTable* yac;
     const HuffmanTable* uvdc;
     const HuffmanTable* uvac;
-    std::array<float, 64> yNaturalDivisors;
-    std::array<float, 64> uvNaturalDivisors;
+    std::array<double, 64> yNaturalDivisors;  // widened (widenJpegDivisors)
+    std::array<double, 64> uvNaturalDivisors;
     // The quantisation tables the divisors come from, in zigzag order.
     std::array<uint8_t, 64> yQuant;
     std::array<uint8_t, 64> uvQuant;
