@@ -14,6 +14,7 @@
 #include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_stuffing.h"
+#include "util/cpu_features.h"
 #include "util/huge_pages.h"
 #include "util/thread_pool.h"
 
@@ -41,15 +42,16 @@ void* allocatePrepared(size_t bytes) {
 }
 
 // Transforms, quantises and codes one row of blocks held as three planes.
-void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
-               const JpegScanTables& t, int32_t predictors[3]) {
+[[gnu::always_inline]] inline void codeStripWith(JpegPackedBits& bits, const int8_t* planes,
+                                                 int stride, int blocksX, const JpegScanTables& t,
+                                                 int32_t predictors[3]) {
     alignas(32) int32_t zigzag[64];
     bits.reserve(static_cast<size_t>(blocksX) * 3 * kJpegMaxBlockBytes);
     JpegPackedBits::Cursor cursor(bits);
     // The components one after another, each at its own place in the code (their values differ
     // in kind, and so do their branches).
     auto component = [&](int c, int bx, const double* divisors, const HuffmanTable& dc,
-                         const HuffmanTable& ac) {
+                         const HuffmanTable& ac) __attribute__((always_inline)) {
         const uint64_t nonZero =
             transformQuantizeBlock(planes + c * 8 * stride + bx * 8, stride, divisors, zigzag);
         encodeJpegValueBlock(cursor, zigzag, nonZero, predictors[c], dc, ac);
@@ -60,6 +62,37 @@ void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int block
         component(2, bx, t.uvNaturalDivisors.data(), *t.uvdc, *t.uvac);
     }
     cursor.close();
+}
+
+using StripCoder = void (*)(JpegPackedBits&, const int8_t*, int, int, const JpegScanTables&,
+                            int32_t*);
+
+void codeStripPortable(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
+                       const JpegScanTables& t, int32_t* predictors) {
+    codeStripWith(bits, planes, stride, blocksX, t, predictors);
+}
+
+#if defined(__x86_64__)
+// The same code with the bit-manipulation instructions of AVX2 processors, as the step coder.
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) void codeStripBitManipulation(
+    JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX, const JpegScanTables& t,
+    int32_t* predictors) {
+    codeStripWith(bits, planes, stride, blocksX, t, predictors);
+}
+#endif
+
+StripCoder selectStripCoder() {
+#if defined(__x86_64__)
+    if (cpuHasAvx2BitManipulation()) return codeStripBitManipulation;
+#endif
+    return codeStripPortable;
+}
+
+const StripCoder kCodeStrip = selectStripCoder();
+
+void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
+               const JpegScanTables& t, int32_t predictors[3]) {
+    kCodeStrip(bits, planes, stride, blocksX, t, predictors);
 }
 
 // Parts of whole block rows, at least kJpegMinRowsPerPart each.
