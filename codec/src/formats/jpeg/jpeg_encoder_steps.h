@@ -21,7 +21,8 @@ struct JpegScanTables;
 // e settles a coefficient that lies exactly on a threshold, which only the four positions with
 // u = 4 can do (their coefficients are exact integers). A coefficient at any other position that
 // lies within the rounding of d from an integer cannot be settled by its step: it is kept as a
-// float instead (an escape; about one coefficient in 10^5), with kJpegStepEscape as its step.
+// float instead (an escape; a few coefficients in 10^4 on photographs), with kJpegStepEscape as
+// its step.
 inline constexpr int16_t kJpegStepEscape = INT16_MIN;
 
 // One coefficient kept as a float: its index among the steps (block x 64 + zigzag position) and
