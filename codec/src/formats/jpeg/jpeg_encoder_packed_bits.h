@@ -8,9 +8,9 @@
 
 namespace codec {
 
-// Scan bits collected most significant first into bytes without stuffing, for the prepared
-// image's probes: the stuffed bytes (each 0xFF followed by a 0x00) follow from these alone, so
-// a probe that only needs the length counts the 0xFF bytes instead of writing them.
+// Scan bits collected most significant first into bytes without stuffing: the stuffed bytes
+// (each 0xFF followed by a 0x00) follow from these alone, so a size probe that only needs the
+// length counts the 0xFF bytes instead of writing them, and a whole scan is stuffed once.
 //
 // A put has no branch: the bits are shifted into a 64-bit accumulator, and a flush stores the
 // accumulator's pending bits as eight bytes and keeps only the whole ones (0..7 bits stay
@@ -89,7 +89,6 @@ class JpegPackedBits {
     std::span<const uint8_t> bytes() const { return {bytes_.get(), length_}; }
     size_t length() const { return length_; }
     size_t capacity() const { return capacity_; }
-    int pendingBits() const { return pending_; }
 
   private:
     uint8_t* end() { return bytes_.get() + length_; }

@@ -10,8 +10,8 @@
 
 namespace codec {
 
-// The block coder over JpegPackedBits: the codes of encodeJpegBlock, added without a branch and
-// flushed as seldom as the accumulator allows.
+// The baseline block coder over JpegPackedBits: codes are added without a branch and flushed as
+// seldom as the accumulator allows.
 
 // A value to code: its magnitude and its sign, all ones for a negative value and 0 otherwise.
 struct JpegSignedMagnitude {
@@ -49,7 +49,7 @@ template <typename ValueAt>
     addJpegSymbol(bits, ac, static_cast<uint32_t>(run * 16 + size), valueBits);
 }
 
-// Entropy-codes one block as encodeJpegBlock does: the DC value with the component's predictor
+// Entropy-codes one block: the DC value with the component's predictor
 // (updated), then the AC values whose zigzag positions (1..63) are the bits of `nonZero`, each
 // asked of valueAt.
 //
@@ -104,8 +104,8 @@ struct JpegStepClass {
     const uint32_t* multipliers;
 };
 
-// encodeJpegPackedBlock for a block of steps, none of them escaped: `nonZero` is
-// jpegStepsNonZero of the steps. Each value is taken from its step by the exact integer
+// encodeJpegPackedBlock for a block of steps, none of them escaped: `nonZero` is the block's
+// mask from jpegStepsNonZeroBlocks. Each value is taken from its step by the exact integer
 // quotient.
 [[gnu::always_inline]] inline void encodeJpegStepBlock(JpegPackedBits::Cursor& bits,
                                                        const int16_t* steps, uint64_t nonZero,

@@ -27,12 +27,12 @@ constexpr size_t kGroupBlocks = 32;
         const size_t n = std::min(kGroupBlocks, count - first);
         const int16_t* group = steps + 192 * first;
         jpegStepsNonZeroBlocks(group, n, limits, masks);
-        // The next group's steps are fetched while this one is coded, so that finding its masks
-        // does not wait for memory.
-        const int16_t* next = first + n < count ? group + 192 * n : nullptr;
+        // The next group's steps (`ahead` blocks) are fetched while this one is coded, so that
+        // finding its masks does not wait for memory.
+        const size_t ahead = std::min(kGroupBlocks, count - first - n);
         for (size_t block = 0; block < n; ++block) {
-            if (next != nullptr && block < count - first - n) {
-                const auto* line = reinterpret_cast<const char*>(next + 192 * block);
+            if (block < ahead) {
+                const auto* line = reinterpret_cast<const char*>(group + 192 * (n + block));
                 for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(line + offset);
             }
             const int16_t* h = group + 192 * block;

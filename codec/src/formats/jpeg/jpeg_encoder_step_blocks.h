@@ -20,7 +20,7 @@ struct JpegStepCoding {
 
 // Entropy-codes `count` consecutive blocks from their steps (192 a block: Y, Cb and Cr, each in
 // zigzag order), none of them with an escaped coefficient, into `bits`, which has room for them
-// reserved (kJpegMaxBlockBytes a component). Gives the bits of encodeJpegBlock on the blocks'
+// reserved (kJpegMaxBlockBytes a component). Gives the bits of encodeJpegValueBlock on the blocks'
 // quantised values; the DC predictors are updated.
 void encodeJpegStepBlocks(JpegPackedBits& bits, const int16_t* steps, size_t count,
                           const JpegStepCoding& coding, int32_t predictors[3]);

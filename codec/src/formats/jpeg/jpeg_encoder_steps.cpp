@@ -168,18 +168,14 @@ uint64_t stepsNonZeroOnePortable(const int16_t* steps, const int16_t* limits) {
 struct Kernels {
     JpegToStepsKernel toSteps;
     JpegQuantizeStepsKernel quantize;
-    JpegStepsNonZeroKernel nonZero;
     JpegStepsNonZeroBlocksKernel nonZeroBlocks;
 };
 
 Kernels selectKernels() {
 #if defined(__x86_64__)
-    if (cpuHasAvx2()) {
-        return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroOneAvx2, stepsNonZeroBlocksAvx2};
-    }
+    if (cpuHasAvx2()) return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroBlocksAvx2};
 #endif
-    return {toJpegStepsPortable, quantizeStepsPortable, stepsNonZeroOnePortable,
-            stepsNonZeroBlocksPortable};
+    return {toJpegStepsPortable, quantizeStepsPortable, stepsNonZeroBlocksPortable};
 }
 
 const Kernels kKernels = selectKernels();
@@ -194,10 +190,6 @@ bool toJpegSteps(const float zigzagCoefficients[64], int16_t steps[64], uint32_t
 uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
                            const float factors[64], int32_t zigzag[64]) {
     return kKernels.quantize(steps, offsets, factors, zigzag);
-}
-
-uint64_t jpegStepsNonZero(const int16_t steps[64], const int16_t limits[64]) {
-    return kKernels.nonZero(steps, limits);
 }
 
 void jpegStepsNonZeroBlocks(const int16_t* steps, size_t count, const int16_t* const limits[3],

@@ -72,13 +72,10 @@ inline int32_t quantizeJpegStep(int32_t step, int32_t offset, float factor) {
     return step < 0 ? -n : n;
 }
 
-// The AC coefficients of one block whose steps quantise to a value that is not 0, with one
-// class's limits: bit k for zigzag position k (1..63), as quantizeJpegSteps returns them (but
+// The AC coefficients whose steps quantise to a value that is not 0, of `count` blocks of three
+// components (192 steps a block), with the limits of each component: masks[3 * block +
+// component] has bit k for zigzag position k (1..63), as quantizeJpegSteps returns them (but
 // without escaped coefficients, whose bits are 0).
-uint64_t jpegStepsNonZero(const int16_t steps[64], const int16_t limits[64]);
-
-// jpegStepsNonZero of `count` blocks of three components (192 steps a block), with the limits of
-// each component: masks[3 * block + component].
 void jpegStepsNonZeroBlocks(const int16_t* steps, size_t count, const int16_t* const limits[3],
                             uint64_t* masks);
 
@@ -94,8 +91,9 @@ uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
 void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
                       const float zigzagDivisors[64], int32_t zigzag[64], uint64_t& nonZero);
 
-// The kernels behind the three block functions, for the tests: a portable one and, where the
-// processor has them, wider ones; the block functions use the widest.
+// The kernels behind the block functions, for the tests (nonZero is one block's mask of
+// jpegStepsNonZeroBlocks): a portable one and, where the processor has them, wider ones; the
+// block functions use the widest.
 using JpegToStepsKernel = bool (*)(const float*, int16_t*, uint32_t, std::vector<JpegStepEscape>&);
 using JpegQuantizeStepsKernel = uint64_t (*)(const int16_t*, const int32_t*, const float*,
                                              int32_t*);

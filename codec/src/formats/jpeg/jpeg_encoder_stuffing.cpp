@@ -61,8 +61,7 @@ size_t countJpegStuffing(std::span<const uint8_t> bytes) {
 }
 
 void writeJpegStuffed(OutputBuffer& out, std::span<const uint8_t> bytes) {
-    // At most twice the bytes.
-    out.expandBuffer(out.length() + 2 * bytes.size());
+    out.expandBuffer(out.length() + bytes.size() + countJpegStuffing(bytes));
     uint8_t* p = out.data() + out.length();
     size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
