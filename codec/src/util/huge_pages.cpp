@@ -1,6 +1,9 @@
 #include "util/huge_pages.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -19,6 +22,20 @@ void adviseHugePages(void* p, size_t bytes) noexcept {
     (void)p;
     (void)bytes;
 #endif
+}
+
+void* allocateHugePageBlock(size_t bytes) {
+    if (bytes < kHugePageBytes) {
+        void* small = std::malloc(std::max<size_t>(bytes, 1));
+        if (!small) throw std::bad_alloc();
+        return small;
+    }
+    if (bytes > SIZE_MAX - kHugePageBytes) throw std::bad_alloc();
+    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* p = std::aligned_alloc(kHugePageBytes, rounded);
+    if (!p) throw std::bad_alloc();
+    adviseHugePages(p, rounded);
+    return p;
 }
 
 }  // namespace codec

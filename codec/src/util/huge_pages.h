@@ -13,4 +13,10 @@ inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 // and a refusal is ignored.
 void adviseHugePages(void* p, size_t bytes) noexcept;
 
+// Uninitialised storage of at least `bytes` for a buffer that is about to be written: blocks of
+// a huge page and more are aligned to huge pages, rounded up to whole ones and advised, so that
+// none of their 4 KB pages is faulted in on its own. Freed with std::free; throws
+// std::bad_alloc when there is no memory.
+void* allocateHugePageBlock(size_t bytes);
+
 }  // namespace codec

@@ -29,16 +29,7 @@ int paddedWidth(int width) {
 // Storage for a prepared image: uninitialised and, on Linux, in huge pages, because touching
 // hundreds of megabytes page by page costs more than a whole encode.
 void* allocatePrepared(size_t bytes) {
-    if (bytes < kHugePageBytes) {
-        void* small = std::malloc(std::max<size_t>(bytes, 1));
-        if (!small) throw std::bad_alloc();
-        return small;
-    }
-    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    void* p = std::aligned_alloc(kHugePageBytes, rounded);
-    if (!p) throw std::bad_alloc();
-    adviseHugePages(p, rounded);
-    return p;
+    return allocateHugePageBlock(bytes);
 }
 
 // Transforms, quantises and codes one row of blocks held as three planes.
