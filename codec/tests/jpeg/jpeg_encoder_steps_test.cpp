@@ -149,8 +149,8 @@ TEST(JpegEncoderSteps, QuantiseLikeTheCoefficientsAtEveryQuality) {
     EXPECT_LT(fromSamples, kSampleBlocks * 64 / 1000);
 }
 
-// The integer quotient of the scalar coder against the float one, for every table value (with
-// and without the correction e) and every step magnitude.
+// The integer quotients of the scalar coder and of the 16-bit lanes against the float one, for
+// every table value (with and without the correction e) and every step magnitude.
 TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
     for (int q = 1; q <= 255; ++q) {
         JpegScanTables scan{};
@@ -172,6 +172,11 @@ TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
                               static_cast<uint32_t>(h), offset, table.multipliers[0][k])),
                           quantizeJpegStep(h, offset, table.factors[0][k]))
                     << "Q " << q << " k " << k << " step " << h;
+                ASSERT_EQ(static_cast<int32_t>(quantizeJpegStepMagnitude16(
+                              static_cast<uint32_t>(h), table.offsets16[0][k], table.magic16[0][k],
+                              table.shift16[0][k])),
+                          quantizeJpegStep(h, offset, table.factors[0][k]))
+                    << "16-bit, Q " << q << " k " << k << " step " << h;
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_encoder_steps.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -231,6 +232,11 @@ JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
             const uint64_t divisor = 4 * static_cast<uint64_t>(q);
             table.multipliers[cls][k] =
                 static_cast<uint32_t>(((uint64_t{1} << 32) + divisor - 1) / divisor);
+            const int l = std::bit_width(divisor - 1);  // ceil(log2 4Q); 4Q >= 4
+            table.offsets16[cls][k] = static_cast<uint16_t>(table.offsets[cls][k]);
+            table.magic16[cls][k] =
+                static_cast<uint16_t>(((uint64_t{1} << (15 + l)) + divisor - 1) / divisor);
+            table.shift16[cls][k] = static_cast<uint16_t>(l - 1);
         }
     }
     return table;

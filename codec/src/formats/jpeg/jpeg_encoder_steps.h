@@ -54,6 +54,13 @@ struct JpegStepTable {
     alignas(32) std::array<std::array<float, 64>, 2> factors;
     alignas(32) std::array<std::array<int16_t, 64>, 2> limits;
     alignas(32) std::array<std::array<uint32_t, 64>, 2> multipliers;
+    // The same quotient on 16-bit lanes, for every x below 2^15 (a step's magnitude and its
+    // offset stay below 32,600): floor(x / 4Q) = (x * magic16 >> 16) >> shift16, with
+    // l = ceil(log2 4Q), magic16 = ceil(2^(15 + l) / 4Q) (below 2^16) and shift16 = l - 1, since
+    // magic16 x 4Q - 2^(15 + l) < 4Q <= 2^l.
+    alignas(64) std::array<std::array<uint16_t, 64>, 2> offsets16;
+    alignas(64) std::array<std::array<uint16_t, 64>, 2> magic16;
+    alignas(64) std::array<std::array<uint16_t, 64>, 2> shift16;
 };
 JpegStepTable makeJpegStepTable(const JpegScanTables& tables);
 
@@ -62,6 +69,12 @@ JpegStepTable makeJpegStepTable(const JpegScanTables& tables);
 inline uint32_t quantizeJpegStepMagnitude(uint32_t magnitude, int32_t offset, uint32_t multiplier) {
     const auto x = static_cast<uint64_t>(magnitude + static_cast<uint32_t>(offset));
     return static_cast<uint32_t>((x * multiplier) >> 32);
+}
+
+// quantizeJpegStepMagnitude on 16-bit lanes, with the table's magic16 and shift16.
+inline uint32_t quantizeJpegStepMagnitude16(uint32_t magnitude, uint16_t offset, uint16_t magic,
+                                            uint16_t shift) {
+    return (((magnitude + offset) * magic) >> 16) >> shift;
 }
 
 // The quantised value of one step with its class's offset and factor, as quantizeJpegSteps
