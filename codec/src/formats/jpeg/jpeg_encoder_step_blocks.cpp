@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/jpeg/jpeg_encoder_packed_block.h"
+#include "formats/jpeg/jpeg_encoder_step_events.h"
 #include "util/cpu_features.h"
 
 namespace codec {
@@ -67,6 +68,7 @@ __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void encodeAvx2(JpegPackedBits& b
 
 JpegStepBlocksKernel selectKernel() {
 #if defined(__x86_64__)
+    if (cpuHasAvx512Compress()) return encodeJpegStepBlocksAvx512;
     if (cpuHasAvx2BitManipulation()) return encodeAvx2;
 #endif
     return encodePortable;
@@ -85,6 +87,7 @@ std::vector<JpegStepBlocksKernels> jpegStepBlocksKernels() {
     std::vector<JpegStepBlocksKernels> kernels = {{"portable", encodePortable}};
 #if defined(__x86_64__)
     if (cpuHasAvx2BitManipulation()) kernels.push_back({"avx2", encodeAvx2});
+    if (cpuHasAvx512Compress()) kernels.push_back({"avx512", encodeJpegStepBlocksAvx512});
 #endif
     return kernels;
 }

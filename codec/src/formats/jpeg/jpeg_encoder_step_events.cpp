@@ -1,0 +1,261 @@
+#include "formats/jpeg/jpeg_encoder_step_events.h"
+
+#include <algorithm>
+
+#include "formats/jpeg/jpeg_encoder_huffman.h"
+#include "formats/jpeg/jpeg_encoder_steps.h"
+#include "formats/jpeg/jpeg_encoder_tables.h"
+
+#if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics start some results from an undefined vector, which its
+// uninitialised-use check reports in the header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
+namespace codec {
+
+#if defined(__x86_64__)
+
+namespace {
+
+// An event: the bits to add (code and value bits) in the low 32 bits, their number in bits
+// 32..37, the runs of 16 zeros to add before them in bits 40..41 and the component (for its
+// run code) in bits 42..43.
+constexpr int kLengthShift = 32;
+constexpr int kRunsShift = 40;
+constexpr int kComponentShift = 42;
+
+// Blocks a group: 16 blocks of three components take at most 16 x 3 x 65 events (a DC code,
+// 63 AC codes and an end of block each), 25 KB, in the cache while they are added.
+constexpr size_t kGroupBlocks = 16;
+// A list of 16 events is stored whole even when fewer are kept.
+constexpr size_t kGroupEvents = kGroupBlocks * 3 * 65 + 16;
+
+alignas(64) constexpr uint16_t kLanes[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                             11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                             22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+// Interleaves two vectors of 32-bit lanes into 64-bit lanes, low lanes first.
+alignas(64) constexpr uint32_t kInterleaveLow[16] = {0, 16, 1, 17, 2, 18, 3, 19,
+                                                     4, 20, 5, 21, 6, 22, 7, 23};
+alignas(64) constexpr uint32_t kInterleaveHigh[16] = {8,  24, 9,  25, 10, 26, 11, 27,
+                                                      12, 28, 13, 29, 14, 30, 15, 31};
+
+// What the first pass needs of one component.
+struct ComponentCoding {
+    const uint16_t* offsets16;
+    const uint16_t* magic16;
+    const uint16_t* shift16;
+    const int32_t* offsets;
+    const uint32_t* multipliers;
+    const uint32_t* dc;  // HuffmanTable::valued
+    const uint32_t* ac;
+    uint64_t endOfBlock;  // the event of the end-of-block code
+    uint64_t component;   // the component's bits of an event
+};
+
+// The quantised magnitudes of 32 steps.
+[[gnu::always_inline]] __attribute__((
+    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline __m512i
+quantize32(__m512i h, const ComponentCoding& c, int at) {
+    const __m512i x = _mm512_add_epi16(_mm512_abs_epi16(h), _mm512_load_si512(c.offsets16 + at));
+    return _mm512_srlv_epi16(_mm512_mulhi_epu16(x, _mm512_load_si512(c.magic16 + at)),
+                             _mm512_load_si512(c.shift16 + at));
+}
+
+// The events of up to 16 listed AC values (their quantised values and zigzag positions, on
+// 16-bit lanes), of which the first `count` are kept; `last` is the position of the value
+// before the first (0 for none).
+[[gnu::always_inline]] __attribute__((target(
+    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint64_t*
+listEvents(__m256i values, __m256i positions, unsigned count, int last, const ComponentCoding& c,
+           uint64_t* events) {
+    const __m512i v = _mm512_cvtepi16_epi32(values);
+    const __m512i q = _mm512_abs_epi32(v);
+    const __m512i at = _mm512_cvtepu16_epi32(positions);
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i size = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(q));
+    // A negative value is coded as its magnitude's complement in `size` bits.
+    const __m512i low = _mm512_sub_epi32(_mm512_sllv_epi32(one, size), one);
+    const __m512i valueBits = _mm512_xor_si512(q, _mm512_and_si512(_mm512_srai_epi32(v, 31), low));
+    const __m512i before = _mm512_alignr_epi32(at, _mm512_set1_epi32(last), 15);
+    const __m512i run = _mm512_sub_epi32(_mm512_sub_epi32(at, before), one);
+    const __m512i symbol =
+        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(run, _mm512_set1_epi32(15)), 4), size);
+    const auto kept = static_cast<__mmask16>(_bzhi_u32(0xFFFF, count));
+    const __m512i entry =
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kept, symbol, c.ac, 4);
+    const __m512i added =
+        _mm512_or_si512(_mm512_and_si512(entry, _mm512_set1_epi32(0x7FFFFFF)), valueBits);
+    const __m512i high = _mm512_or_si512(
+        _mm512_or_si512(_mm512_srli_epi32(entry, 27),
+                        _mm512_slli_epi32(_mm512_srli_epi32(run, 4), kRunsShift - 32)),
+        _mm512_set1_epi32(static_cast<int>(c.component >> 32)));
+    _mm512_storeu_si512(events,
+                        _mm512_permutex2var_epi32(added, _mm512_load_si512(kInterleaveLow), high));
+    _mm512_storeu_si512(events + 8,
+                        _mm512_permutex2var_epi32(added, _mm512_load_si512(kInterleaveHigh), high));
+    return events + count;
+}
+
+// The quantised values of 32 steps with their signs.
+[[gnu::always_inline]] __attribute__((
+    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline __m512i
+withSigns(__m512i magnitudes, __m512i steps) {
+    return _mm512_mask_sub_epi16(magnitudes, _mm512_movepi16_mask(steps), _mm512_setzero_si512(),
+                                 magnitudes);
+}
+
+// The zigzag position of the n-th (from 1) AC value that is not 0.
+[[gnu::always_inline]] __attribute__((
+    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline int
+nthPosition(uint64_t nonZero, unsigned n) {
+    return static_cast<int>(_tzcnt_u64(_pdep_u64(uint64_t{1} << (n - 1), nonZero)));
+}
+
+// The events of one component's block of steps: its DC code, its AC codes and the end of block
+// unless the last AC value is at position 63.
+[[gnu::always_inline]] __attribute__((target(
+    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint64_t*
+blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint64_t* events) {
+    const __m512i a = _mm512_loadu_si512(h);
+    const __m512i b = _mm512_loadu_si512(h + 32);
+    const __m512i qa = quantize32(a, c, 0);
+    const __m512i qb = quantize32(b, c, 32);
+    const __mmask32 nonZeroA = _mm512_test_epi16_mask(qa, qa) & ~__mmask32{1};
+    const __mmask32 nonZeroB = _mm512_test_epi16_mask(qb, qb);
+    const uint64_t nonZero = nonZeroA | uint64_t{nonZeroB} << 32;
+
+    const int32_t h0 = h[0];
+    const auto dcMagnitude = static_cast<int32_t>(quantizeJpegStepMagnitude(
+        static_cast<uint32_t>(h0 < 0 ? -h0 : h0), c.offsets[0], c.multipliers[0]));
+    const int32_t dc = h0 < 0 ? -dcMagnitude : dcMagnitude;
+    uint32_t dcBits;
+    const int dcSize = jpegValueBits(dc - predictor, dcBits);
+    predictor = dc;
+    const uint32_t dcEntry = c.dc[dcSize];
+    *events++ = ((dcEntry & 0x7FFFFFF) | dcBits) | uint64_t{dcEntry >> 27} << kLengthShift;
+
+    // The values that are not 0 with their signs, listed in order: those of the first half,
+    // then the second's.
+    const auto countA = static_cast<unsigned>(__builtin_popcount(nonZeroA));
+    const auto count = static_cast<unsigned>(__builtin_popcountll(nonZero));
+    const __m512i lanes = _mm512_load_si512(kLanes);
+    const __m512i valuesA = _mm512_maskz_compress_epi16(nonZeroA, withSigns(qa, a));
+    const __m512i valuesB = _mm512_maskz_compress_epi16(nonZeroB, withSigns(qb, b));
+    const __m512i positionsA = _mm512_maskz_compress_epi16(nonZeroA, lanes);
+    const __m512i positionsB =
+        _mm512_maskz_compress_epi16(nonZeroB, _mm512_add_epi16(lanes, _mm512_set1_epi16(32)));
+    // Entry i of the list: A's i-th while i < countA, else B's (i - countA)-th (bit 5 of an
+    // index picks B).
+    const __m512i countsA = _mm512_set1_epi16(static_cast<int16_t>(countA));
+    const __m512i fromB = _mm512_add_epi16(lanes, _mm512_sub_epi16(_mm512_set1_epi16(32), countsA));
+    const __m512i pick =
+        _mm512_mask_mov_epi16(lanes, _mm512_cmpge_epu16_mask(lanes, countsA), fromB);
+    const __m512i values = _mm512_permutex2var_epi16(valuesA, pick, valuesB);
+    const __m512i positions = _mm512_permutex2var_epi16(positionsA, pick, positionsB);
+
+    events = listEvents(_mm512_castsi512_si256(values), _mm512_castsi512_si256(positions),
+                        std::min(count, 16u), 0, c, events);
+    if (count > 16) [[unlikely]] {
+        events = listEvents(_mm512_extracti64x4_epi64(values, 1),
+                            _mm512_extracti64x4_epi64(positions, 1), std::min(count - 16, 16u),
+                            nthPosition(nonZero, 16), c, events);
+        if (count > 32) {
+            // Entries 32 on are B's from 32 - countA on (countA is at most 31).
+            const __m512i values2 = _mm512_permutexvar_epi16(fromB, valuesB);
+            const __m512i positions2 = _mm512_permutexvar_epi16(fromB, positionsB);
+            events = listEvents(_mm512_castsi512_si256(values2), _mm512_castsi512_si256(positions2),
+                                std::min(count - 32, 16u), nthPosition(nonZero, 32), c, events);
+            if (count > 48) {
+                events = listEvents(_mm512_extracti64x4_epi64(values2, 1),
+                                    _mm512_extracti64x4_epi64(positions2, 1), count - 48,
+                                    nthPosition(nonZero, 48), c, events);
+            }
+        }
+    }
+    *events = c.endOfBlock;
+    return events + (nonZero >> 63 ^ 1);
+}
+
+// Adds one event's bits: at most 26 of them, after its runs of 16 zeros, each flushed.
+[[gnu::always_inline]] __attribute__((
+    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline void
+addEvent(JpegPackedBits::Cursor& cursor, uint64_t event, const uint32_t runCodes[3]) {
+    if (const auto runs = static_cast<int>(event >> kRunsShift & 3)) [[unlikely]] {
+        const uint32_t code = runCodes[event >> kComponentShift & 3];
+        for (int i = 0; i < runs; ++i) {
+            cursor.add(code & 0x7FFFFFF, static_cast<int>(code >> 27));
+            cursor.flush();
+        }
+    }
+    cursor.add(static_cast<uint32_t>(event), static_cast<int>(event >> kLengthShift & 63));
+}
+
+ComponentCoding componentCoding(const JpegStepCoding& coding, int component) {
+    const JpegStepTable& t = *coding.steps;
+    const int cls = component == 0 ? 0 : 1;
+    const uint32_t eob = coding.ac[component]->valued[0];
+    return {t.offsets16[cls].data(),
+            t.magic16[cls].data(),
+            t.shift16[cls].data(),
+            t.offsets[cls].data(),
+            t.multipliers[cls].data(),
+            coding.dc[component]->valued.data(),
+            coding.ac[component]->valued.data(),
+            (eob & 0x7FFFFFF) | uint64_t{eob >> 27} << kLengthShift,
+            static_cast<uint64_t>(component) << kComponentShift};
+}
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) void
+encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t count,
+                           const JpegStepCoding& coding, int32_t predictors[3]) {
+    const ComponentCoding components[3] = {componentCoding(coding, 0), componentCoding(coding, 1),
+                                           componentCoding(coding, 2)};
+    const uint32_t runCodes[3] = {coding.ac[0]->valued[0xF0], coding.ac[1]->valued[0xF0],
+                                  coding.ac[2]->valued[0xF0]};
+    alignas(64) uint64_t events[kGroupEvents];
+    JpegPackedBits::Cursor cursor(bits);
+    for (size_t first = 0; first < count; first += kGroupBlocks) {
+        const size_t n = std::min(kGroupBlocks, count - first);
+        const int16_t* group = steps + 192 * first;
+        // The next group's steps are fetched while this one is coded.
+        const size_t ahead = std::min(kGroupBlocks, count - first - n);
+        uint64_t* end = events;
+        for (size_t block = 0; block < n; ++block) {
+            if (block < ahead) {
+                const auto* line = reinterpret_cast<const char*>(group + 192 * (n + block));
+                for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(line + offset);
+            }
+            const int16_t* h = group + 192 * block;
+            end = blockEvents(h, components[0], predictors[0], end);
+            end = blockEvents(h + 64, components[1], predictors[1], end);
+            end = blockEvents(h + 128, components[2], predictors[2], end);
+        }
+        // At most 7 bits are pending before each pair, and an event is at most 26 bits.
+        const uint64_t* e = events;
+        for (; e + 2 <= end; e += 2) {
+            addEvent(cursor, e[0], runCodes);
+            addEvent(cursor, e[1], runCodes);
+            cursor.flush();
+        }
+        if (e != end) {
+            addEvent(cursor, *e, runCodes);
+            cursor.flush();
+        }
+    }
+    cursor.close();
+}
+
+#else
+
+void encodeJpegStepBlocksAvx512(JpegPackedBits&, const int16_t*, size_t, const JpegStepCoding&,
+                                int32_t*) {}
+
+#endif
+
+}  // namespace codec
