@@ -42,8 +42,9 @@ template <typename ValueAt>
             run -= 16;
         }
     const JpegSignedMagnitude v = valueAt(k);
-    // The magnitude is at least 1: nonZero says so.
-    const int size = std::bit_width(v.magnitude);
+    // The magnitude is at least 1: nonZero says so. Saying it to the compiler too (clz of 0 is
+    // undefined) spares the test for 0 that bit_width makes, which it may branch on.
+    const int size = 32 - __builtin_clz(v.magnitude);
     // A negative value is coded as its magnitude's complement in `size` bits.
     const uint32_t valueBits = v.magnitude ^ (v.sign & ((1u << size) - 1));
     addJpegSymbol(bits, ac, static_cast<uint32_t>(run * 16 + size), valueBits);
