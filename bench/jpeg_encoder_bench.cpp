@@ -46,6 +46,7 @@
 #include "formats/jpeg/jpeg_encoder_scan.h"
 #include "formats/jpeg/jpeg_encoder_segments.h"
 #include "image/image.h"
+#include "memory_policy.h"
 #include "transform/copy_resize.h"
 
 namespace {
@@ -320,11 +321,12 @@ codec::Image searchImage(const codec::Image& full, int maxDimension) {
 }
 
 // The compressor's target-size search (prepare once, then probe) against one plain encode at
-// quality 80 of the same image, both on one thread; beside them the same search on the shared
-// pool's threads, and the search done with a plain encode per probe. Every search prepares anew
-// from an image it takes over (fresh memory beside the image's, as for the compressor's one
-// file); the plain encode is shown both into a kept buffer (warm, as encodeJpg keeps one per
-// thread) and into a new one (fresh).
+// quality 80 of the same image, both on one thread, under each memory policy of
+// memory_policy.h for both sides: warm (the search's storage and the encode's output in memory
+// an earlier run touched, as when the compressor works through a batch) and fresh (every large
+// block newly mapped, as for one file). Beside them, warm, the same search on the shared pool's
+// threads and the search done with a plain encode per probe. Every search takes over an image
+// of its own (copied untimed), as the compressor does.
 void searchRows(const codec::Image& full, int repetitions) {
     const SearchTarget targets[] = {
         {"1000 KB, no resize", 0, 1000 * 1024},
@@ -335,37 +337,50 @@ void searchRows(const codec::Image& full, int repetitions) {
     for (const SearchTarget& t : targets) {
         const codec::Image image = searchImage(full, t.maxDimension);
         int probes = 0;
-        std::optional<int> oneQuality, poolQuality, plainQuality;
+        std::optional<int> oneQuality, freshQuality, poolQuality, plainQuality;
         // Wall and processor time (of the whole process, pool threads included) of each run.
-        std::vector<std::vector<double>> times(5), cpu(5);
+        std::vector<std::vector<double>> times(6), cpu(6);
         auto timed = [&](size_t row, const std::function<void()>& run) {
             const double start = processCpuMs();
             times[row].push_back(bench::timeMs(run));
             cpu[row].push_back(processCpuMs() - start);
         };
-        // As the compressor does, each search takes over an image of its own (copied untimed).
-        auto search = [&](size_t row, int searchThreads, std::optional<int>& quality) {
+        auto search = [&](int row, int searchThreads, std::optional<int>& quality) {
             codec::Image copy = image.clone();
-            timed(row, [&] {
+            auto run = [&] {
                 const codec::JpegPreparedImage prepared(
                     std::move(copy), codec::kJpegPreparedCoefficientPixels, searchThreads);
                 quality = qualityForTarget(
                     [&](int q) { return prepared.encodedLength(q, t.target); }, t.target, probes);
-            });
+            };
+            if (row < 0) {
+                run();
+            } else {
+                timed(static_cast<size_t>(row), run);
+            }
         };
+        auto plain = [&] {
+            codec::JpegImageRows rows(image);
+            codec::OutputBuffer out(true);
+            oursEncode(rows, out, kQuality);
+        };
+        // Warm: an untimed search and encode first touch the memory that the timed ones reuse.
+        bench::setMemoryPolicy(bench::MemoryPolicy::warm);
+        search(-1, threads, poolQuality);
+        codec::encodeJpg(image, kQuality);
         for (int i = 0; i < repetitions; ++i) {
             search(0, 1, oneQuality);
             timed(1, [&] { codec::encodeJpg(image, kQuality); });
-            timed(2, [&] {
-                codec::JpegImageRows rows(image);
-                codec::OutputBuffer out(true);
-                oursEncode(rows, out, kQuality);
-            });
-            search(3, threads, poolQuality);
-            timed(4, [&] {
+            search(4, threads, poolQuality);
+            timed(5, [&] {
                 plainQuality = qualityForTarget(
                     [&](int q) { return codec::encodeJpg(image, q).size(); }, t.target, probes);
             });
+        }
+        bench::setMemoryPolicy(bench::MemoryPolicy::fresh);
+        for (int i = 0; i < repetitions; ++i) {
+            search(2, 1, freshQuality);
+            timed(3, plain);
         }
         const size_t oneSize = codec::encodeJpg(image, oneQuality.value_or(10)).size();
         const bool met = oneSize <= t.target;
@@ -374,22 +389,23 @@ void searchRows(const codec::Image& full, int repetitions) {
             "median of %d alternating runs\n",
             t.name, image.width(), image.height(), t.target, probes, oneQuality.value_or(-1),
             oneSize, met ? "target met" : "TARGET MISSED", repetitions);
-        const char* names[] = {"search, one thread", "plain encode q80, warm output",
-                               "plain encode q80, fresh output", "search, shared pool",
-                               "search by plain encodes"};
+        const char* names[] = {"search, one thread, warm",  "plain encode q80, warm",
+                               "search, one thread, fresh", "plain encode q80, fresh",
+                               "search, shared pool, warm", "search by plain encodes, warm"};
         for (size_t i = 0; i < times.size(); ++i) {
             std::printf("  %-34s %8.1f ms wall %8.1f ms processor", names[i],
                         bench::median(times[i]), bench::median(cpu[i]));
-            if (i == 3) std::printf("  (%d threads)", threads);
+            if (i == 4) std::printf("  (%d threads)", threads);
             std::printf("\n");
         }
         std::printf(
-            "  ratio search / plain encode, one thread: %.2f warm, %.2f fresh (goal <= 2.5); "
+            "  ratio search / plain encode, one thread: %.2f warm (goal <= 2.5), %.2f fresh; "
             "in processor time %.2f warm, %.2f fresh\n",
-            medianRatio(times[0], times[1]), medianRatio(times[0], times[2]),
-            medianRatio(cpu[0], cpu[1]), medianRatio(cpu[0], cpu[2]));
-        if (poolQuality != oneQuality || plainQuality != oneQuality) {
-            std::printf("  QUALITIES DIFFER: pool %d, plain %d\n", poolQuality.value_or(-1),
+            medianRatio(times[0], times[1]), medianRatio(times[2], times[3]),
+            medianRatio(cpu[0], cpu[1]), medianRatio(cpu[2], cpu[3]));
+        if (freshQuality != oneQuality || poolQuality != oneQuality || plainQuality != oneQuality) {
+            std::printf("  QUALITIES DIFFER: fresh %d, pool %d, plain %d\n",
+                        freshQuality.value_or(-1), poolQuality.value_or(-1),
                         plainQuality.value_or(-1));
         }
     }

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "util/huge_pages.h"
@@ -12,6 +13,7 @@ extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* block);
 }
 
@@ -41,12 +43,16 @@ struct Guard {
     ~Guard() { lock.clear(std::memory_order_release); }
 };
 
-// The smallest kept block of at least `size` bytes, taken out of the pool; null when none fits.
-void* takeFromPool(size_t size) {
+// The smallest kept block of at least `size` bytes whose address has the alignment, taken out
+// of the pool; null when none fits.
+void* takeFromPool(size_t size, size_t alignment = 1) {
     const Guard guard;
     int best = -1;
     for (int i = 0; i < pool.count; ++i) {
-        if (pool.sizes[i] >= size && (best < 0 || pool.sizes[i] < pool.sizes[best])) best = i;
+        if (pool.sizes[i] >= size && reinterpret_cast<uintptr_t>(pool.blocks[i]) % alignment == 0 &&
+            (best < 0 || pool.sizes[i] < pool.sizes[best])) {
+            best = i;
+        }
     }
     if (best < 0) return nullptr;
     void* block = pool.blocks[best];
@@ -116,6 +122,14 @@ void* calloc(size_t count, size_t size) {
         if (void* block = bench::takeFromPool(total)) return std::memset(block, 0, total);
     }
     return bench::adviseLarge(__libc_calloc(count, size), total);
+}
+
+// Aligned blocks (the codec's huge-page storage) follow the policy too.
+void* aligned_alloc(size_t alignment, size_t size) {
+    if (size >= bench::kLarge && bench::warm) {
+        if (void* block = bench::takeFromPool(size, alignment)) return block;
+    }
+    return bench::adviseLarge(__libc_memalign(alignment, size), size);
 }
 
 void* realloc(void* block, size_t size) {
