@@ -4,23 +4,45 @@
 
 #include "formats/jpeg/jpeg_encoder_packed_block.h"
 #include "formats/jpeg/jpeg_encoder_step_events.h"
+#include "formats/jpeg/jpeg_encoder_step_lanes.h"
 #include "util/cpu_features.h"
 
 namespace codec {
 
 namespace {
 
-// Blocks are coded a group at a time: first the non-zero masks of the group's components (a
-// quick pass over its steps, which also brings them into the cache), then the codes.
+// The classes of the three components: Y, then Cb and Cr alike.
+struct StepClasses {
+    JpegStepClass of[3];
+    explicit StepClasses(const JpegStepTable& t)
+        : of{{t.offsets[0].data(), t.multipliers[0].data()},
+             {t.offsets[1].data(), t.multipliers[1].data()},
+             {t.offsets[1].data(), t.multipliers[1].data()}} {}
+};
+
+// The codes of the three blocks at one position, given their masks, each component at its own
+// place in the code (their values differ in kind, and so do their branches).
+[[gnu::always_inline]] inline void encodeTriple(JpegPackedBits::Cursor& cursor, const int16_t* h,
+                                                const uint64_t masks[3], const StepClasses& classes,
+                                                const JpegStepCoding& coding,
+                                                int32_t predictors[3]) {
+    encodeJpegStepBlock(cursor, h, masks[0], classes.of[0], predictors[0], *coding.dc[0],
+                        *coding.ac[0]);
+    encodeJpegStepBlock(cursor, h + 64, masks[1], classes.of[1], predictors[1], *coding.dc[1],
+                        *coding.ac[1]);
+    encodeJpegStepBlock(cursor, h + 128, masks[2], classes.of[2], predictors[2], *coding.dc[2],
+                        *coding.ac[2]);
+}
+
+// The portable coder goes a group of blocks at a time: first the non-zero masks of the group's
+// components (a quick pass over its steps, which also brings them into the cache), then the
+// codes.
 constexpr size_t kGroupBlocks = 32;
 
-[[gnu::always_inline]] inline void encodeBlocks(JpegPackedBits& bits, const int16_t* steps,
-                                                size_t count, const JpegStepCoding& coding,
-                                                int32_t predictors[3]) {
+void encodePortable(JpegPackedBits& bits, const int16_t* steps, size_t count,
+                    const JpegStepCoding& coding, int32_t* predictors) {
     const JpegStepTable& t = *coding.steps;
-    const JpegStepClass classes[3] = {{t.offsets[0].data(), t.multipliers[0].data()},
-                                      {t.offsets[1].data(), t.multipliers[1].data()},
-                                      {t.offsets[1].data(), t.multipliers[1].data()}};
+    const StepClasses classes(t);
     const int16_t* const limits[3] = {t.limits[0].data(), t.limits[1].data(), t.limits[1].data()};
     JpegPackedBits::Cursor cursor(bits);
     uint64_t masks[3 * kGroupBlocks];
@@ -28,40 +50,40 @@ constexpr size_t kGroupBlocks = 32;
         const size_t n = std::min(kGroupBlocks, count - first);
         const int16_t* group = steps + 192 * first;
         jpegStepsNonZeroBlocks(group, n, limits, masks);
-        // The next group's steps (`ahead` blocks) are fetched while this one is coded, so that
-        // finding its masks does not wait for memory.
-        const size_t ahead = std::min(kGroupBlocks, count - first - n);
         for (size_t block = 0; block < n; ++block) {
-            if (block < ahead) {
-                const auto* line = reinterpret_cast<const char*>(group + 192 * (n + block));
-                for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(line + offset);
-            }
-            const int16_t* h = group + 192 * block;
-            const uint64_t* m = masks + 3 * block;
-            encodeJpegStepBlock(cursor, h, m[0], classes[0], predictors[0], *coding.dc[0],
-                                *coding.ac[0]);
-            encodeJpegStepBlock(cursor, h + 64, m[1], classes[1], predictors[1], *coding.dc[1],
-                                *coding.ac[1]);
-            encodeJpegStepBlock(cursor, h + 128, m[2], classes[2], predictors[2], *coding.dc[2],
-                                *coding.ac[2]);
+            encodeTriple(cursor, group + 192 * block, masks + 3 * block, classes, coding,
+                         predictors);
         }
     }
     cursor.close();
 }
 
-void encodePortable(JpegPackedBits& bits, const int16_t* steps, size_t count,
-                    const JpegStepCoding& coding, int32_t* predictors) {
-    encodeBlocks(bits, steps, count, coding, predictors);
-}
-
 #if defined(__x86_64__)
-// The same code with the bit-manipulation instructions of AVX2 processors: lzcnt for the sizes,
-// shifts and masks by a register that leave the flags alone.
+// With AVX2 and its bit-manipulation instructions (lzcnt for the sizes, shifts and masks by a
+// register that leave the flags alone), each block's masks are found just before its codes:
+// one pass over the steps, which the coding then reads from the cache. The steps are fetched
+// a few blocks ahead.
+constexpr size_t kAheadBlocks = 8;
+
 __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void encodeAvx2(JpegPackedBits& bits,
                                                                const int16_t* steps, size_t count,
                                                                const JpegStepCoding& coding,
                                                                int32_t* predictors) {
-    encodeBlocks(bits, steps, count, coding, predictors);
+    const JpegStepTable& t = *coding.steps;
+    const StepClasses classes(t);
+    JpegPackedBits::Cursor cursor(bits);
+    for (size_t block = 0; block < count; ++block) {
+        const int16_t* h = steps + 192 * block;
+        if (block + kAheadBlocks < count) {
+            const auto* line = reinterpret_cast<const char*>(h + 192 * kAheadBlocks);
+            for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(line + offset);
+        }
+        const uint64_t masks[3] = {jpegStepsNonZeroAvx2(h, t.limits[0].data()),
+                                   jpegStepsNonZeroAvx2(h + 64, t.limits[1].data()),
+                                   jpegStepsNonZeroAvx2(h + 128, t.limits[1].data())};
+        encodeTriple(cursor, h, masks, classes, coding, predictors);
+    }
+    cursor.close();
 }
 
 #endif

@@ -15,7 +15,8 @@ namespace codec {
 
 // The arithmetic that turns coefficients into steps (see jpeg_encoder_steps.h), shared by the
 // kernels that start from stored coefficients and those that start from samples, so that both
-// give the same steps by construction.
+// give the same steps by construction; and the vector test of a block's steps against the
+// limits, shared by the steps kernels and the block coder.
 
 // Steps beyond this are escaped too, so that every step fits 16 bits (no coefficient of 8-bit
 // samples comes near it).
@@ -96,6 +97,26 @@ template <bool kMayBeExact>
     }
     bad = _mm256_or_ps(near, _mm256_cmp_ps(g, _mm256_set1_ps(kJpegMaxStepUnits), _CMP_GT_OQ));
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_floor_ps(signedG), _mm256_ceil_ps(signedG)));
+}
+
+// The AC positions of one block whose steps quantise to a value that is not 0 (|step| above
+// its position's limit), as jpegStepsNonZeroBlocks gives them.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t jpegStepsNonZeroAvx2(
+    const int16_t* steps, const int16_t* limits) {
+    __m256i over[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 16 * i));
+        const __m256i limit = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits + 16 * i));
+        over[i] = _mm256_cmpgt_epi16(_mm256_abs_epi16(h), limit);
+    }
+    // packs works within 128-bit lanes: put the quarters back in order.
+    const __m256i low = _mm256_permute4x64_epi64(_mm256_packs_epi16(over[0], over[1]), 0xD8);
+    const __m256i high = _mm256_permute4x64_epi64(_mm256_packs_epi16(over[2], over[3]), 0xD8);
+    const uint64_t nonZero =
+        static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+    return nonZero & ~uint64_t{1};
 }
 #endif
 

@@ -128,36 +128,18 @@ __attribute__((target("avx2"))) uint64_t quantizeStepsAvx2(const int16_t* steps,
     return nonZero & ~uint64_t{1};
 }
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t stepsNonZeroAvx2(
-    const int16_t* steps, const int16_t* limits) {
-    __m256i over[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        const __m256i h = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + 16 * i));
-        const __m256i limit = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits + 16 * i));
-        over[i] = _mm256_cmpgt_epi16(_mm256_abs_epi16(h), limit);
-    }
-    // packs works within 128-bit lanes: put the quarters back in order.
-    const __m256i low = _mm256_permute4x64_epi64(_mm256_packs_epi16(over[0], over[1]), 0xD8);
-    const __m256i high = _mm256_permute4x64_epi64(_mm256_packs_epi16(over[2], over[3]), 0xD8);
-    const uint64_t nonZero =
-        static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
-        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
-    return nonZero & ~uint64_t{1};
-}
-
 __attribute__((target("avx2"))) uint64_t stepsNonZeroOneAvx2(const int16_t* steps,
                                                              const int16_t* limits) {
-    return stepsNonZeroAvx2(steps, limits);
+    return jpegStepsNonZeroAvx2(steps, limits);
 }
 
 __attribute__((target("avx2"))) void stepsNonZeroBlocksAvx2(const int16_t* steps, size_t count,
                                                             const int16_t* const* limits,
                                                             uint64_t* masks) {
     for (size_t block = 0; block < count; ++block, steps += 192, masks += 3) {
-        masks[0] = stepsNonZeroAvx2(steps, limits[0]);
-        masks[1] = stepsNonZeroAvx2(steps + 64, limits[1]);
-        masks[2] = stepsNonZeroAvx2(steps + 128, limits[2]);
+        masks[0] = jpegStepsNonZeroAvx2(steps, limits[0]);
+        masks[1] = jpegStepsNonZeroAvx2(steps + 64, limits[1]);
+        masks[2] = jpegStepsNonZeroAvx2(steps + 128, limits[2]);
     }
 }
 #endif
