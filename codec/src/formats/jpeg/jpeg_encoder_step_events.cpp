@@ -8,9 +8,11 @@
 
 #if defined(__x86_64__)
 // GCC 12's AVX-512 intrinsics start some results from an undefined vector, which its
-// uninitialised-use check reports in the header.
+// uninitialised-use check reports in the header (clang has no such check).
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #endif
