@@ -79,8 +79,11 @@ listEvents(__m256i values, __m256i positions, unsigned count, int last, const Co
     const __m512i at = _mm512_cvtepu16_epi32(positions);
     const __m512i one = _mm512_set1_epi32(1);
     const __m512i size = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(q));
-    // A negative value is coded as its magnitude's complement in `size` bits.
-    const __m512i low = _mm512_sub_epi32(_mm512_sllv_epi32(one, size), one);
+    // A negative value is coded as its magnitude's complement in `size` bits. The low `size`
+    // bits are all ones shifted right, not (1 << size) - 1, which clang 14 crashes on here when
+    // it makes debug information.
+    const __m512i low =
+        _mm512_srlv_epi32(_mm512_set1_epi32(-1), _mm512_sub_epi32(_mm512_set1_epi32(32), size));
     const __m512i valueBits = _mm512_xor_si512(q, _mm512_and_si512(_mm512_srai_epi32(v, 31), low));
     const __m512i before = _mm512_alignr_epi32(at, _mm512_set1_epi32(last), 15);
     const __m512i run = _mm512_sub_epi32(_mm512_sub_epi32(at, before), one);
