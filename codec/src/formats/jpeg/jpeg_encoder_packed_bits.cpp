@@ -1,12 +1,9 @@
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
-
-#include "util/huge_pages.h"
 
 namespace codec {
 
@@ -25,24 +22,14 @@ void JpegPackedBits::swap(JpegPackedBits& other) noexcept {
     std::swap(pending_, other.pending_);
 }
 
+// Grown in place where the allocator can (a large block is remapped, not copied): whole huge
+// pages for the scan cost megabytes of a compress's peak for no gain in the search.
 void JpegPackedBits::grow(size_t required) {
-    size_t capacity = std::max(required, capacity_ * 2);
-    if (capacity < kHugePageBytes / 2) {
-        void* grown = std::realloc(bytes_.get(), capacity);
-        if (grown == nullptr) throw std::bad_alloc();
-        bytes_.release();
-        bytes_.reset(static_cast<uint8_t*>(grown));
-    } else {
-        // A scan of megabytes goes into whole huge pages: on virtual machines faulting in its
-        // 4 KB pages one by one costs more than coding into them. The written bytes are copied
-        // (those beyond length_ are rewritten by the next flush).
-        if (capacity > SIZE_MAX - kHugePageBytes) throw std::bad_alloc();
-        capacity = (capacity + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-        std::unique_ptr<uint8_t[], Free> grown(
-            static_cast<uint8_t*>(allocateHugePageBlock(capacity)));
-        if (length_ > 0) std::memcpy(grown.get(), bytes_.get(), length_);
-        bytes_ = std::move(grown);
-    }
+    const size_t capacity = std::max(required, capacity_ * 2);
+    void* grown = std::realloc(bytes_.get(), capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    bytes_.release();
+    bytes_.reset(static_cast<uint8_t*>(grown));
     capacity_ = capacity;
 }
 
