@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exif/exif_data.h"
 #include "exif/ifd_value_ascii.h"
 #include "formats/jpeg/jpeg_encoder_prepared.h"
@@ -283,6 +285,44 @@ TEST(JpegEncoder, PreparedImageMatchesEncodeJpgAtEveryQuality) {
             // Again, after whole files of this quality were measured (and kept).
             ASSERT_EQ(coefficients.encode(quality), expected) << quality;
             ASSERT_EQ(coefficients.encode(quality), expected) << quality;
+        }
+    }
+}
+
+// A size limit stops the coding early only where the file cannot fit. The pictures are busier
+// in their first rows than in the rest, or the other way round, so that a probe's first rows
+// misjudge its end and the bound on the rows still to code has to decide; limits at the file's
+// size and below it.
+TEST(JpegEncoder, SizeLimitStopsOnlyFilesThatPassIt) {
+    constexpr int kWidth = 64, kHeight = 512;
+    const std::vector<uint8_t> busy = testPicture(kWidth, kHeight, 3, 11);
+    const size_t half = busy.size() / 2;
+    std::vector<uint8_t> busyTop = busy, busyBottom = busy;
+    std::fill(busyTop.begin() + static_cast<long>(half), busyTop.end(), uint8_t{128});
+    std::fill(busyBottom.begin(), busyBottom.begin() + static_cast<long>(half), uint8_t{128});
+    // Busy above and below it edges of every strength, which many qualities code in nearly the
+    // fewest bits a block can take: a DC difference of 0, one small AC value, the end of block.
+    std::vector<uint8_t> busyThenEdges = busy;
+    for (int y = kHeight / 4; y < kHeight; ++y) {
+        const int strength = 1 + y / 8 % 24;
+        for (int x = 0; x < kWidth; ++x) {
+            const int d = x % 8 < 4 ? strength : -strength;
+            uint8_t* p = busyThenEdges.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
+            p[0] = static_cast<uint8_t>(128 + d);
+            p[1] = 128;
+            p[2] = static_cast<uint8_t>(128 - d);
+        }
+    }
+    for (const auto* bytes : {&busyTop, &busyBottom, &busyThenEdges}) {
+        const Image image = imageOf(kWidth, kHeight, 3, *bytes);
+        const JpegPreparedImage prepared(image, kJpegPreparedCoefficientPixels, 1);
+        for (int quality = 1; quality <= 100; ++quality) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality);
+            const size_t size = encodeJpg(image, quality).size();
+            ASSERT_EQ(prepared.encodedLength(quality, size), size);
+            for (const size_t limit : {size - 1, size * 3 / 4, size / 2}) {
+                ASSERT_GT(prepared.encodedLength(quality, limit), limit);
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -295,14 +296,14 @@ bool JpegPreparedScan::codeRows(JpegPackedBits& bits, int begin, int end,
                 cursor.close();
                 block = escaped + 1;
             }
-            if (stop()) return false;
+            if (stop(by + 1)) return false;
         }
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
         for (int by = begin; by < end; ++by) {
             codeStrip(bits, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
                       predictors);
-            if (stop()) return false;
+            if (stop(by + 1)) return false;
         }
     }
     return true;
@@ -342,17 +343,97 @@ void JpegPreparedScan::predictorsBefore(int blockRow, const JpegScanTables& tabl
     }
 }
 
+namespace {
+
+// The fewest bits that each part of a block's code takes with one component's tables (0 where
+// a table has no such code): its DC code with its value bits; each AC value that is not 0,
+// with its value bits (runs of 16 zeros only add to it); and the end of a block whose step at
+// position 63 quantises to 0, which is its end of block, or the code of a value there that only
+// an escape holds.
+struct FewestBlockBits {
+    uint32_t dc = 0;
+    uint32_t value = 0;
+    uint32_t end = 0;
+};
+
+FewestBlockBits fewestBlockBits(const HuffmanTable& dc, const HuffmanTable& ac) {
+    auto fewest = [](const HuffmanTable& table, int firstSize) {
+        uint32_t least = 0;
+        for (int symbol = 0; symbol < 256; ++symbol) {
+            const uint32_t entry = table.valued[static_cast<size_t>(symbol)];
+            if (entry == 0 || (symbol & 15) < firstSize) continue;
+            if (least == 0 || entry >> 27 < least) least = entry >> 27;
+        }
+        return least;
+    };
+    FewestBlockBits f;
+    f.dc = fewest(dc, 0);
+    f.value = fewest(ac, 1);
+    f.end = std::min(ac.valued[0] >> 27, f.value);
+    return f;
+}
+
+}  // namespace
+
+std::vector<uint64_t> JpegPreparedScan::fewestBitsFrom(int from, const JpegScanTables& tables,
+                                                       const JpegStepTable& steps) const {
+    const FewestBlockBits fewest[3] = {fewestBlockBits(*tables.ydc, *tables.yac),
+                                       fewestBlockBits(*tables.uvdc, *tables.uvac),
+                                       fewestBlockBits(*tables.uvdc, *tables.uvac)};
+    const int16_t* const limits[3] = {steps.limits[0].data(), steps.limits[1].data(),
+                                      steps.limits[1].data()};
+    // The masks count the AC values that are not 0 except escaped ones, which only add codes.
+    std::vector<uint64_t> rest(static_cast<size_t>(blocksY_ - from) + 1, 0);
+    constexpr size_t kChunk = 64;
+    uint64_t masks[3 * kChunk];
+    for (int by = from; by < blocksY_; ++by) {
+        const int16_t* row = rowSteps(by);
+        uint64_t bits = 0;
+        for (size_t first = 0; first < static_cast<size_t>(blocksX_); first += kChunk) {
+            const size_t n = std::min(kChunk, static_cast<size_t>(blocksX_) - first);
+            jpegStepsNonZeroBlocks(row + 192 * first, n, limits, masks);
+            for (size_t i = 0; i < 3 * n; ++i) {
+                const FewestBlockBits& f = fewest[i % 3];
+                bits += f.dc + static_cast<uint64_t>(std::popcount(masks[i])) * f.value +
+                        (masks[i] >> 63 != 0 ? 0 : f.end);
+            }
+        }
+        rest[static_cast<size_t>(by - from)] = bits;
+    }
+    for (int r = blocksY_ - 1; r >= from; --r) {
+        rest[static_cast<size_t>(r - from)] += rest[static_cast<size_t>(r - from) + 1];
+    }
+    return rest;
+}
+
 bool JpegPreparedScan::code(JpegScanBits& bits, const JpegScanTables& tables, int threads,
                             size_t budget) const {
     const JpegStepTable steps = makeJpegStepTable(tables);
     bits.scan.clear();
     const int parts = partCount(blocksY_, threads);
     if (parts == 1) {
+        // A probe on course to pass its budget also bounds the rows still to code from their
+        // steps (a pass over their masks, far cheaper than coding them) and stops as soon as
+        // the bytes so far and that bound pass the budget.
+        std::vector<uint64_t> rest;
+        int restFrom = 0;
+        auto stop = [&](int next) {
+            const size_t length = bits.scan.length();
+            if (length > budget) return true;
+            if (!keepsSteps_ || next >= blocksY_) return false;
+            if (rest.empty()) {
+                const bool early = next < std::max(1, blocksY_ / 16);
+                if (early || static_cast<double>(length) * blocksY_ <=
+                                 1.125 * static_cast<double>(budget) * next) {
+                    return false;
+                }
+                restFrom = next;
+                rest = fewestBitsFrom(next, tables, steps);
+            }
+            return length + rest[static_cast<size_t>(next - restFrom)] / 8 > budget;
+        };
         int32_t predictors[3] = {0, 0, 0};
-        if (!codeRows(bits.scan, 0, blocksY_, tables, steps, predictors,
-                      [&] { return bits.scan.length() > budget; })) {
-            return false;
-        }
+        if (!codeRows(bits.scan, 0, blocksY_, tables, steps, predictors, stop)) return false;
     } else {
         // Each part is coded on its own from the DC values before it; the parts' bits are then
         // joined in order, which gives the bits of coding them one after another. The bytes of
@@ -368,7 +449,7 @@ bool JpegPreparedScan::code(JpegScanBits& bits, const JpegScanTables& tables, in
             mine.clear();
             size_t counted = 0;
             codeRows(mine, begin, partBegin(part + 1, parts, blocksY_), tables, steps, predictors,
-                     [&] {
+                     [&](int) {
                          if (stopped.load(std::memory_order_relaxed)) return true;
                          const size_t now = mine.length();
                          const size_t total = written.fetch_add(now - counted) + now - counted;

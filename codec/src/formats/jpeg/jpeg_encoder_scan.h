@@ -136,6 +136,10 @@ class JpegPreparedScan {
         return blockRow < splitRow_ ? steps_.get() + blockRow * row
                                     : reused_ + (blockRow - splitRow_) * row;
     }
+    // A lower bound on the bits of the code of rows of blocks [r, blocksY_) with these tables,
+    // at index r - from, for every r from `from` on (0 for r = blocksY_); from the steps alone.
+    std::vector<uint64_t> fewestBitsFrom(int from, const JpegScanTables& tables,
+                                         const JpegStepTable& steps) const;
     // The DC predictors at the start of a row of blocks: the quantised DC values of the last
     // blocks of the row before.
     void predictorsBefore(int blockRow, const JpegScanTables& tables, const JpegStepTable& steps,
