@@ -27,12 +27,6 @@ int paddedWidth(int width) {
     return (width + 7) / 8 * 8;
 }
 
-// Storage for a prepared image: uninitialised and, on Linux, in huge pages, because touching
-// hundreds of megabytes page by page costs more than a whole encode.
-void* allocatePrepared(size_t bytes) {
-    return allocateHugePageBlock(bytes);
-}
-
 // Transforms, quantises and codes one row of blocks held as three planes.
 [[gnu::always_inline]] inline void codeStripWith(JpegPackedBits& bits, const int8_t* planes,
                                                  int stride, int blocksX, const JpegScanTables& t,
@@ -174,7 +168,7 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     // Escapes are found by 32-bit indices among the steps.
     if (static_cast<int64_t>(blocks_) * 64 > coefficientPixelLimit ||
         blocks_ * 192 > std::numeric_limits<uint32_t>::max()) {
-        samples_.reset(static_cast<int8_t*>(allocatePrepared(blocks_ * 192)));
+        samples_.reset(static_cast<int8_t*>(allocateHugePageBlock(blocks_ * 192)));
         for (int by = 0; by < blocksY_; ++by) {
             readJpegStrip(rows, by, rgbYuv.data(), rows.width, stride_,
                           samples_.get() + by * stripSamples);
@@ -189,7 +183,7 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     splitRow_ = blocksY_ - reusableBlockRows(rows.height, rowStorage, rowStride);
     if (splitRow_ < blocksY_) reused_ = reinterpret_cast<int16_t*>(rowStorage.data());
     steps_.reset(static_cast<int16_t*>(
-        allocatePrepared(static_cast<size_t>(splitRow_) * blocksX_ * 192 * sizeof(int16_t))));
+        allocateHugePageBlock(static_cast<size_t>(splitRow_) * blocksX_ * 192 * sizeof(int16_t))));
     escapedBlocks_.assign((blocks_ + 63) / 64, 0);
     // A batch is small beside the steps (8 rows of blocks a part), as it is held with them; on
     // one thread it is one row of blocks, whose samples are still in the cache when transformed.

@@ -149,9 +149,10 @@ class JpegPreparedScan {
     int blocksY_ = 0;
     int stride_ = 0;
     size_t blocks_ = 0;
-    // Left uninitialised until written (they are large): per block the Y, Cb and Cr steps in
-    // zigzag order, or per row of blocks the three planes of a JpegStrip. The steps of the
-    // rows of blocks from splitRow_ on are in the row storage (reused_).
+    // Left uninitialised until written and, on Linux, in huge pages (allocateHugePageBlock):
+    // touching hundreds of megabytes page by page costs more than a whole encode. Per block the
+    // Y, Cb and Cr steps in zigzag order, or per row of blocks the three planes of a JpegStrip.
+    // The steps of the rows of blocks from splitRow_ on are in the row storage (reused_).
     struct Free {
         void operator()(void* p) const;
     };
