@@ -8,7 +8,70 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 source scripts/setup.sh
 
+# Each step's wall time and the CPU time (user + system) of the processes it waited for, printed
+# as a table at the end, also when a step fails.
+STEP_NAMES=()
+STEP_WALL=()
+STEP_CPU=()
+CLOCK_TICKS=$(getconf CLK_TCK)
+# CPU seconds of this shell's finished children: cutime + cstime of /proc/<pid>/stat.
+children_cpu() {
+    local stat
+    stat=$(<"/proc/$$/stat")
+    stat=${stat##*) }
+    local fields
+    read -r -a fields <<<"$stat"
+    # After "pid (comm) " the state is field 3, so cutime (16) and cstime (17) are at 13 and 14.
+    echo $(((fields[13] + fields[14]) * 1000 / CLOCK_TICKS))
+}
+now_ms() {
+    local t
+    t=$(date +%s%N)
+    echo $((t / 1000000))
+}
+step_begin() {
+    STEP_NAME=$1
+    STEP_WALL0=$(now_ms)
+    STEP_CPU0=$(children_cpu)
+}
+# A step begun again (one per fuzz target) adds to its first entry.
+step_end() {
+    local wall=$(($(now_ms) - STEP_WALL0)) cpu=$(($(children_cpu) - STEP_CPU0)) i
+    for i in "${!STEP_NAMES[@]}"; do
+        if [ "${STEP_NAMES[$i]}" = "$STEP_NAME" ]; then
+            STEP_WALL[i]=$((STEP_WALL[i] + wall))
+            STEP_CPU[i]=$((STEP_CPU[i] + cpu))
+            STEP_NAME=""
+            return
+        fi
+    done
+    STEP_NAMES+=("$STEP_NAME")
+    STEP_WALL+=("$wall")
+    STEP_CPU+=("$cpu")
+    STEP_NAME=""
+}
+seconds() {
+    printf '%d.%d' $(($1 / 1000)) $((($1 % 1000) / 100))
+}
+print_steps() {
+    if [ -n "${STEP_NAME:-}" ]; then step_end; fi
+    local i wall=0 cpu=0
+    echo
+    echo "== step times (wall s, CPU s = user + system)"
+    printf '%-44s %9s %9s\n' step wall CPU
+    for i in "${!STEP_NAMES[@]}"; do
+        printf '%-44s %9s %9s\n' "${STEP_NAMES[$i]}" "$(seconds "${STEP_WALL[$i]}")" \
+            "$(seconds "${STEP_CPU[$i]}")"
+        wall=$((wall + STEP_WALL[i]))
+        cpu=$((cpu + STEP_CPU[i]))
+    done
+    printf '%-44s %9s %9s\n' total "$(seconds "$wall")" "$(seconds "$cpu")"
+}
+trap print_steps EXIT
+
+step_begin "packages (build and test)"
 pm_install_packages "${PM_BUILD_PACKAGES[@]}" "${PM_TEST_PACKAGES[@]}"
+step_end
 
 JOBS=$(pm_jobs)
 FUZZ_SECONDS=${PM_FUZZ_SECONDS:-5}
@@ -34,22 +97,32 @@ run_ctest() {
 }
 
 echo "== normal build"
+step_begin "normal: configure and build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
+step_end
+step_begin "normal: tests"
 run_ctest normal build
+step_end
 
 echo "== sanitizer build (codec, compressor logic, settings services; ASan+UBSan)"
 # Qt itself is not sanitized; the logic and services use only Qt Core and Concurrent, no UI.
+step_begin "sanitizers: configure and build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPM_CODEC_ONLY=ON -DPM_BENCH=OFF \
     -DPM_SANITIZE=ON -DPM_WITH_LOGIC=ON
 cmake --build build-asan -j "$JOBS"
+step_end
+step_begin "sanitizers: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest sanitizers build-asan
+step_end
 
 echo "== fuzz build (clang, libFuzzer)"
+step_begin "fuzz: configure and build"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_CODEC_ONLY=ON \
     -DPM_BENCH=OFF -DPM_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$JOBS"
+step_end
 fuzz_ok=0
 fuzz_bad=0
 for fuzzer in build-fuzz/codec/*_fuzz; do
@@ -59,10 +132,18 @@ for fuzzer in build-fuzz/codec/*_fuzz; do
     work="build-fuzz/corpus/$name"
     mkdir -p "$work"
     echo "-- $name: replay seeds, then ${FUZZ_SECONDS}s"
-    if "$fuzzer" -runs=0 "$seeds" >"build-fuzz/$name.replay.log" 2>&1 &&
+    step_begin "fuzz: seed replays"
+    rc=0
+    "$fuzzer" -runs=0 "$seeds" >"build-fuzz/$name.replay.log" 2>&1 || rc=$?
+    step_end
+    if [ "$rc" -eq 0 ]; then
+        step_begin "fuzz: short runs"
         "$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
             -artifact_prefix="build-fuzz/$name-" \
-            "$work" "$seeds" >"build-fuzz/$name.run.log" 2>&1; then
+            "$work" "$seeds" >"build-fuzz/$name.run.log" 2>&1 || rc=$?
+        step_end
+    fi
+    if [ "$rc" -eq 0 ]; then
         fuzz_ok=$((fuzz_ok + 1))
     else
         echo "FUZZ FAILURE in $name; log tail:"
@@ -74,11 +155,17 @@ done
 TOTALS[fuzz]="$fuzz_ok fuzz targets passed, $fuzz_bad failed"
 
 echo "== Windows host (mingw-w64, tests under Wine)"
+step_begin "host: packages"
 pm_install_packages "${PM_HOST_PACKAGES[@]}"
+step_end
+step_begin "host: configure and build"
 cmake -S host -B build-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/host/cmake/mingw-w64-x86_64.cmake"
 cmake --build build-host -j "$JOBS"
+step_end
+step_begin "host: tests under Wine"
 run_ctest host build-host
+step_end
 
 echo
 echo "== totals"
