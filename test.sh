@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the codec, the compressor's logic and the frame's
-# settings services again under ASan+UBSan, the fuzz targets (seed replay plus a short run each),
-# and the Windows host cross-built with mingw-w64 and tested under Wine. Exits non-zero on any
-# failure.
+# Checks that every C++ source is as clang-format writes it, then builds and runs every test: the
+# normal build, the codec, the compressor's logic and the frame's settings services again under
+# ASan+UBSan, the fuzz targets (seed replay plus a short run each), and the Windows host
+# cross-built with mingw-w64 and tested under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -83,6 +83,27 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
 declare -A TOTALS=()
 FAILED=0
+
+echo "== formatting (clang-format, dry run)"
+# Every C++ source git knows must already be as clang-format writes it with the repo's
+# .clang-format; a difference fails the run but does not stop the builds below.
+step_begin "format: clang-format check"
+format_rc=0
+cpp_sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z '*.cpp' '*.h'
+    else
+        find bench codec engine host pelmora tavrin_core \( -name '*.cpp' -o -name '*.h' \) -print0
+    fi
+}
+cpp_sources | xargs -0 -r clang-format --dry-run -Werror || format_rc=$?
+step_end
+if [ "$format_rc" -eq 0 ]; then
+    TOTALS[format]="all sources formatted"
+else
+    TOTALS[format]="sources differ from clang-format (see above)"
+    FAILED=1
+fi
 
 # ctest's summary line "N% tests passed, F tests failed out of T" goes into the totals.
 run_ctest() {
@@ -169,7 +190,7 @@ step_end
 
 echo
 echo "== totals"
-for key in normal sanitizers fuzz host; do
+for key in format normal sanitizers fuzz host; do
     echo "$key: ${TOTALS[$key]:-not run}"
 done
 if [ "$FAILED" -ne 0 ]; then

@@ -25,6 +25,8 @@ PM_BUILD_PACKAGES=(
 PM_TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # clang-format: the tests check that every source is formatted.
+    clang-format
     libimage-exiftool-perl
     # The end-to-end test runs the program in a virtual X server and reads its window.
     xvfb xauth libx11-dev

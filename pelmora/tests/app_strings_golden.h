@@ -33,6 +33,8 @@ struct GetterTexts {
     std::string_view statusFailed;
 };
 
+// One text a line, in the order of GetterTexts, so that a changed text shows as one changed line.
+// clang-format off
 inline constexpr std::array<GetterTexts, 16> kGetterTexts = {{
     {"en",
      "Quality",
@@ -435,5 +437,6 @@ inline constexpr std::array<GetterTexts, 16> kGetterTexts = {{
      "실패",
     },
 }};
+// clang-format on
 
 }  // namespace pelmora::golden
