@@ -152,6 +152,8 @@ for fuzzer in build-fuzz/codec/*_fuzz; do
     seeds="$ROOT/codec/fuzz/corpus/$name"
     work="build-fuzz/corpus/$name"
     mkdir -p "$work"
+    dict=()
+    if [ -f "$ROOT/codec/fuzz/$name.dict" ]; then dict=("-dict=$ROOT/codec/fuzz/$name.dict"); fi
     echo "-- $name: replay seeds, then ${FUZZ_SECONDS}s"
     step_begin "fuzz: seed replays"
     rc=0
@@ -159,7 +161,7 @@ for fuzzer in build-fuzz/codec/*_fuzz; do
     step_end
     if [ "$rc" -eq 0 ]; then
         step_begin "fuzz: short runs"
-        "$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        "$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
             -artifact_prefix="build-fuzz/$name-" \
             "$work" "$seeds" >"build-fuzz/$name.run.log" 2>&1 || rc=$?
         step_end
