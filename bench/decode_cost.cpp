@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "formats/formats.h"
@@ -16,9 +15,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: decode_cost FILE\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+    // The whole file in one read, into a buffer of its size.
+    std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+        return 2;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()))) {
+        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+        return 2;
+    }
     const std::clock_t start = std::clock();
     const char* outcome = "image";
     int frames = 0;

@@ -2,41 +2,41 @@
 // with ExrDecoder and with the OpenEXR library (Debian libopenexr-dev, linked into the
 // benchmark only; its global thread pool set to no threads, as ours has none). Both read from
 // the same bytes in memory and write every sample into newly allocated memory. The files are
-// made once with oiiotool from a wallpaper of plasma-workspace-wallpapers, unless given as
-// arguments. Two memory policies: warm (the heap keeps freed memory, so runs after the first do
-// not pay for page faults) and fresh (large blocks come from the system each time). The two
-// sides run in turn; the median of the runs and the ratio are printed, the samples compared
-// once.
+// made with oiiotool from a wallpaper of plasma-workspace-wallpapers into a new temporary
+// folder, unless given as arguments. Every file runs under both memory policies of
+// memory_policy.h (warm, then fresh), which apply to both sides alike; the sides alternate,
+// and the samples are compared once.
+//   exr_bench [FILE.exr ...]   (BENCH_RUNS=n sets the runs, BENCH_ROWS=text picks rows)
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfIO.h>
 #include <ImfInputFile.h>
 #include <ImfThreading.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/exr_decoder.h"
 
-#include "bench_timing.h"
+#include "memory_policy.h"
+#include "side_by_side.h"
 
 namespace {
 
 constexpr int kRuns = 7;
+constexpr double kPizGoal = 1.2;
 constexpr const char* kSource = "/usr/share/wallpapers/Patak/contents/images/5120x2880.png";
-
-using bench::median;
-using bench::timeMs;
 
 class MemoryStream : public Imf::IStream {
   public:
@@ -59,14 +59,20 @@ class MemoryStream : public Imf::IStream {
 };
 
 // The library's decode of R, G, B, A into one interleaved buffer of halves.
-void libraryDecode(const std::vector<uint8_t>& bytes, std::vector<uint16_t>& pixels) {
+struct Samples {
+    std::unique_ptr<uint16_t[]> values;
+    size_t count = 0;
+};
+
+void libraryDecode(const std::vector<uint8_t>& bytes, Samples& pixels) {
     MemoryStream stream(bytes);
     Imf::InputFile file(stream);
     const Imath::Box2i dw = file.header().dataWindow();
     const size_t width = static_cast<size_t>(dw.max.x - dw.min.x + 1);
     const size_t height = static_cast<size_t>(dw.max.y - dw.min.y + 1);
-    pixels = std::vector<uint16_t>(width * height * 4);
-    char* base = reinterpret_cast<char*>(pixels.data()) -
+    pixels.count = width * height * 4;
+    pixels.values.reset(new uint16_t[pixels.count]);
+    char* base = reinterpret_cast<char*>(pixels.values.get()) -
                  (static_cast<ptrdiff_t>(dw.min.x) +
                   static_cast<ptrdiff_t>(dw.min.y) * static_cast<ptrdiff_t>(width)) *
                      8;
@@ -84,39 +90,39 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void compare(const std::string& path, const char* policy) {
+void compare(const std::string& path, bench::MemoryPolicy policy) {
     const std::vector<uint8_t> bytes = readFile(path);
     if (bytes.empty()) {
         std::printf("%s: not found\n", path.c_str());
         return;
     }
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string label = name + ", " + bench::toString(policy);
+    if (!bench::rowSelected(label)) return;
     std::optional<codec::Image> image;
-    std::vector<uint16_t> pixels;
-    auto runOurs = [&] {
-        image.reset();
-        image = codec::ExrDecoder().decode(bytes);
-    };
-    auto runLibrary = [&] {
-        pixels.clear();
-        pixels.shrink_to_fit();
-        libraryDecode(bytes, pixels);
-    };
-    runOurs();
-    runLibrary();
-    std::vector<double> oursTimes, libraryTimes;
-    for (int i = 0; i < kRuns; ++i) {
-        oursTimes.push_back(timeMs(runOurs));
-        libraryTimes.push_back(timeMs(runLibrary));
-    }
-    const double ours = median(oursTimes);
-    const double library = median(libraryTimes);
+    Samples pixels;
+    bench::Timings ours, library;
+    bench::alternate(
+        bench::runCount(kRuns),
+        [&] {
+            image.reset();
+            image = codec::ExrDecoder().decode(bytes);
+        },
+        [&] {
+            pixels = {};
+            libraryDecode(bytes, pixels);
+        },
+        ours, library);
     const bool same =
-        image && image->numChannels() == 4 && image->toUint8List().size() == pixels.size() * 2 &&
-        std::memcmp(image->toUint8List().data(), pixels.data(), pixels.size() * 2) == 0;
-    std::printf("%-28s %-6s %dx%d: ours %7.1f ms | OpenEXR %7.1f ms | ratio %.2f%s\n",
-                path.substr(path.find_last_of('/') + 1).c_str(), policy, image ? image->width() : 0,
-                image ? image->height() : 0, ours, library, ours / library,
-                same ? "" : " (SAMPLES DIFFER)");
+        image && image->numChannels() == 4 && image->toUint8List().size() == pixels.count * 2 &&
+        std::memcmp(image->toUint8List().data(), pixels.values.get(), pixels.count * 2) == 0;
+    char size[64];
+    std::snprintf(size, sizeof size, " %dx%d", image ? image->width() : 0,
+                  image ? image->height() : 0);
+    // The goal is set for PIZ; ZIP has none.
+    const bool piz = name.find("piz") != std::string::npos;
+    bench::printComparison(label + size, "OpenEXR", ours, library, piz ? kPizGoal : bench::kNoGoal,
+                           same);
 }
 
 }  // namespace
@@ -125,29 +131,29 @@ int main(int argc, char** argv) {
     Imf::setGlobalThreadCount(0);
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    std::string folder;
     if (files.empty()) {
+        char name[] = "/tmp/exr_bench_XXXXXX";
+        if (mkdtemp(name) == nullptr) return 1;
+        folder = name;
         for (const char* comp : {"piz", "zip"}) {
-            const std::string out = std::string("/tmp/exr_bench_") + comp + ".exr";
+            const std::string out = folder + "/" + comp + ".exr";
             const std::string make = std::string("oiiotool ") + kSource +
                                      " --ch R,G,B,A -d half --compression " + comp + " -o " + out +
                                      " >/dev/null 2>&1";
-            if (std::ifstream(out).good() || std::system(make.c_str()) == 0) {
+            if (std::system(make.c_str()) == 0) {
                 files.push_back(out);
             } else {
                 std::printf("cannot make %s (needs oiiotool and %s)\n", out.c_str(), kSource);
             }
         }
     }
-    std::printf("ratio = our time / OpenEXR time (below 1: ours is faster); median of %d runs\n",
-                kRuns);
-    // Warm: large blocks from the heap, and the heap never given back.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    for (const std::string& f : files) compare(f, "warm");
-    // Fresh: every large block mapped anew and returned when freed.
-    mallopt(M_MMAP_MAX, 65536);
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    malloc_trim(0);
-    for (const std::string& f : files) compare(f, "fresh");
+    bench::printLegend(bench::runCount(kRuns));
+    for (const bench::MemoryPolicy policy :
+         {bench::MemoryPolicy::warm, bench::MemoryPolicy::fresh}) {
+        bench::setMemoryPolicy(policy);
+        for (const std::string& f : files) compare(f, policy);
+    }
+    if (!folder.empty()) std::filesystem::remove_all(folder);
     return 0;
 }

@@ -1,19 +1,17 @@
-// Side by side in one run: decoding a large animated GIF (made once by ImageMagick and gifsicle
-// from Debian's wallpaper photos, plasma-workspace-wallpapers) with GifDecoder and with giflib
-// (DGifSlurp from memory). Like for like, both decode every frame as stored; a further row
-// gives our whole decode with its composed canvases. The sides run in turn; the median of
-// several runs and the ratio are printed, first with fresh memory for every run (large blocks
-// mapped and returned), then with a warm heap that keeps freed memory. The indices of every
-// frame are compared once.
-//   gif_bench [FILE]   (default: /tmp/pelmora-gif-bench.gif, made when missing)
+// Side by side in one run: decoding a large animated GIF (made by ImageMagick and gifsicle from
+// Debian's wallpaper photos, plasma-workspace-wallpapers, into a new temporary folder) with
+// GifDecoder and with giflib (DGifSlurp from memory). Like for like, both decode every frame as
+// stored; a further row gives our whole decode with its composed canvases. Both rows run under
+// the two memory policies of memory_policy.h (warm, then fresh), which apply to both sides
+// alike; the sides alternate, and the indices of every frame are compared once.
+//   gif_bench [FILE]   (BENCH_RUNS=n sets the runs, BENCH_ROWS=text picks rows)
 #include <gif_lib.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -22,15 +20,12 @@
 
 #include "formats/gif_decoder.h"
 
-#include "bench_timing.h"
+#include "memory_policy.h"
+#include "side_by_side.h"
 
 namespace {
 
 constexpr int kRuns = 7;
-constexpr const char* kDefaultFile = "/tmp/pelmora-gif-bench.gif";
-
-using bench::median;
-using bench::timeMs;
 
 bool makeFile(const std::string& path) {
     const char* photos[] = {"Autumn",      "BytheWater",  "ColdRipple",
@@ -104,46 +99,60 @@ int oursFrames(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* indices)
     return count;
 }
 
-void runRows(const std::vector<uint8_t>& bytes, const char* memory) {
-    auto ours = [&] { oursFrames(bytes, nullptr); };
+void runRows(const std::vector<uint8_t>& bytes, bench::MemoryPolicy policy, bool same) {
+    const std::string memory = bench::toString(policy);
     auto giflib = [&] { giflibDecode(bytes, nullptr); };
-    auto oursComposed = [&] { codec::GifDecoder().decode(bytes); };
-    ours();
-    giflib();
-    std::vector<double> a, b, c;
-    for (int i = 0; i < kRuns; ++i) {
-        a.push_back(timeMs(ours));
-        b.push_back(timeMs(giflib));
-        c.push_back(timeMs(oursComposed));
+    if (bench::rowSelected("frames as stored, " + memory)) {
+        bench::Timings ours, peer;
+        bench::alternate(
+            bench::runCount(kRuns), [&] { oursFrames(bytes, nullptr); }, giflib, ours, peer);
+        bench::printComparison("frames as stored, " + memory, "giflib", ours, peer, bench::kNoGoal,
+                               same);
     }
-    std::printf("%-14s frames as stored: ours %7.1f ms | giflib %7.1f ms | ratio %.2f\n", memory,
-                median(a), median(b), median(a) / median(b));
-    std::printf("%-14s whole decode with canvases: ours %7.1f ms (ratio to giflib %.2f)\n", memory,
-                median(c), median(c) / median(b));
+    if (bench::rowSelected("whole decode with canvases, " + memory)) {
+        bench::Timings ours, peer;
+        bench::alternate(
+            bench::runCount(kRuns), [&] { codec::GifDecoder().decode(bytes); }, giflib, ours, peer);
+        bench::printComparison(
+            "whole decode with canvases (ours) against frames as stored "
+            "(giflib), " +
+                memory,
+            "giflib", ours, peer, bench::kNoGoal, true);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : kDefaultFile;
-    if (!std::ifstream(path) && (argc > 1 || !makeFile(path))) {
-        std::printf("%s: cannot be made (ImageMagick, gifsicle, plasma-workspace-wallpapers)\n",
-                    path.c_str());
-        return 1;
+    std::string path;
+    std::string folder;
+    if (argc > 1) {
+        path = argv[1];
+    } else {
+        char name[] = "/tmp/gif_bench_XXXXXX";
+        if (mkdtemp(name) == nullptr) return 1;
+        folder = name;
+        path = folder + "/frames.gif";
+        if (!makeFile(path)) {
+            std::printf("%s: cannot be made (ImageMagick, gifsicle, plasma-workspace-wallpapers)\n",
+                        path.c_str());
+            std::filesystem::remove_all(folder);
+            return 1;
+        }
     }
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>()};
+    if (!folder.empty()) std::filesystem::remove_all(folder);
     std::vector<uint8_t> ourIndices, theirIndices;
     const int frames = oursFrames(bytes, &ourIndices);
     giflibDecode(bytes, &theirIndices);
-    std::printf("%s: %zu bytes, %d frames; ratio = our time / giflib time, median of %d runs%s\n",
-                path.c_str(), bytes.size(), frames, kRuns,
-                ourIndices == theirIndices ? "" : " (INDICES DIFFER)");
-    runRows(bytes, "fresh memory");
-    // Large blocks from the heap, and the heap never given back.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    runRows(bytes, "warm heap");
+    std::printf("%s: %zu bytes, %d frames\n", path.c_str(), bytes.size(), frames);
+    bench::printLegend(bench::runCount(kRuns));
+    for (const bench::MemoryPolicy policy :
+         {bench::MemoryPolicy::warm, bench::MemoryPolicy::fresh}) {
+        bench::setMemoryPolicy(policy);
+        runRows(bytes, policy, ourIndices == theirIndices);
+    }
     return 0;
 }

@@ -1,17 +1,17 @@
 // Side by side in one run: decoding a 5120 x 2880 RGB TIFF (a wallpaper of Debian's
 // plasma-workspace-wallpapers, decoded from its JPEG and written here by libtiff in strips of
 // 8 rows, as libtiff's tools write them) with TiffDecoder and with libtiff (all strips read
-// into one buffer), for LZW with the horizontal predictor and for deflate. Both read the same
-// bytes from memory. Warm buffers: the heap keeps freed memory and libtiff's output buffer is
-// reused, so that neither side measures the system's page faults. The two sides run in turn;
-// prints the median of 7 runs and the ratio, and compares the pixels once.
+// into one new buffer), for LZW with the horizontal predictor and for deflate. Both read the
+// same bytes from memory.
 //
 // Then a fax page: the same picture sampled to 1728 x 2200 grey and made bilevel twice, by a
 // threshold (large areas, as a scanned page) and by an ordered dither (a change at almost
 // every pixel, the worst case), written by libtiff as one min-is-white strip in T.4
-// two-dimensional and in T.6; ours decodes into its 1-bit page, libtiff into packed rows. Two
-// rows each: warm buffers, and fresh memory (the heap trimmed before every run on both sides).
-#include <malloc.h>
+// two-dimensional and in T.6; ours decodes into its 1-bit page, libtiff into packed rows.
+//
+// Every row runs under both memory policies of memory_policy.h (warm, then fresh), which
+// apply to both sides alike; the sides alternate, and the outputs are compared once.
+//   tiff_bench            (BENCH_RUNS=n sets the runs, BENCH_ROWS=text picks rows)
 #include <tiffio.h>
 
 #include <algorithm>
@@ -21,19 +21,20 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "bench_timing.h"
 #include "formats/jpeg_decoder.h"
 #include "formats/tiff_decoder.h"
+#include "memory_policy.h"
+#include "side_by_side.h"
 
 namespace {
 
-using bench::median;
-using bench::timeMs;
-
 constexpr int kRuns = 7;
+constexpr double kGoal = 1.2;
 constexpr const char* kSource = "/usr/share/wallpapers/Flow/contents/images/5120x2880.jpg";
 
 // A TIFF held in memory, for libtiff's client procedures.
@@ -104,24 +105,41 @@ std::vector<uint8_t> writeTiff(const codec::Image& image, uint16_t compression,
     return m.bytes;
 }
 
-// libtiff inflates whole strips with libdeflate; withZlib makes it use zlib, as the codec does.
-bool libtiffDecode(Memory& m, std::vector<uint8_t>& pixels, bool withZlib) {
+// A decode's output in new, uninitialised memory, as a caller of libtiff would allocate it.
+struct Pixels {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+
+    bool operator==(const Pixels& other) const {
+        return size == other.size && std::equal(bytes.get(), bytes.get() + size, other.bytes.get());
+    }
+};
+
+// libtiff inflates whole strips with libdeflate; withZlib makes it use zlib.
+bool libtiffDecode(Memory& m, Pixels& pixels, bool withZlib) {
     TIFF* tif = openMemory(m, "rm");
     if (tif == nullptr) return false;
     if (withZlib) TIFFSetField(tif, TIFFTAG_DEFLATE_SUBCODEC, DEFLATE_SUBCODEC_ZLIB);
     uint32_t h = 0;
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    pixels.resize(static_cast<size_t>(TIFFScanlineSize(tif)) * h);
+    pixels.size = static_cast<size_t>(TIFFScanlineSize(tif)) * h;
+    pixels.bytes.reset(new uint8_t[pixels.size]);
     const tsize_t stripSize = TIFFStripSize(tif);
     size_t at = 0;
     for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
-        const tsize_t got = TIFFReadEncodedStrip(tif, s, pixels.data() + at,
-                                                 std::min<tsize_t>(stripSize, pixels.size() - at));
+        const tsize_t got = TIFFReadEncodedStrip(tif, s, pixels.bytes.get() + at,
+                                                 std::min<tsize_t>(stripSize, pixels.size - at));
         if (got < 0) break;
         at += static_cast<size_t>(got);
     }
     TIFFClose(tif);
     return true;
+}
+
+bool samePixels(const std::optional<codec::Image>& image, const Pixels& pixels) {
+    if (!image) return false;
+    const auto ours = image->toUint8List();
+    return ours.size() == pixels.size && std::equal(ours.begin(), ours.end(), pixels.bytes.get());
 }
 
 // A 1728 x 2200 bilevel page (1 for black) sampled from the picture's grey.
@@ -166,24 +184,26 @@ std::vector<uint8_t> writeFaxTiff(const std::vector<uint8_t>& rows, uint32_t w, 
 }
 
 // Ours stores white as 1 on a min-is-white page; libtiff gives the file's bits, 1 for black.
-bool sameBilevel(const std::optional<codec::Image>& image, const std::vector<uint8_t>& rows,
-                 uint32_t w, uint32_t h) {
-    if (!image || image->width() != static_cast<int>(w) || image->height() != static_cast<int>(h)) {
+bool sameBilevel(const std::optional<codec::Image>& image, const Pixels& rows, uint32_t w,
+                 uint32_t h) {
+    const uint32_t stride = (w + 7) / 8;
+    if (!image || image->width() != static_cast<int>(w) || image->height() != static_cast<int>(h) ||
+        rows.size != size_t{stride} * h) {
         return false;
     }
-    const uint32_t stride = (w + 7) / 8;
     const auto last = static_cast<uint8_t>(0xFF00u >> (((w - 1) & 7) + 1));
     for (uint32_t y = 0; y < h; ++y) {
         const uint8_t* ours = image->data()->row(static_cast<int>(y));
         for (uint32_t i = 0; i < stride; ++i) {
             const uint8_t mask = i + 1 == stride ? last : 0xFF;
-            if (((ours[i] ^ 0xFF) & mask) != (rows[size_t{y} * stride + i] & mask)) return false;
+            if (((ours[i] ^ 0xFF) & mask) != (rows.bytes[size_t{y} * stride + i] & mask))
+                return false;
         }
     }
     return true;
 }
 
-void faxRows(const codec::Image& source) {
+void faxRows(const codec::Image& source, bench::MemoryPolicy policy) {
     constexpr uint32_t w = 1728, h = 2200;
     struct Variant {
         const char* name;
@@ -195,39 +215,27 @@ void faxRows(const codec::Image& source) {
              {Variant{"T.4 2-D", COMPRESSION_CCITTFAX3}, Variant{"T.6", COMPRESSION_CCITTFAX4}}) {
             Memory file;
             file.bytes = writeFaxTiff(page, w, h, v.compression);
+            char label[128];
+            std::snprintf(label, sizeof label, "fax %s %s %ux%u, %.0f KB, %s",
+                          dither ? "dithered" : "threshold", v.name, w, h,
+                          static_cast<double>(file.bytes.size()) / 1e3, bench::toString(policy));
+            if (!bench::rowSelected(label)) continue;
             std::optional<codec::Image> image;
-            std::vector<uint8_t> pixels;
-            auto runOurs = [&] {
-                image.reset();
-                image = codec::TiffDecoder().decode(file.bytes);
-            };
-            auto runLibtiff = [&] { libtiffDecode(file, pixels, false); };
-            for (const bool fresh : {false, true}) {
-                runOurs();
-                runLibtiff();
-                std::vector<double> oursTimes, libtiffTimes;
-                for (int i = 0; i < kRuns; ++i) {
-                    if (fresh) {
-                        image.reset();
-                        malloc_trim(0);
-                    }
-                    oursTimes.push_back(timeMs(runOurs));
-                    if (fresh) {
-                        std::vector<uint8_t>().swap(pixels);
-                        malloc_trim(0);
-                    }
-                    libtiffTimes.push_back(timeMs(runLibtiff));
-                }
-                const double ours = median(oursTimes);
-                const double libtiff = median(libtiffTimes);
-                std::printf(
-                    "fax %-9s %-9s %ux%u, %4.0f KB, %-12s: ours %6.2f ms | libtiff %6.2f ms | "
-                    "ratio %.2f%s\n",
-                    dither ? "dithered" : "threshold", v.name, w, h,
-                    static_cast<double>(file.bytes.size()) / 1e3,
-                    fresh ? "fresh memory" : "warm buffers", ours, libtiff, ours / libtiff,
-                    sameBilevel(image, pixels, w, h) ? "" : " (PIXELS DIFFER)");
-            }
+            Pixels pixels;
+            bench::Timings ours, libtiff;
+            bench::alternate(
+                bench::runCount(kRuns),
+                [&] {
+                    image.reset();
+                    image = codec::TiffDecoder().decode(file.bytes);
+                },
+                [&] {
+                    pixels = {};
+                    libtiffDecode(file, pixels, false);
+                },
+                ours, libtiff);
+            bench::printComparison(label, "libtiff", ours, libtiff, kGoal,
+                                   sameBilevel(image, pixels, w, h));
         }
     }
 }
@@ -235,8 +243,6 @@ void faxRows(const codec::Image& source) {
 }  // namespace
 
 int main() {
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
     TIFFSetWarningHandler(nullptr);
     std::ifstream in(kSource, std::ios::binary);
     if (!in) {
@@ -246,53 +252,67 @@ int main() {
     const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), {}};
     const std::optional<codec::Image> source = codec::JpegDecoder().decode(jpeg);
     if (!source) return 1;
-    std::printf(
-        "ratio = our time / libtiff time (below 1: ours is faster); median of %d runs, "
-        "warm buffers\n",
-        kRuns);
+    bench::printLegend(bench::runCount(kRuns));
     struct Variant {
         const char* name;
         uint16_t compression;
         uint16_t predictor;
     };
-    for (const Variant& v : {Variant{"LZW, predictor 2", COMPRESSION_LZW, 2},
-                             Variant{"deflate", COMPRESSION_ADOBE_DEFLATE, 1},
-                             Variant{"deflate, predictor 2", COMPRESSION_ADOBE_DEFLATE, 2}}) {
-        Memory file;
-        file.bytes = writeTiff(*source, v.compression, v.predictor);
-        std::optional<codec::Image> image;
-        std::vector<uint8_t> pixels;
-        auto runOurs = [&] {
-            image.reset();
-            image = codec::TiffDecoder().decode(file.bytes);
-        };
-        const bool deflate = v.compression == COMPRESSION_ADOBE_DEFLATE;
-        auto runLibtiff = [&] { libtiffDecode(file, pixels, false); };
-        std::vector<uint8_t> zlibPixels;
-        auto runLibtiffZlib = [&] { libtiffDecode(file, zlibPixels, true); };
-        runOurs();
-        runLibtiff();
-        if (deflate) runLibtiffZlib();
-        std::vector<double> oursTimes, libtiffTimes, zlibTimes;
-        for (int i = 0; i < kRuns; ++i) {
-            oursTimes.push_back(timeMs(runOurs));
-            libtiffTimes.push_back(timeMs(runLibtiff));
-            if (deflate) zlibTimes.push_back(timeMs(runLibtiffZlib));
-        }
-        const double ours = median(oursTimes);
-        const double libtiff = median(libtiffTimes);
-        const bool same = image && image->toUint8List().size() == pixels.size() &&
-                          std::equal(pixels.begin(), pixels.end(), image->toUint8List().begin());
-        std::printf("%-22s %dx%d, %5.1f MB: ours %7.1f ms | libtiff %7.1f ms | ratio %.2f%s\n",
-                    v.name, image ? image->width() : 0, image ? image->height() : 0,
-                    static_cast<double>(file.bytes.size()) / 1e6, ours, libtiff, ours / libtiff,
-                    same ? "" : " (PIXELS DIFFER)");
-        if (deflate) {
-            const double zlib = median(zlibTimes);
-            std::printf("%-22s libtiff with zlib %7.1f ms | ratio %.2f%s\n", "", zlib, ours / zlib,
-                        zlibPixels == pixels ? "" : " (PIXELS DIFFER)");
-        }
+    const Variant variants[] = {{"LZW, predictor 2", COMPRESSION_LZW, 2},
+                                {"deflate", COMPRESSION_ADOBE_DEFLATE, 1},
+                                {"deflate, predictor 2", COMPRESSION_ADOBE_DEFLATE, 2}};
+    std::vector<Memory> files(std::size(variants));
+    for (size_t i = 0; i < files.size(); ++i) {
+        files[i].bytes = writeTiff(*source, variants[i].compression, variants[i].predictor);
     }
-    faxRows(*source);
+    for (const bench::MemoryPolicy policy :
+         {bench::MemoryPolicy::warm, bench::MemoryPolicy::fresh}) {
+        bench::setMemoryPolicy(policy);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const Variant& v = variants[i];
+            Memory& file = files[i];
+            char label[128];
+            std::snprintf(label, sizeof label, "%s %dx%d, %.1f MB, %s", v.name, source->width(),
+                          source->height(), static_cast<double>(file.bytes.size()) / 1e6,
+                          bench::toString(policy));
+            const bool deflate = v.compression == COMPRESSION_ADOBE_DEFLATE;
+            // Deflate runs twice: against libtiff as Debian builds it (inflating with
+            // libdeflate) and against libtiff inflating with zlib.
+            const std::string mainLabel =
+                deflate ? std::string(label) + ": libtiff with libdeflate" : label;
+            const std::string zlibLabel = std::string(label) + ": libtiff with zlib";
+            std::optional<codec::Image> image;
+            Pixels pixels;
+            auto runOurs = [&] {
+                image.reset();
+                image = codec::TiffDecoder().decode(file.bytes);
+            };
+            if (bench::rowSelected(mainLabel)) {
+                bench::Timings ours, libtiff;
+                bench::alternate(
+                    bench::runCount(kRuns), runOurs,
+                    [&] {
+                        pixels = {};
+                        libtiffDecode(file, pixels, false);
+                    },
+                    ours, libtiff);
+                bench::printComparison(mainLabel, "libtiff", ours, libtiff, kGoal,
+                                       samePixels(image, pixels));
+            }
+            if (!deflate || !bench::rowSelected(zlibLabel)) continue;
+            Pixels zlibPixels;
+            bench::Timings oursAgain, zlib;
+            bench::alternate(
+                bench::runCount(kRuns), runOurs,
+                [&] {
+                    zlibPixels = {};
+                    libtiffDecode(file, zlibPixels, true);
+                },
+                oursAgain, zlib);
+            bench::printComparison(zlibLabel, "libtiff", oursAgain, zlib, bench::kNoGoal,
+                                   samePixels(image, zlibPixels));
+        }
+        faxRows(*source, policy);
+    }
     return 0;
 }
