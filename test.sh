@@ -81,6 +81,11 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
+# Reference files that tests make with the reference tools: made once per run, shared by the
+# normal and the sanitizer build's tests.
+export PM_REFERENCE_DIR="$ROOT/build-reference"
+rm -rf "$PM_REFERENCE_DIR"
+
 declare -A TOTALS=()
 FAILED=0
 
@@ -119,7 +124,10 @@ run_ctest() {
 
 echo "== normal build"
 step_begin "normal: configure and build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised as ./run.sh builds the program (-O2), without its debug information: that costs a
+# third of the compile time, and no check needs it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 cmake --build build -j "$JOBS"
 step_end
 step_begin "normal: tests"

@@ -34,11 +34,6 @@ void PrintTo(const ToolCase& c, std::ostream* os) {
     for (const std::string& m : c.make) *os << m << "; ";
 }
 
-std::string expand(std::string command, const std::string& dir) {
-    for (size_t at; (at = command.find("{}")) != std::string::npos;) command.replace(at, 2, dir);
-    return command;
-}
-
 // The 32-bit word of one decoded sample as the reference TIFF holds it.
 uint32_t sampleWord(const Image& image, size_t index) {
     const ImageData& data = *image.data();
@@ -60,15 +55,12 @@ TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
         GTEST_SKIP() << "oiiotool or exrmaketiled (openimageio-tools, openexr) not installed";
     }
     const ToolCase& c = GetParam();
-    const test::ScratchDir dir(std::string("exr-") + c.name);
-    for (const std::string& command : c.make) {
-        const std::string line = expand(command, dir.path());
-        ASSERT_TRUE(test::runQuietly(line)) << line;
-    }
-    const std::string ref = std::string("oiiotool --noautocrop ") + dir.file(c.reference) + " -d " +
-                            (c.uintSamples ? "uint32" : "float") +
-                            " --compression none -o:scanline=1 " + dir.file("ref.tif");
-    ASSERT_TRUE(test::runQuietly(ref)) << ref;
+    std::vector<std::string> commands = c.make;
+    commands.push_back(std::string("oiiotool --noautocrop {}/") + c.reference + " -d " +
+                       (c.uintSamples ? "uint32" : "float") +
+                       " --compression none -o:scanline=1 {}/ref.tif");
+    const test::ReferenceFiles dir("exr", commands);
+    ASSERT_EQ(dir.failed(), "");
     const test::TiffSamples expected = test::readTiffWords(dir.file("ref.tif"));
     ASSERT_GT(expected.words.size(), 0u);
 

@@ -25,15 +25,24 @@ std::string outcomeOf(const std::vector<uint8_t>& bytes) {
     }
 }
 
+// GCC says it builds with AddressSanitizer by __SANITIZE_ADDRESS__, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST(FailingFiles, KeepTheirOutcomes) {
     const std::filesystem::path cost = std::filesystem::path(PM_TESTDATA_DIR) / "cost";
     if (!std::filesystem::exists(cost)) GTEST_SKIP() << "no cost files in " << cost;
-#ifdef __SANITIZE_ADDRESS__
     // Each of the large ones decodes a full 2^28-pixel image: minutes under the sanitizers.
-    const bool large = false;
-#else
-    const bool large = true;
-#endif
+    const bool large = !kAddressSanitizer;
     const struct {
         const char* file;
         bool isLarge;

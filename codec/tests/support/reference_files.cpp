@@ -23,6 +23,71 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+
+std::string fillFolder(std::string command, const std::string& dir) {
+    for (size_t at = 0; (at = command.find("{}", at)) != std::string::npos; at += dir.size()) {
+        command.replace(at, 2, dir);
+    }
+    return command;
+}
+
+// Runs the commands in `dir`; the first that fails, else empty.
+std::string makeAll(const std::vector<std::string>& commands, const std::string& dir) {
+    for (const std::string& command : commands) {
+        const std::string line = fillFolder(command, dir);
+        if (!runQuietly(line)) return line;
+    }
+    return {};
+}
+
+}  // namespace
+
+ReferenceFiles::ReferenceFiles(const std::string& stem, const std::vector<std::string>& commands) {
+    const char* shared = std::getenv("PM_REFERENCE_DIR");
+    const auto scratch = [&](const std::filesystem::path& parent) {
+        std::string pattern = (parent / (stem + "_XXXXXX")).string();
+        return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    };
+    if (shared == nullptr || *shared == 0) {
+        path_ = scratch(std::filesystem::temp_directory_path());
+        owned_ = true;
+        failed_ = makeAll(commands, path_.string());
+        return;
+    }
+    // FNV-1a of the commands names the folder: the same commands always make the same files.
+    uint64_t hash = 14695981039346656037ull;
+    for (const std::string& command : commands) {
+        for (const char c : command + '\n')
+            hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    std::error_code error;
+    std::filesystem::create_directories(shared, error);
+    path_ = std::filesystem::path(shared) / (stem + "-" + name);
+    if (std::filesystem::is_directory(path_)) return;
+    // Made aside and renamed into place whole, so that no test reads a folder half made.
+    const std::filesystem::path work = scratch(shared);
+    if (work.empty()) {
+        failed_ = "mkdtemp in " + std::string(shared);
+        return;
+    }
+    failed_ = makeAll(commands, work.string());
+    if (!failed_.empty()) {
+        std::filesystem::remove_all(work, error);
+        return;
+    }
+    std::filesystem::rename(work, path_, error);
+    if (error) std::filesystem::remove_all(work, error);  // made meanwhile by another test
+}
+
+ReferenceFiles::~ReferenceFiles() {
+    if (!owned_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
 bool haveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }

@@ -23,6 +23,27 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
+// Reference files made by shell commands into one folder ({} in a command stands for it). When
+// PM_REFERENCE_DIR names a folder (./test.sh gives one per run), the files are made once under
+// it, named by the commands, and every build's tests read the same files; else each object makes
+// them in a scratch folder of its own.
+class ReferenceFiles {
+  public:
+    ReferenceFiles(const std::string& stem, const std::vector<std::string>& commands);
+    ~ReferenceFiles();
+    ReferenceFiles(const ReferenceFiles&) = delete;
+    ReferenceFiles& operator=(const ReferenceFiles&) = delete;
+
+    // Empty when all commands succeeded; else the one that failed, with {} filled in.
+    const std::string& failed() const { return failed_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+    bool owned_ = false;
+    std::string failed_;
+};
+
 // True when the program is on PATH.
 bool haveTool(const std::string& name);
 // Runs a shell command with its output and error output discarded (redirections inside the
