@@ -28,8 +28,9 @@ PM_TEST_PACKAGES=(
     # clang-format: the tests check that every source is formatted.
     clang-format
     libimage-exiftool-perl
-    # The end-to-end test runs the program in a virtual X server and reads its window.
-    xvfb xauth libx11-dev
+    # The end-to-end test runs the program in a virtual X server with a light window manager,
+    # reads its window and clicks in it as a user would (XTest).
+    xvfb xauth libx11-dev libxtst-dev openbox
     # ImageMagick: the transforms' reference in tests and benchmarks.
     imagemagick libmagick++-dev
     # JPEG: cjpeg/djpeg make and decode the conformance files, the wallpapers are real

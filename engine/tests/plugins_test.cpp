@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "engine/screen_information_plugin.h"
 #include "engine/window_management_plugin.h"
 #include "engine_plugins.h"
+#include "file_dialog_placement.h"
 
 namespace engine {
 namespace {
@@ -38,13 +40,16 @@ TEST(FileSelectionPlugin, OpensOneLabelledFilterForSeveralFiles) {
     PluginRegistrar registrar(kFileSelectionPluginName, nullptr);
     auto& files = registered<FileSelectionPlugin>(registrar, file_selection_plugin_register);
     std::optional<std::vector<std::string>> chosen;
-    files.openFiles(
-        {{{"Images", {"jpg", "jpeg", "png", "webp", "bmp", "gif", "tif", "tiff"}}}, {}, {}},
-        [&](std::vector<std::string> paths) { chosen = std::move(paths); });
+    files.openFiles({{{"Images", {"jpg", "jpeg", "png", "webp", "bmp", "gif", "tif", "tiff"}},
+                      {"All files", {"*"}}},
+                     {},
+                     {}},
+                    [&](std::vector<std::string> paths) { chosen = std::move(paths); });
     QFileDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->nameFilters(),
-              QStringList{"Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff)"});
+              (QStringList{"Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff)",
+                           "All files (*)"}));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     dialog->reject();
     ASSERT_TRUE(chosen);
@@ -96,6 +101,97 @@ TEST(FileSelectionPlugin, StartsInPicturesAndEndsWithTheWindow) {
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->empty());
     EXPECT_EQ(openDialog(), nullptr);
+}
+
+int visibleDialogs() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QFileDialog*>(widget) && widget->isVisible()) ++count;
+    }
+    return count;
+}
+
+void processEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Modal to the engine's window (its transient child, so that it stays above it and blocks it
+// alone) and within the screen.
+TEST(FileSelectionPlugin, IsWindowModalToTheView) {
+    QQuickWindow view;
+    view.resize(400, 300);
+    view.show();
+    PluginRegistrar registrar(kFileSelectionPluginName, &view);
+    auto& files = registered<FileSelectionPlugin>(registrar, file_selection_plugin_register);
+    files.chooseFolder({}, [](std::optional<std::string>) {});
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), &view);
+    EXPECT_TRUE(view.screen()->availableGeometry().contains(dialog->frameGeometry()));
+    dialog->reject();
+}
+
+// A second request while a dialog is open gets nothing and opens no second dialog; the next
+// dialog opens in the folder where the last one ended, cancelled or not.
+TEST(FileSelectionPlugin, OpensOneAtATimeWhereTheLastEnded) {
+    PluginRegistrar registrar(kFileSelectionPluginName, nullptr);
+    auto& files = registered<FileSelectionPlugin>(registrar, file_selection_plugin_register);
+    QTemporaryDir folder;
+    std::optional<std::vector<std::string>> first;
+    files.openFiles({{{"Images", {"png"}}}, {}, {}},
+                    [&](std::vector<std::string> paths) { first = std::move(paths); });
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(folder.path());
+
+    std::optional<std::optional<std::string>> second;
+    files.chooseFolder({}, [&](std::optional<std::string> path) { second = std::move(path); });
+    processEventsFor(50);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);
+    EXPECT_EQ(visibleDialogs(), 1);
+    EXPECT_FALSE(first);
+
+    dialog->reject();
+    ASSERT_TRUE(first);
+    for (const bool images : {true, false}) {
+        if (images) {
+            files.openFiles({{{"Images", {"png"}}}, {}, {}}, [](std::vector<std::string>) {});
+        } else {
+            files.chooseFolder({}, [](std::optional<std::string>) {});
+        }
+        dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+        dialog->reject();
+        processEventsFor(10);
+    }
+}
+
+TEST(FileDialogPlacement, CentresOnTheWindowWithinTheScreen) {
+    const QMargins frame(2, 28, 2, 2);
+    struct Case {
+        const char* what;
+        QRect owner;
+        QRect available;
+        DialogPlacement expected;
+    };
+    const Case cases[] = {
+        {"centred", {100, 50, 1100, 760}, {0, 0, 1280, 1024}, {{167, 114}, {960, 600}}},
+        {"a panel left and top", {64, 32, 1100, 760}, {64, 32, 1216, 992}, {{131, 96}, {960, 600}}},
+        {"moved in from the corner",
+         {900, 600, 380, 400},
+         {0, 0, 1280, 1024},
+         {{316, 394}, {960, 600}}},
+        {"cut to a small screen", {0, 0, 680, 480}, {0, 0, 800, 600}, {{0, 0}, {796, 570}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(placeDialog(c.owner, c.available, kFileDialogSize, frame), c.expected) << c.what;
+    }
 }
 
 TEST(WindowManagementPlugin, AppliesOptionsToTheView) {

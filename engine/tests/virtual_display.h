@@ -17,6 +17,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace engine::testing {
 
@@ -81,25 +82,80 @@ inline std::string windowName(Display* x, Window window) {
     return text;
 }
 
-// A mapped top-level window with this title.
-inline std::optional<Window> findViewableWindow(Display* x, const std::string& title) {
+// A mapped window with this title under `under`: a top-level one, or the client inside a window
+// manager's frame.
+inline std::optional<Window> findViewableWindow(Display* x, const std::string& title,
+                                                Window under = 0) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     std::optional<Window> found;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+    if (XQueryTree(x, under != 0 ? under : DefaultRootWindow(x), &root, &parent, &children,
+                   &count)) {
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes attributes;
-            if (windowName(x, children[i]) == title &&
-                XGetWindowAttributes(x, children[i], &attributes) &&
-                attributes.map_state == IsViewable) {
+            if (!XGetWindowAttributes(x, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (windowName(x, children[i]) == title) {
                 found = children[i];
+            } else {
+                found = findViewableWindow(x, title, children[i]);
             }
         }
         if (children != nullptr) XFree(children);
     }
     return found;
 }
+
+// A window property of 32-bit items (windows, atoms, cardinals) on the root window.
+inline std::vector<unsigned long> rootProperty(Display* x, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, name, False), 0, 4096, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
+// The clients of the window manager from bottom to top.
+inline std::vector<unsigned long> stackingOrder(Display* x) {
+    return rootProperty(x, "_NET_CLIENT_LIST_STACKING");
+}
+
+// A light window manager on the display, as a desktop has one: it frames, stacks and focuses
+// windows and keeps dialogs above the windows they belong to.
+class WindowManager {
+  public:
+    explicit WindowManager(const std::string& display) {
+        if (!onPath("openbox")) return;
+        process_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
+                         std::vector<std::string>{"DISPLAY=" + display}, "/dev/null");
+        Display* x = openDisplay(display);
+        if (x == nullptr) return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(running_ = !rootProperty(x, "_NET_SUPPORTING_WM_CHECK").empty()) &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XCloseDisplay(x);
+    }
+    bool running() const { return running_; }
+
+  private:
+    std::optional<ChildProcess> process_;
+    bool running_ = false;
+};
 
 // The window's pixels as the server holds them; a null image when the window has gone.
 // Asks the window to close, as a window manager's close button does.
@@ -113,6 +169,19 @@ inline void requestClose(Display* x, Window window) {
     close.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, window, False, NoEventMask, &close);
     XFlush(x);
+}
+
+// A click of the first button at a point of the screen, through the server's input as a user's
+// click comes: a window that a modal dialog blocks ignores it.
+inline void clickAt(Display* x, int screenX, int screenY) {
+    XTestFakeMotionEvent(x, DefaultScreen(x), screenX, screenY, 0);
+    XSync(x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XSync(x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XSync(x, False);
 }
 
 inline QImage capture(Display* x, Window window, int width, int height) {

@@ -1,22 +1,29 @@
 // The compressor as a user runs it: the engine loads the app library into a real window on a
-// virtual X server; the test adds two photographs and a broken file through the file-selection
-// plug-in (a scripted one in place of the dialog), compresses them to a target size and reads
-// the result rows, the files written and the window's pixels. Then it tries the screen at the
-// smallest window sizes and in long languages, opens the real file dialog and closes the
-// window while the dialog is open.
+// virtual X server with a window manager; the test adds two photographs and a broken file
+// through the file-selection plug-in (a scripted one in place of the dialog), compresses them to
+// a target size and reads the result rows, the files written and the window's pixels. Then it
+// tries the screen in every language at the default and the smallest window size, adds files
+// through the real file dialog in two languages and both themes, clicking the window behind it,
+// and closes the window while the dialog is open.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "engine/file_selection_plugin.h"
 #include "engine/plugin.h"
@@ -143,19 +151,36 @@ void resizeTo(QQuickWindow& window, int width, int height) {
 bool chooseLanguage(QQuickWindow& window, const QString& name) {
     QQuickItem* button = visibleItem(window, "languageButton");
     if (button == nullptr) return false;
+    // The menu of the last choice has closed.
+    waitUntil([&] { return visibleItem(window, "languageItem") == nullptr; }, 5s);
     click(window, *button);
-    QQuickItem* entry = nullptr;
-    if (!waitUntil(
-            [&] {
-                for (QQuickItem* item : itemsNamed(window, QStringLiteral("languageItem"))) {
-                    if (item->isVisible() && item->property("text").toString() == name) {
-                        entry = item;
-                    }
-                }
-                return entry != nullptr;
-            },
-            10s)) {
+    QQuickItem* any = nullptr;
+    if (!waitUntil([&] { return (any = visibleItem(window, "languageItem")) != nullptr; }, 10s)) {
         return false;
+    }
+    // Opened and settled.
+    waitUntil([] { return false; }, 300ms);
+    const auto find = [&]() -> QQuickItem* {
+        for (QQuickItem* item : itemsNamed(window, QStringLiteral("languageItem"))) {
+            if (item->isVisible() && item->property("text").toString() == name) return item;
+        }
+        return nullptr;
+    };
+    // The menu opens at the current language; when it scrolls, the entry may lie at either end.
+    QQuickItem* list = any->parentItem() ? any->parentItem()->parentItem() : nullptr;
+    QQuickItem* entry = find();
+    for (const char* end : {"positionViewAtBeginning", "positionViewAtEnd"}) {
+        if (entry != nullptr || list == nullptr) break;
+        QMetaObject::invokeMethod(list, end);
+        waitUntil([] { return false; }, 200ms);
+        entry = find();
+    }
+    if (entry == nullptr) return false;
+    // Into view, should the menu scroll.
+    if (list != nullptr && list->property("contentHeight").toReal() > list->height() + 1) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex",
+                                  Q_ARG(int, entry->property("index").toInt()), Q_ARG(int, 1));
+        waitUntil([] { return false; }, 200ms);
     }
     // The menu fits the window, or shows that it scrolls.
     QQuickItem* menu = entry->parentItem();
@@ -172,11 +197,6 @@ bool chooseLanguage(QQuickWindow& window, const QString& name) {
         if (list != nullptr && list->property("contentHeight").toReal() > list->height() + 1) {
             EXPECT_NE(bar, nullptr) << "the language menu scrolls without a scroll bar";
         }
-    }
-    // Scrolled into view if need be, then chosen.
-    if (auto* list = entry->parentItem() ? entry->parentItem()->parentItem() : nullptr) {
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        waitUntil([] { return false; }, 200ms);
     }
     click(window, *entry);
     return true;
@@ -208,6 +228,82 @@ void recordQmlWarnings(QtMsgType type, const QMessageLogContext&, const QString&
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// The sixteen languages by their names in the language menu.
+const char* const languageNames[] = {
+    "English",  "Русский",  "Bahasa Indonesia", "Čeština", "Deutsch",   "Español",
+    "Français", "Italiano", "Nederlands",       "Polski",  "Português", "Svenska",
+    "Türkçe",   "中文",     "日本語",           "한국어",
+};
+
+// The point at the middle of the item, on the screen.
+QPoint screenPoint(QQuickWindow& window, QQuickItem& item) {
+    return window.mapToGlobal(item.mapToScene(QPointF(item.width() / 2, item.height() / 2)))
+        .toPoint();
+}
+
+// The panel's info card stands whole in its region, clear of the controls and the file rows.
+void expectInfoCardWhole(QQuickWindow& window, const std::string& where) {
+    QQuickItem* card = visibleItem(window, "infoCard");
+    QQuickItem* region = visibleItem(window, "bottomRegion");
+    QQuickItem* upper = visibleItem(window, "panelScroll");
+    ASSERT_TRUE(card != nullptr && region != nullptr && upper != nullptr) << where;
+    const QRectF cardRect = sceneRect(*card);
+    const QRectF shown = sceneRect(*region);
+    EXPECT_TRUE(shown.contains(cardRect))
+        << where << ": the info card at " << cardRect.y() << " to " << cardRect.bottom()
+        << " is cut by its region at " << shown.y() << " to " << shown.bottom();
+    EXPECT_LE(sceneRect(*upper).bottom(), shown.top()) << where;
+    for (QQuickItem* row : itemsNamed(window, "fileRow")) {
+        const QRectF rowRect = sceneRect(*row) & sceneRect(*upper);
+        EXPECT_FALSE(rowRect.intersects(cardRect)) << where << ": a file row covers the card";
+    }
+}
+
+QFileDialog* openFileDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+int openFileDialogs() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QFileDialog*>(widget) && widget->isVisible()) ++count;
+    }
+    return count;
+}
+
+// The dialog's folder listing, once it has been read and its columns fitted.
+QTreeView* listing(QFileDialog& dialog, int entries) {
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (tree == nullptr) return nullptr;
+    waitUntil([&] { return tree->model()->rowCount(tree->rootIndex()) >= entries; }, 30s);
+    waitUntil([] { return false; }, 500ms);
+    return tree;
+}
+
+// Name, size, type and date stand whole, side by side without scrolling.
+void expectColumnsWhole(QTreeView& tree, const std::string& where) {
+    const QHeaderView& header = *tree.header();
+    // The view's public face: what its entries need in each column.
+    const QAbstractItemView& view = tree;
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_GE(header.sectionSize(column), view.sizeHintForColumn(column))
+            << where << ": column " << column << " is cut";
+    }
+    EXPECT_LE(header.length(), tree.viewport()->width() + 1) << where;
+}
+
+// Makes a small image with ImageMagick in the format its extension names.
+bool magickImage(const fs::path& path) {
+    const std::string command =
+        "convert -size 96x64 gradient:orange-navy '" + path.string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && fs::exists(path);
+}
+
 struct TempFolder {
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "pelmora-e2e-XXXXXX").string();
@@ -219,12 +315,16 @@ struct TempFolder {
 
 TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     if (!engine::testing::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!engine::testing::onPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+    if (!engine::testing::onPath("convert")) GTEST_SKIP() << "ImageMagick is not installed";
     const auto autumn = wallpaper("Autumn");
     const auto water = wallpaper("BytheWater");
     if (!autumn || !water) GTEST_SKIP() << "the plasma-workspace-wallpapers photographs are absent";
 
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const engine::testing::WindowManager windowManager(display.name());
+    ASSERT_TRUE(windowManager.running()) << "the window manager did not start";
     TempFolder folder;
     ::setenv("DISPLAY", display.name().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -290,11 +390,9 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     ASSERT_TRUE(waitUntil([&] { return itemsNamed(*window, "removeFile").size() == 3; }, 30s))
         << "the chosen files were not listed";
     ASSERT_EQ(scripted->asked.size(), 1u);
-    ASSERT_EQ(scripted->asked[0].typeGroups.size(), 1u);
+    ASSERT_FALSE(scripted->asked[0].typeGroups.empty());
     EXPECT_EQ(scripted->asked[0].typeGroups[0].label, "Images");
-    EXPECT_EQ(
-        scripted->asked[0].typeGroups[0].extensions,
-        (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "bmp", "gif", "tif", "tiff"}));
+    EXPECT_EQ(scripted->asked[0].typeGroups.size(), 2u);
     QQuickItem* compress = visibleItem(*window, "compressButton");
     ASSERT_NE(compress, nullptr);
     EXPECT_TRUE(compress->isEnabled());
@@ -380,23 +478,36 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(target->property("text").toString(), QStringLiteral("10"));
 
-    // Long languages: the file rows stand whole in the panel's scrolling part at the default
-    // size.
-    for (const QString& language : {QStringLiteral("Deutsch"), QStringLiteral("Русский")}) {
-        ASSERT_TRUE(chooseLanguage(*window, language)) << language.toStdString();
-        waitUntil([] { return false; }, 500ms);
-        QQuickItem* upper = visibleItem(*window, "panelScroll");
-        ASSERT_NE(upper, nullptr);
-        expectInside(*window, "fileRow", sceneRect(*upper), language.toStdString());
-        // What shows of the info card: its region scrolls, so the card may reach above it.
-        const QRectF card = sceneRect(*visibleItem(*window, "infoCard")) &
-                            sceneRect(*visibleItem(*window, "bottomRegion"));
-        for (QQuickItem* row : itemsNamed(*window, "fileRow")) {
-            EXPECT_FALSE(sceneRect(*row).intersects(card)) << language.toStdString();
+    // Every language at the default and at the smallest size: nothing covers the info card, and
+    // at the default size the file list, which scrolls its rows, stands whole in the panel's
+    // upper part with room for a row at least.
+    for (const QSize size : {QSize(1100, 760), QSize(680, 480)}) {
+        resizeTo(*window, size.width(), size.height());
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        for (const char* name : languageNames) {
+            const QString language = QString::fromUtf8(name);
+            ASSERT_TRUE(chooseLanguage(*window, language))
+                << name << " button at " << sceneRect(*visibleItem(*window, "languageButton")).y()
+                << " window " << window->width() << "x" << window->height() << " content "
+                << window->contentItem()->height();
+            waitUntil([] { return false; }, 300ms);
+            const std::string where = std::string(name) + " at " + at;
+            expectInfoCardWhole(*window, where);
+            if (size == QSize(1100, 760)) {
+                QQuickItem* upper = visibleItem(*window, "panelScroll");
+                ASSERT_NE(upper, nullptr);
+                expectInside(*window, "fileList", sceneRect(*upper), where);
+                EXPECT_GE(visibleItem(*window, "fileList")->height(), 40) << where;
+            }
+            if (language == QStringLiteral("Deutsch") || language == QStringLiteral("Русский")) {
+                window->grabWindow().save(
+                    QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_%1%2.png")
+                        .arg(language == QStringLiteral("Deutsch") ? "de" : "ru",
+                             size == QSize(1100, 760)
+                                 ? QString()
+                                 : QStringLiteral("_") + QString::fromStdString(at)));
+            }
         }
-        window->grabWindow().save(QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_") +
-                                  (language == QStringLiteral("Deutsch") ? "de" : "ru") +
-                                  QStringLiteral(".png"));
     }
 
     // The smallest sizes: the compress button stands whole in the window and reacts.
@@ -426,24 +537,174 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     ASSERT_TRUE(waitUntil([&] { return visibleItem(*window, "resultsView") != nullptr; }, 600s));
     resizeTo(*window, 1100, 760);
 
-    // The real dialog, in the program's language, opening in the pictures (or home) folder.
-    ASSERT_TRUE(chooseLanguage(*window, QStringLiteral("Deutsch")));
+    // The real dialogs. A folder of images in formats beyond the common ones, and a file that is
+    // none.
+    const fs::path more = folder.path / "more images";
+    fs::create_directories(more);
+    for (const char* name : {"layers.psd", "light.exr", "targa.tga", "pixels.ppm", "icon.ico"}) {
+        ASSERT_TRUE(magickImage(more / name)) << name;
+    }
+    fs::copy_file(inputs / "autumn.jpg", more / "a photograph with a longer name.jpg");
+    std::ofstream(more / "notes.txt") << "not an image";
     file_selection_plugin_register(engine_get_plugin_registrar(engine, kFileSelectionPluginName));
-    click(*window, *visibleItem(*window, "addFiles"));
-    QFileDialog* dialog = nullptr;
+    QQuickItem* themeButton = visibleItem(*window, "themeButton");
+    ASSERT_NE(themeButton, nullptr);
+    // The theme button goes from the system's theme (light here) to light, to dark and back; its
+    // icon names the next.
+    const auto theme = [&] { return themeButton->property("iconName").toString(); };
+    const auto dark = [&] { return theme() == QStringLiteral("brightness_auto"); };
+    QPoint themePoint;
+    // Clicks the theme button through the server until the frame is dark or not; each click
+    // must take effect.
+    const auto makeDark = [&](bool wanted) {
+        for (int clicks = 0; clicks < 3 && dark() != wanted; ++clicks) {
+            const QString before = theme();
+            engine::testing::clickAt(x, themePoint.x(), themePoint.y());
+            if (!waitUntil([&] { return theme() != before; }, 10s)) return false;
+        }
+        waitUntil([] { return false; }, 300ms);
+        return dark() == wanted;
+    };
+    // The whole screen, dialog and window as the user sees them.
+    const auto screenshot = [&](const char* name) {
+        engine::testing::capture(x, DefaultRootWindow(x), engine::testing::kScreenWidth,
+                                 engine::testing::kScreenHeight)
+            .save(QStringLiteral(PM_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
+    };
+    const auto openAdd = [&]() -> QFileDialog* {
+        click(*window, *visibleItem(*window, "addFiles"));
+        waitUntil([] { return openFileDialog() != nullptr; }, 30s);
+        QFileDialog* dialog = openFileDialog();
+        // Shown, placed and drawn by the window manager.
+        waitUntil([] { return false; }, 700ms);
+        return dialog;
+    };
+    ASSERT_TRUE(chooseLanguage(*window, QStringLiteral("English")));
+    waitUntil([] { return false; }, 300ms);
+
+    // English, light: the first dialog opens in the pictures (or home) folder, modal and above
+    // the window, centred on it, within the screen, and lists every format the codec reads.
+    const QString before = theme();
+    ASSERT_FALSE(dark());
+    QFileDialog* dialog = openAdd();
+    ASSERT_NE(dialog, nullptr) << "the file dialog did not open";
+    EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif "
+                                          "*.tiff *.jpe *.jfif *.apng *.dib *.psd *.exr *.pbm "
+                                          "*.pgm *.ppm *.pnm *.tga *.ico *.pvr)"),
+                           QStringLiteral("All files (*)")}));
+    const QRect dialogFrame = dialog->frameGeometry();
+    const QRect windowFrame = window->frameGeometry();
+    EXPECT_TRUE(QRect(0, 0, engine::testing::kScreenWidth, engine::testing::kScreenHeight)
+                    .contains(dialogFrame));
+    EXPECT_LE((dialogFrame.center() - windowFrame.center()).manhattanLength(), 8)
+        << "dialog at " << dialogFrame.x() << "," << dialogFrame.y() << " " << dialogFrame.width()
+        << "x" << dialogFrame.height() << ", window at " << windowFrame.x() << ","
+        << windowFrame.y() << " " << windowFrame.width() << "x" << windowFrame.height();
+    // A click on the window behind the dialog changes nothing, and the dialog stays above.
+    themePoint = screenPoint(*window, *themeButton);
+    ASSERT_FALSE(dialogFrame.contains(themePoint)) << "the dialog covers the theme button";
+    engine::testing::clickAt(x, themePoint.x(), themePoint.y());
+    waitUntil([] { return false; }, 700ms);
+    EXPECT_EQ(theme(), before) << "a click on the window acted behind the modal dialog";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(openFileDialogs(), 1);
+    const auto stacking = engine::testing::stackingOrder(x);
+    const auto below = std::find(stacking.begin(), stacking.end(), window->winId());
+    const auto above = std::find(stacking.begin(), stacking.end(), dialog->windowHandle()->winId());
+    EXPECT_TRUE(below != stacking.end() && above != stacking.end() && below < above)
+        << "the dialog went behind the window";
+
+    // Into the folder of more images, as a user types its path; its listing shows the images
+    // alone, their columns whole.
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameField, nullptr);
+    nameField->setText(QString::fromStdString(more.string()));
+    QTest::keyClick(nameField, Qt::Key_Return);
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<QFileDialog*>(widget); d && d->isVisible()) dialog = d;
-            }
-            return dialog != nullptr;
+            return QDir(dialog->directory()).canonicalPath() ==
+                   QDir(QString::fromStdString(more.string())).canonicalPath();
         },
-        30s))
-        << "the file dialog did not open";
-    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
-    EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+        10s));
+    QTreeView* tree = listing(*dialog, 6);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->model()->rowCount(tree->rootIndex()), 6) << "the Images filter hides some";
+    expectColumnsWhole(*tree, "English");
+    screenshot("pelmora_dialog_en_light.png");
 
-    // Closing the window as a window manager would, with the dialog open, ends the program.
+    // A PSD, an EXR and a TGA chosen by name are listed. A click on one first, as a user
+    // would, takes the selection off the folder just entered, which Qt's dialog would
+    // otherwise enter once more.
+    auto* entries = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_NE(entries, nullptr);
+    const QModelIndex first =
+        entries->index(QString::fromStdString((more / "layers.psd").string()));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+    const auto* rows = qobject_cast<QAbstractItemModel*>(
+        visibleItem(*window, "fileList")->property("model").value<QObject*>());
+    ASSERT_NE(rows, nullptr);
+    const int listed = rows->rowCount();
+    nameField->setText(QStringLiteral("\"layers.psd\" \"light.exr\" \"targa.tga\""));
+    QTest::keyClick(nameField, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == listed + 3; }, 30s))
+        << "the chosen images were not listed";
+    std::set<QString> names;
+    const int nameRole = rows->roleNames().key("name");
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        names.insert(rows->index(row, 0).data(nameRole).toString());
+    }
+    for (const char* name : {"layers.psd", "light.exr", "targa.tga"}) {
+        EXPECT_TRUE(names.count(QString::fromLatin1(name))) << name;
+    }
+    waitUntil([] { return openFileDialogs() == 0; }, 10s);
+
+    // Dark now, by a click the window takes while no dialog is open; the second Add opens where
+    // the first ended, and so does the folder choice.
+    ASSERT_TRUE(makeDark(true)) << "the clicks on the theme button did not reach it";
+    dialog = openAdd();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+              QDir(QString::fromStdString(more.string())).canonicalPath());
+    if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "English, dark");
+    screenshot("pelmora_dialog_en_dark.png");
+    dialog->reject();
+    waitUntil([] { return openFileDialogs() == 0; }, 10s);
+    click(*window, *visibleItem(*window, "chooseFolder"));
+    ASSERT_TRUE(waitUntil([] { return openFileDialog() != nullptr; }, 30s));
+    dialog = openFileDialog();
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+              QDir(QString::fromStdString(more.string())).canonicalPath());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->reject();
+    waitUntil([] { return openFileDialogs() == 0; }, 10s);
+
+    // German, dark and then light: the dialog speaks the program's language.
+    ASSERT_TRUE(chooseLanguage(*window, QStringLiteral("Deutsch")));
+    waitUntil([] { return false; }, 300ms);
+    dialog = openAdd();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
+    if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "German, dark");
+    screenshot("pelmora_dialog_de_dark.png");
+    dialog->reject();
+    waitUntil([] { return openFileDialogs() == 0; }, 10s);
+    ASSERT_TRUE(makeDark(false));
+    dialog = openAdd();
+    ASSERT_NE(dialog, nullptr);
+    if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "German, light");
+    screenshot("pelmora_dialog_de_light.png");
+
+    // Closing the window as a window manager would: the window that the dialog blocks stays
+    // while the dialog is open; once the dialog is cancelled, closing it ends the program.
+    engine::testing::requestClose(x, *xWindow);
+    waitUntil([] { return false; }, 1s);
+    EXPECT_TRUE(window->isVisible()) << "the window closed behind its modal dialog";
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+    waitUntil([] { return openFileDialogs() == 0; }, 10s);
     engine::testing::requestClose(x, *xWindow);
     QTimer::singleShot(60s, [] { QCoreApplication::exit(3); });
     EXPECT_EQ(QGuiApplication::exec(), 0) << "the program went on after its window closed";

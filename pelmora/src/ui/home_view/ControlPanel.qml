@@ -6,16 +6,19 @@ import Pelmora
 
 // The left column: mode and its value, the longest side, the output folder, the file list, the
 // info box and the compress button. Everything shown and every rule comes from `Home`.
-// The info box and the button stay at the bottom; the controls and the list above them scroll
-// when the window is too short for them, so every control can be reached at every size.
+// The info box and the button stay at the bottom, whole in every language; the controls and the
+// list above them take the rest and scroll when the window is too short for them, so every
+// control can be reached at every size.
 Item {
     id: panel
 
     readonly property int spacing: 12
     readonly property int rowHeight: 40
-    // The list shows up to three rows before the info box gives up room to it.
-    readonly property real listMinimum: Math.max(48, Math.min(fileList.count, 3) * rowHeight)
+    // The list keeps room for one row (or the empty hint) and scrolls its other rows.
+    readonly property real listMinimum: Math.max(48, Math.min(fileList.count, 1) * rowHeight)
     readonly property real upperNeeded: controls.implicitHeight + spacing + listMinimum
+    // What the info box leaves above it at the least, should a window be too short for both.
+    readonly property real upperFloor: 2 * rowHeight
 
     ColumnLayout {
         anchors.fill: parent
@@ -320,13 +323,13 @@ Item {
             }
         }
 
-        // Info box and compress button: they scroll when space is short, the button first in
-        // view. They take what the controls and three rows leave, at least the button.
+        // Info box and compress button: their whole height, unless that would leave the part
+        // above less than its floor; then they scroll, the button first in view.
         Flickable {
             id: bottom
             objectName: "bottomRegion"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(compressButton.Layout.preferredHeight, Math.min(bottomColumn.implicitHeight, panel.height / 2, panel.height - 32 - panel.spacing - panel.upperNeeded))
+            Layout.preferredHeight: Math.max(compressButton.Layout.preferredHeight, Math.min(bottomColumn.implicitHeight, panel.height - 32 - panel.spacing - panel.upperFloor))
             contentHeight: bottomColumn.implicitHeight
             contentY: Math.max(0, contentHeight - height)
             clip: true

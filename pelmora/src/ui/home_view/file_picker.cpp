@@ -6,10 +6,14 @@ namespace pelmora {
 
 namespace {
 
+// Every extension of the formats the codec reads (it tells them by content), the common ones
+// first; and every file, for images under other names.
 engine::FileDialogOptions imagesDialog() {
     engine::FileDialogOptions options;
-    options.typeGroups.push_back(
-        {"Images", {"jpg", "jpeg", "png", "webp", "bmp", "gif", "tif", "tiff"}});
+    options.typeGroups.push_back({"Images", {"jpg",  "jpeg", "png",  "webp", "bmp", "gif", "tif",
+                                             "tiff", "jpe",  "jfif", "apng", "dib", "psd", "exr",
+                                             "pbm",  "pgm",  "ppm",  "pnm",  "tga", "ico", "pvr"}});
+    options.typeGroups.push_back({"All files", {"*"}});
     return options;
 }
 

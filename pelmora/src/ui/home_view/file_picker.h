@@ -17,7 +17,8 @@ class FilePicker {
   public:
     virtual ~FilePicker() = default;
 
-    // Several images: one type group "Images" with the extensions the compressor reads.
+    // Several images: a type group "Images" with the extensions the compressor reads, and one
+    // "All files".
     virtual void openImages(std::function<void(std::vector<std::string>)> done) = 0;
     virtual void chooseFolder(std::function<void(std::optional<std::string>)> done) = 0;
 };
