@@ -589,11 +589,9 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     QFileDialog* dialog = openAdd();
     ASSERT_NE(dialog, nullptr) << "the file dialog did not open";
     EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
-    EXPECT_EQ(dialog->nameFilters(),
-              (QStringList{QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif "
-                                          "*.tiff *.jpe *.jfif *.apng *.dib *.psd *.exr *.pbm "
-                                          "*.pgm *.ppm *.pnm *.tga *.ico *.pvr)"),
-                           QStringLiteral("All files (*)")}));
+    EXPECT_EQ(dialog->nameFilters().join(QLatin1Char('|')).toStdString(),
+              "Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff *.jpe *.jfif *.apng "
+              "*.dib *.psd *.exr *.pbm *.pgm *.ppm *.pnm *.tga *.ico *.pvr)|All files (*)");
     const QRect dialogFrame = dialog->frameGeometry();
     const QRect windowFrame = window->frameGeometry();
     EXPECT_TRUE(QRect(0, 0, engine::testing::kScreenWidth, engine::testing::kScreenHeight)
@@ -665,8 +663,8 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     ASSERT_TRUE(makeDark(true)) << "the clicks on the theme button did not reach it";
     dialog = openAdd();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
-              QDir(QString::fromStdString(more.string())).canonicalPath());
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath().toStdString(),
+              QDir(QString::fromStdString(more.string())).canonicalPath().toStdString());
     if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "English, dark");
     screenshot("pelmora_dialog_en_dark.png");
     dialog->reject();
@@ -675,8 +673,8 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     ASSERT_TRUE(waitUntil([] { return openFileDialog() != nullptr; }, 30s));
     dialog = openFileDialog();
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
-              QDir(QString::fromStdString(more.string())).canonicalPath());
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath().toStdString(),
+              QDir(QString::fromStdString(more.string())).canonicalPath().toStdString());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     dialog->reject();
     waitUntil([] { return openFileDialogs() == 0; }, 10s);
