@@ -152,33 +152,57 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_CODEC_O
     -DPM_BENCH=OFF -DPM_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$JOBS"
 step_end
+echo "== fuzz targets (libFuzzer): seed replay, then ${FUZZ_SECONDS}s each, $JOBS at a time"
+FUZZ_BUILD=build-fuzz
+FUZZ_DIR=build-fuzz
+mkdir -p "$FUZZ_DIR"
+rm -f "$FUZZ_DIR"/*.failed "$FUZZ_DIR"/*.replay.log "$FUZZ_DIR"/*.run.log
+FUZZ_TARGETS=()
+for fuzzer in "$FUZZ_BUILD"/codec/*_fuzz; do
+    [ -x "$fuzzer" ] && FUZZ_TARGETS+=("$(basename "$fuzzer" _fuzz)")
+done
+fuzz_replay() {
+    local name=$1
+    "$FUZZ_BUILD/codec/${name}_fuzz" -runs=0 "$ROOT/codec/fuzz/corpus/$name" \
+        >"$FUZZ_DIR/$name.replay.log" 2>&1
+}
+fuzz_run() {
+    local name=$1
+    local dict=()
+    if [ -f "$ROOT/codec/fuzz/$name.dict" ]; then dict=("-dict=$ROOT/codec/fuzz/$name.dict"); fi
+    mkdir -p "$FUZZ_DIR/corpus/$name"
+    "$FUZZ_BUILD/codec/${name}_fuzz" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 \
+        -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$FUZZ_DIR/$name-" \
+        "$FUZZ_DIR/corpus/$name" "$ROOT/codec/fuzz/corpus/$name" >"$FUZZ_DIR/$name.run.log" 2>&1
+}
+# Runs fuzz_<phase> on each target not yet failed, JOBS at a time; a failure leaves <name>.failed.
+fuzz_phase() {
+    local phase=$1 name running=0
+    for name in "${FUZZ_TARGETS[@]}"; do
+        [ ! -e "$FUZZ_DIR/$name.failed" ] || continue
+        ("fuzz_$phase" "$name" || : >"$FUZZ_DIR/$name.failed") &
+        running=$((running + 1))
+        if [ "$running" -ge "$JOBS" ]; then
+            wait -n
+            running=$((running - 1))
+        fi
+    done
+    wait
+}
+step_begin "fuzz: seed replays"
+fuzz_phase replay
+step_end
+step_begin "fuzz: short runs"
+fuzz_phase run
+step_end
 fuzz_ok=0
 fuzz_bad=0
-for fuzzer in build-fuzz/codec/*_fuzz; do
-    [ -x "$fuzzer" ] || continue
-    name=$(basename "$fuzzer" _fuzz)
-    seeds="$ROOT/codec/fuzz/corpus/$name"
-    work="build-fuzz/corpus/$name"
-    mkdir -p "$work"
-    dict=()
-    if [ -f "$ROOT/codec/fuzz/$name.dict" ]; then dict=("-dict=$ROOT/codec/fuzz/$name.dict"); fi
-    echo "-- $name: replay seeds, then ${FUZZ_SECONDS}s"
-    step_begin "fuzz: seed replays"
-    rc=0
-    "$fuzzer" -runs=0 "$seeds" >"build-fuzz/$name.replay.log" 2>&1 || rc=$?
-    step_end
-    if [ "$rc" -eq 0 ]; then
-        step_begin "fuzz: short runs"
-        "$fuzzer" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
-            -artifact_prefix="build-fuzz/$name-" \
-            "$work" "$seeds" >"build-fuzz/$name.run.log" 2>&1 || rc=$?
-        step_end
-    fi
-    if [ "$rc" -eq 0 ]; then
+for name in "${FUZZ_TARGETS[@]}"; do
+    if [ ! -e "$FUZZ_DIR/$name.failed" ]; then
         fuzz_ok=$((fuzz_ok + 1))
     else
         echo "FUZZ FAILURE in $name; log tail:"
-        tail -n 40 "build-fuzz/$name.run.log" 2>/dev/null || tail -n 40 "build-fuzz/$name.replay.log"
+        tail -n 40 "$FUZZ_DIR/$name.run.log" 2>/dev/null || tail -n 40 "$FUZZ_DIR/$name.replay.log"
         fuzz_bad=$((fuzz_bad + 1))
         FAILED=1
     fi
