@@ -61,9 +61,9 @@ void drawIndexed(Image& canvas, const Image& frame, int x, int y, FrameBlend ble
 
 }  // namespace
 
-void composeFrame(Image& canvas, const Image* older, const Image& frame, const FrameStep& step) {
+void disposeFrame(Image& canvas, const Image* older, const FrameStep& step) {
     const FrameRect disposed = clip(step.previous, canvas);
-    const bool indexed = step.indexed && isIndexed(canvas) && isIndexed(frame);
+    const bool indexed = step.indexed && isIndexed(canvas);
     if (disposed.width > 0 && step.previousDisposal == FrameDisposal::background && indexed) {
         const auto index = static_cast<uint8_t>(step.background ? step.background->r() : 0);
         for (int y = disposed.y; y < disposed.y + disposed.height; ++y) {
@@ -92,7 +92,11 @@ void composeFrame(Image& canvas, const Image* older, const Image& frame, const F
                             .blend = BlendMode::direct});
         }
     }
-    if (indexed) {
+}
+
+void composeFrame(Image& canvas, const Image* older, const Image& frame, const FrameStep& step) {
+    disposeFrame(canvas, older, step);
+    if (step.indexed && isIndexed(canvas) && isIndexed(frame)) {
         drawIndexed(canvas, frame, step.x, step.y, step.blend);
     } else {
         compositeImage(

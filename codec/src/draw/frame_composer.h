@@ -51,4 +51,9 @@ struct FrameStep {
 // rectangle as it is. Pixels outside the canvas are dropped.
 void composeFrame(Image& canvas, const Image* older, const Image& frame, const FrameStep& step);
 
+// The first half of `composeFrame`: only the disposal of the frame shown last, so that a caller
+// can keep the canvas as it stands before the new frame is drawn (what that frame's own
+// `previous` disposal restores later).
+void disposeFrame(Image& canvas, const Image* older, const FrameStep& step);
+
 }  // namespace codec

@@ -28,10 +28,12 @@ bool supported(const BmpInfo& info) {
         case BmpCompression::none:
             return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
                    bits == 32;
+        // At 8 bits or fewer the masks have no use: the pixels index the colour table.
         case BmpCompression::bitfields:
-            return bits == 16 || bits == 24 || bits == 32;
+            return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
+                   bits == 32;
         case BmpCompression::alphaBitfields:
-            return bits == 16 || bits == 24;
+            return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24;
         case BmpCompression::rle8:
             return bits == 8;
         case BmpCompression::rle4:

@@ -260,7 +260,14 @@ std::optional<Image> GifDecoder::decodeAnimation() {
     PixelBudget budget(maxPixels, "Animation frames");
     budget.add(int64_t{info->width} * count, info->height);
 
+    // The canvas is the first frame's rectangle of the logical screen: later frames are placed
+    // relative to its corner.
+    const int originX = info->frames[0].x;
+    const int originY = info->frames[0].y;
     std::optional<Image> result;
+    // The canvas as it stood before the last frame was drawn, kept only when that frame is
+    // restored afterwards; absent for the first frame, before which the canvas was empty.
+    std::optional<Image> beforeLast;
     for (int64_t i = 0; i < count; ++i) {
         std::optional<Image> decoded = decodeFrameAt(static_cast<int>(i));
         if (!decoded) return std::nullopt;
@@ -273,10 +280,13 @@ std::optional<Image> GifDecoder::decodeAnimation() {
         }
         const Image& last = result->frame(result->numFrames() - 1);
         const GifColorMap& table = *tableOf(*info, desc);
-        if (decoded->width() == last.width() && decoded->height() == last.height() && desc.x == 0 &&
-            desc.y == 0 && !table.transparent) {
+        const int x = desc.x - originX;
+        const int y = desc.y - originY;
+        if (decoded->width() == last.width() && decoded->height() == last.height() && x == 0 &&
+            y == 0 && !table.transparent && desc.disposal != kDisposePrevious) {
             // An opaque frame over the whole canvas is the canvas.
             result->addFrame(std::move(*decoded));
+            beforeLast.reset();
             continue;
         }
         // The canvas before this frame: the last one in this frame's palette, with the last
@@ -291,9 +301,8 @@ std::optional<Image> GifDecoder::decodeAnimation() {
         if (previous.disposal == kDisposeBackground) {
             disposal = FrameDisposal::background;
         } else if (previous.disposal == kDisposePrevious) {
-            // Before the first frame the canvas was empty: restoring it clears the rectangle.
-            if (result->numFrames() >= 2) {
-                older = remapped(result->frame(result->numFrames() - 2), table, palette);
+            if (beforeLast) {
+                older = remapped(*beforeLast, table, palette);
                 disposal = FrameDisposal::previous;
             } else {
                 disposal = FrameDisposal::background;
@@ -301,14 +310,22 @@ std::optional<Image> GifDecoder::decodeAnimation() {
         }
         const int fill = desc.transparentIndex >= 0 ? desc.transparentIndex
                                                     : static_cast<int>(info->backgroundColor.r());
-        composeFrame(canvas, older ? &*older : nullptr, *decoded,
-                     {.previous = {previous.x, previous.y, previous.width, previous.height},
-                      .previousDisposal = disposal,
-                      .background = ColorUint8::fromList({static_cast<double>(fill)}),
-                      .x = desc.x,
-                      .y = desc.y,
-                      .blend = FrameBlend::over,
-                      .indexed = true});
+        const FrameStep step{.previous = {previous.x - originX, previous.y - originY,
+                                          previous.width, previous.height},
+                             .previousDisposal = disposal,
+                             .background = ColorUint8::fromList({static_cast<double>(fill)}),
+                             .x = x,
+                             .y = y,
+                             .blend = FrameBlend::over,
+                             .indexed = true};
+        disposeFrame(canvas, older ? &*older : nullptr, step);
+        if (desc.disposal == kDisposePrevious) {
+            beforeLast = Image::from(canvas, true);
+        } else {
+            beforeLast.reset();
+        }
+        composeFrame(canvas, nullptr, *decoded,
+                     {.x = x, .y = y, .blend = FrameBlend::over, .indexed = true});
         result->addFrame(std::move(canvas));
     }
     return result;

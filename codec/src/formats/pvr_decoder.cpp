@@ -1,5 +1,7 @@
 #include "formats/pvr_decoder.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -208,15 +210,17 @@ Image decodePvrtc4bpp(int width, int height, std::span<const uint8_t> data) {
     static constexpr int kModulation[8][4] = {{8, 0, 8, 0}, {5, 3, 5, 3}, {3, 5, 3, 5},
                                               {0, 8, 0, 8}, {8, 0, 8, 0}, {4, 4, 4, 4},
                                               {4, 4, 0, 0}, {0, 8, 0, 8}};
-    PvrPacket own(data);
-    PvrPacket neighbour(data);
+    // The packets work over a copy of the texture data: theirs to change, the file's not.
+    std::vector<uint8_t> packetData(data.begin(), data.end());
+    PvrPacket own(packetData);
+    PvrPacket neighbour(packetData);
     uint8_t* pixels = image.toUint8List().data();
     const size_t stride = image.rowStride();
     for (uint32_t by = 0; by < yBlocks; ++by) {
         for (uint32_t bx = 0; bx < xBlocks; ++bx) {
             own.setIndex(pvrtcPacketIndex(bx, by, xBlocks, yBlocks));
             const uint32_t modulation = own.modulationData();
-            const int rowBase = own.usePunchthroughAlpha ? 4 : 0;
+            const int rowBase = own.usePunchthroughAlpha() ? 4 : 0;
             // The four neighbours are the same for each 2 × 2 quarter of the block.
             for (int qy = 0; qy < 2; ++qy) {
                 for (int qx = 0; qx < 2; ++qx) {

@@ -79,7 +79,6 @@ std::optional<Image> TgaDecoder::decodeFrameUnguarded() {
         return std::nullopt;
     }
     const bool mapped = h.hasColorMap();
-    if (mapped && h.pixelDepth != 8) return std::nullopt;
     if (!h.colorMap && mapped) return std::nullopt;
 
     // Alpha comes from 32-bit values, and from the attribute bit of 16-bit values where the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "color/color.h"
 #include "draw/frame_composer.h"
@@ -17,6 +18,8 @@ namespace codec {
 namespace {
 
 constexpr int64_t anmfHeaderSize = 16;
+constexpr int64_t kChunkHeaderSize = 8;
+constexpr std::string_view kExifPrefix("Exif\0\0", 6);
 
 void readVp8x(InputBuffer& input, WebPInfo& info, bool inFrame) {
     // Reserved bits are ignored, as the container format tells readers to.
@@ -56,7 +59,9 @@ bool readHeader(InputBuffer& input) {
 // animation flag are not taken, so frames never nest.
 bool readChunks(InputBuffer& input, WebPInfo& info, bool inFrame) {
     bool sawAlpha = false;
-    while (input.offset < input.end) {
+    // Stray bytes after the last chunk (writers pad files or leave a few behind) are too short
+    // to hold a chunk header and end the walk.
+    while (input.end - input.offset >= kChunkHeaderSize) {
         const std::string tag = input.readString(4);
         const int64_t size = input.readUint32();
         const int64_t payload = input.offset;
@@ -81,7 +86,12 @@ bool readChunks(InputBuffer& input, WebPInfo& info, bool inFrame) {
             const auto bytes = takeBytes(input, size);
             info.iccp.emplace(bytes.begin(), bytes.end());
         } else if (tag == "EXIF") {
-            const auto bytes = takeBytes(input, size);
+            std::span<const uint8_t> bytes = takeBytes(input, size);
+            // Some writers keep the JPEG APP1 marker's "Exif\0\0" in front of the TIFF data.
+            if (bytes.size() >= kExifPrefix.size() &&
+                std::equal(kExifPrefix.begin(), kExifPrefix.end(), bytes.begin())) {
+                bytes = bytes.subspan(kExifPrefix.size());
+            }
             info.exif.assign(bytes.begin(), bytes.end());
         }
         // XMP and unknown chunks are skipped by their size. A handler that read past a chunk

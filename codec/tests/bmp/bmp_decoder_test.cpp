@@ -157,6 +157,32 @@ TEST(BmpDecoder, PixelForms) {
          3,
          false,
          {0, 255, 255}},
+        // At 8 bits or fewer the masks are read and unused; after a 40-byte header the colour
+        // table starts where they stand.
+        {"8-bit bitfields",
+         [] {
+             DibHeader h = withMasks(header(40, 2, 1, 8, 3), {0xFF, 0xFF00, 0xFF0000});
+             h.colorCount = 2;
+             return h;
+         }(),
+         {},
+         {0, 1, 0, 0},
+         Format::uint8,
+         3,
+         true,
+         {0, 0, 255, 0, 255, 0}},
+        {"4-bit alpha bitfields",
+         [] {
+             DibHeader h = withMasks(header(40, 2, 1, 4, 6), {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
+             h.colorCount = 2;
+             return h;
+         }(),
+         {},
+         {0x10, 0, 0, 0},
+         Format::uint4,
+         3,
+         true,
+         {0, 255, 0, 255, 0, 0}},
         {"8 bits, colour count 0 reads 256 entries",
          header(40, 2, 1, 8),
          std::vector<uint32_t>(256, 0x102030),
@@ -225,7 +251,7 @@ TEST(BmpDecoder, PixelForms) {
         SCOPED_TRACE(c.name);
         // A short table is declared by its colour count.
         DibHeader h = c.header;
-        if (c.palette.size() < (size_t{1} << h.bitsPerPixel)) {
+        if (h.colorCount == 0 && c.palette.size() < (size_t{1} << h.bitsPerPixel)) {
             h.colorCount = static_cast<uint32_t>(c.palette.size());
         }
         const Decoded d = decodeBmp(bmpFile(h, c.palette, c.pixels));

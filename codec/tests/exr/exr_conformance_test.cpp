@@ -110,6 +110,18 @@ std::vector<ToolCase> toolCases() {
     }
     cases.push_back({"", {oiio(kSmooth + "300x40 2", " -d half --chnames Y,A --compression piz")}});
     cases.push_back({"", {oiio(kSmooth + "40x600 4", " -d half --compression piz")}});
+    // A renderer's layer names: the layer's R, G, B and A are the image, read against the
+    // plainly named file they were renamed from.
+    for (const char* names : {"Combined.R,Combined.G,Combined.B,Combined.A",
+                              "ViewLayer.Combined.R,ViewLayer.Combined.G,ViewLayer.Combined.B,"
+                              "ViewLayer.Combined.A"}) {
+        cases.push_back({"",
+                         {oiio(kSmooth + "53x31 4", " -d half --compression zip -o {}/flat.exr"),
+                          std::string("oiiotool {}/flat.exr --chnames ") + names +
+                              " --compression zip -o {}/in.exr"},
+                         false,
+                         "flat.exr"});
+    }
     for (const char* levels : {"-m", "-m -u", "-r", "-r -u"}) {
         for (const char* comp : {"zip", "piz", "none"}) {
             cases.push_back({"",

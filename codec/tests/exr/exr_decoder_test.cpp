@@ -3,10 +3,12 @@
 // subsampled channels).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "exr_test_util.h"
+#include "formats/exr/exr_luma_chroma.h"
 #include "formats/exr_decoder.h"
 #include "util/image_exception.h"
 
@@ -156,8 +158,26 @@ TEST(ExrDecoderTest, ChannelsBecomeImageAndExtraChannels) {
         {"ABGR half", {{"A"}, {"B"}, {"G"}, {"R"}}, 4, Format::float16, {}},
         {"last colour decides", {{"B"}, {"G"}, {"R", 2}}, 3, Format::float32, {}},
         {"uint", {{"B", 0}, {"G", 0}, {"R", 0}}, 3, Format::uint32, {}},
-        {"A alone", {{"A"}}, 1, Format::float16, {}},
-        {"luminance and chroma", {{"BY"}, {"RY"}, {"Y"}}, 0, Format::float16, {"BY", "RY", "Y"}},
+        {"luminance and chroma", {{"BY"}, {"RY"}, {"Y"}}, 3, Format::float16, {}},
+        {"luminance, chroma and alpha", {{"A"}, {"BY"}, {"RY"}, {"Y", 2}}, 4, Format::float32, {}},
+        {"Y and RY without BY is grey", {{"RY"}, {"Y"}}, 1, Format::float16, {"RY"}},
+        {"the first layer with R, G and B",
+         {{"Combined.A"},
+          {"Combined.B"},
+          {"Combined.G"},
+          {"Combined.R", 2},
+          {"Depth.Z"},
+          {"Diffuse.B"},
+          {"Diffuse.G"},
+          {"Diffuse.R"}},
+         4,
+         Format::float32,
+         {"Depth.Z", "Diffuse.B", "Diffuse.G", "Diffuse.R"}},
+        {"a layer without alpha",
+         {{"View.Layer.B"}, {"View.Layer.G"}, {"View.Layer.R"}},
+         3,
+         Format::float16,
+         {}},
         {"Y alone is grey", {{"Y", 2}}, 1, Format::float32, {}},
         {"Y and A", {{"A"}, {"Y"}}, 2, Format::float16, {}},
         {"Z beside RGB", {{"B"}, {"G"}, {"R"}, {"Z", 2}}, 3, Format::float16, {"Z"}},
@@ -174,6 +194,14 @@ TEST(ExrDecoderTest, ChannelsBecomeImageAndExtraChannels) {
             for (const auto& [name, data] : *image->extraChannels()) extras.push_back(name);
         }
         EXPECT_EQ(extras, c.extras) << c.name;
+    }
+    // Channels that no rule maps to colour fail instead of giving a black picture.
+    for (const std::vector<ExrChannelSpec>& channels : std::vector<std::vector<ExrChannelSpec>>{
+             {{"A"}}, {{"Z"}}, {{"Diffuse.G"}, {"Diffuse.R"}, {"Gloss.B"}}, {{"RY"}, {"BY"}}}) {
+        EXPECT_EQ(decodeError(emptyFile(channels).build()),
+                  "EXR image without colour channels: no R, G, B or Y, and no layer with R, G "
+                  "and B")
+            << channels[0].name;
     }
     // An extra float channel keeps the stored singles.
     ExrFileSpec f = emptyFile({{"R"}, {"Z", 2}});
@@ -247,6 +275,44 @@ TEST(ExrDecoderTest, SubsampledChannelsHaveTheirOwnSamplesAndRows) {
     EXPECT_EQ(cv[2], 101);
     EXPECT_EQ(cv[1], 0);
     EXPECT_EQ(cv[4], 0);
+}
+
+TEST(ExrDecoderTest, LuminanceAndChromaBecomeRgb) {
+    // Y on every pixel, RY and BY on every second column and row: R = (RY + 1) Y, B = (BY + 1) Y
+    // and G from the luminance weights, of the standard primaries or of the file's own.
+    ExrFileSpec f;
+    f.channels = {{"BY", 1, 2, 2}, {"RY", 1, 2, 2}, {"Y"}};
+    // Row 0: BY -0.2, 0; RY 0.2, 0; Y 0.5, 0.5, 0.25, 0.25. Row 1: Y only.
+    f.blocks = {{{0}, halves({0xB266, 0, 0x3266, 0, 0x3800, 0x3800, 0x3400, 0x3400})},
+                {{1}, halves({0x3C00, 0x3C00, 0x3C00, 0x3C00})}};
+    const auto expectRgb = [](const Image& image, int x, int y, double r, double g, double b) {
+        const Pixel p = image.getPixel(x, y);
+        EXPECT_NEAR(p[0], r, 2e-3) << x << "," << y;
+        EXPECT_NEAR(p[1], g, 2e-3) << x << "," << y;
+        EXPECT_NEAR(p[2], b, 2e-3) << x << "," << y;
+    };
+    std::optional<Image> image = ExrDecoder().decode(f.build());
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->numChannels(), 3);
+    EXPECT_EQ(image->extraChannels(), nullptr);
+    const double r = 1.2 * 0.5, b = 0.8 * 0.5;
+    expectRgb(*image, 0, 0, r, (0.5 - 0.2126 * r - 0.0722 * b) / 0.7152, b);
+    expectRgb(*image, 1, 0, r, (0.5 - 0.2126 * r - 0.0722 * b) / 0.7152, b);
+    // Row 1 has no chroma samples of its own: it takes row 0's.
+    expectRgb(*image, 1, 1, 1.2, (1 - 0.2126 * 1.2 - 0.0722 * 0.8) / 0.7152, 0.8);
+    // Chroma 0 is grey.
+    expectRgb(*image, 2, 0, 0.25, 0.25, 0.25);
+    expectRgb(*image, 3, 1, 1, 1, 1);
+    // The weights of the standard primaries and of a file's own (here those of Adobe RGB).
+    const std::array<double, 3> w = exrLuminanceWeights(std::nullopt);
+    EXPECT_NEAR(w[0], 0.2126, 1e-4);
+    EXPECT_NEAR(w[1], 0.7152, 1e-4);
+    EXPECT_NEAR(w[2], 0.0722, 1e-4);
+    const std::array<double, 3> adobe = exrLuminanceWeights(
+        std::array<float, 8>{0.64f, 0.33f, 0.21f, 0.71f, 0.15f, 0.06f, 0.3127f, 0.3290f});
+    EXPECT_NEAR(adobe[0], 0.2974, 1e-3);
+    EXPECT_NEAR(adobe[1], 0.6273, 1e-3);
+    EXPECT_NEAR(adobe[2], 0.0753, 1e-3);
 }
 
 TEST(ExrDecoderTest, DecodeFrameHandsOutTheLastFile) {

@@ -222,6 +222,27 @@ TEST(GifDecoder, AnimationDisposal) {
         EXPECT_EQ(indicesOf(image->frame(2)), c.third) << c.name;
         EXPECT_EQ(image->frame(2).frameDuration(), 30) << c.name;
     }
+    // The canvas is the first frame's rectangle: later frames sit relative to its corner. A
+    // restored frame brings back the canvas as it stood before it was drawn, after the disposal
+    // of the frame before (here the cleared centre), not as that frame showed it.
+    {
+        const Bytes file = concat(
+            {gifHeader(5, 5, 2), graphicControl(0, 1),
+             imageBlock({.x = 1, .y = 1, .width = 3, .height = 3, .indices = base}),
+             graphicControl(2, 1),
+             imageBlock({.x = 2, .y = 2, .width = 1, .height = 1, .indices = {2}}),
+             graphicControl(3, 1),
+             imageBlock({.x = 1, .y = 1, .width = 1, .height = 1, .indices = {3}}),
+             graphicControl(0, 1),
+             imageBlock({.x = 3, .y = 3, .width = 1, .height = 1, .indices = {2}}), kTrailer});
+        const std::optional<Image> image = GifDecoder().decode(file);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->numFrames(), 4);
+        EXPECT_EQ(image->width(), 3);
+        EXPECT_EQ(indicesOf(image->frame(1)), (Bytes{1, 1, 1, 1, 2, 1, 1, 1, 1}));
+        EXPECT_EQ(indicesOf(image->frame(2)), (Bytes{3, 1, 1, 1, 0, 1, 1, 1, 1}));
+        EXPECT_EQ(indicesOf(image->frame(3)), (Bytes{1, 1, 1, 1, 0, 1, 1, 1, 2}));
+    }
     // A transparent pixel leaves the canvas under it; an opaque frame over the whole canvas
     // is added as decoded, with its own palette.
     const Bytes file = concat(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bmp/bmp_test_util.h"
+#include "formats/ico/ico_info.h"
 #include "png/png_test_util.h"
 #include "support/decoded_samples.h"
 #include "util/image_exception.h"
@@ -155,6 +156,12 @@ TEST(IcoDecoder, MalformedEntries) {
             EXPECT_EQ(failure, c.failure);
         }
     }
+}
+
+TEST(IcoDecoder, TypeTextForm) {
+    EXPECT_EQ(toString(IcoType::invalid), "IcoType.invalid");
+    EXPECT_EQ(toString(IcoType::ico), "IcoType.ico");
+    EXPECT_EQ(toString(IcoType::cur), "IcoType.cur");
 }
 
 }  // namespace

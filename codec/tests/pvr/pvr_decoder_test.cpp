@@ -361,16 +361,36 @@ TEST(PvrPacket, FieldsAndColorWord) {
     const uint32_t word = colorWord(true, 0x2A5A, false, 0x5A5A, true);
     Bytes data = texture(3, 0x12345678, 0);
     putLe32(data, 8 * 2 + 4, word);
+    const Bytes before = data;
     PvrPacket packet(data);
     packet.setIndex(2);
-    EXPECT_EQ(packet.wordIndex, 4u);
+    EXPECT_EQ(packet.wordIndex(), 4u);
     EXPECT_EQ(packet.modulationData(), 0x12345678u);
-    EXPECT_TRUE(packet.usePunchthroughAlpha);
-    EXPECT_EQ(packet.colorA, 0x2A5Au);
-    EXPECT_FALSE(packet.colorAIsOpaque);
-    EXPECT_EQ(packet.colorB, 0x5A5Au);
-    EXPECT_TRUE(packet.colorBIsOpaque);
+    EXPECT_TRUE(packet.usePunchthroughAlpha());
+    EXPECT_EQ(packet.colorA(), 0x2A5Au);
+    EXPECT_FALSE(packet.colorAIsOpaque());
+    EXPECT_EQ(packet.colorB(), 0x5A5Au);
+    EXPECT_TRUE(packet.colorBIsOpaque());
     EXPECT_EQ(packet.colorData(), word);
+    EXPECT_EQ(data, before);  // selecting a packet changes nothing
+    // Each setter writes the colour word back into the packet's own bytes, and only there.
+    const auto storedWord = [&](size_t packetIndex) {
+        const size_t at = 8 * packetIndex + 4;
+        return uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
+               uint32_t{data[at + 3]} << 24;
+    };
+    packet.setUsePunchthroughAlpha(false);
+    EXPECT_EQ(storedWord(2), colorWord(false, 0x2A5A, false, 0x5A5A, true));
+    packet.setColorA(0x1111);
+    packet.setColorAIsOpaque(true);
+    EXPECT_EQ(storedWord(2), colorWord(false, 0x1111, true, 0x5A5A, true));
+    packet.setColorB(0x0F0F);
+    packet.setColorBIsOpaque(false);
+    EXPECT_EQ(storedWord(2), colorWord(false, 0x1111, true, 0x0F0F, false));
+    EXPECT_EQ(storedWord(1), storedWord(0));
+    packet.setIndex(2);
+    EXPECT_EQ(packet.colorB(), 0x0F0Fu);
+    EXPECT_FALSE(packet.colorBIsOpaque());
 }
 
 }  // namespace

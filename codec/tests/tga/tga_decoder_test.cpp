@@ -146,6 +146,29 @@ TEST(TgaDecoder, PixelForms) {
          4,
          true,
          {3, 2, 1, 128, 3, 2, 1, 128, 3, 2, 1, 128, 3, 2, 1, 128}},
+        // Indices stored in 16 or 24 bits, little-endian; one past the map's 256 entries is 0.
+        {"16-bit indices",
+         [] {
+             TgaHeader h = mapped(1, 24, 3);
+             h.depth = 16;
+             return h;
+         }(),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         {2, 0, 1, 1, 1, 0, 0, 0},
+         3,
+         true,
+         {6, 5, 4, 3, 2, 1, 9, 8, 7, 3, 2, 1}},
+        {"run-length 24-bit indices",
+         [] {
+             TgaHeader h = mapped(9, 16, 2);
+             h.depth = 24;
+             return h;
+         }(),
+         {0x00, 0x7C, 0xE0, 0x03},
+         {0x81, 1, 0, 0, 0x01, 0, 0, 0, 0, 1, 0},
+         3,
+         true,
+         {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0}},
         {"run and raw packets cross rows",
          trueColour(10, 24),
          {},
@@ -193,15 +216,6 @@ TEST(TgaDecoder, RejectsAndFails) {
         {"257 map entries", tgaFile(mapped(1, 24, 257), {}, {}), false, ""},
         {"greyscale", tgaFile(trueColour(3, 8), {}, Bytes(4, 0)), true, ""},
         {"width 0", tgaFile(trueColour(2, 24, 0, 0, 2), {}, {}), true, ""},
-        {"16-bit indices",
-         tgaFile(
-             [] {
-                 TgaHeader h = mapped(1, 24, 1);
-                 h.depth = 16;
-                 return h;
-             }(),
-             {1, 2, 3}, Bytes(8, 0)),
-         true, ""},
         {"pixels one byte short", tgaFile(trueColour(2, 24), {}, Bytes(11, 0)), true,
          "Invalid image data: "},
         {"a run-length pixel cut short", tgaFile(trueColour(10, 24), {}, {0x83, 1, 2}), true,
@@ -228,6 +242,13 @@ TEST(TgaDecoder, RejectsAndFails) {
             EXPECT_EQ(failure, c.failure);
         }
     }
+}
+
+TEST(TgaDecoder, ImageTypeTextForm) {
+    EXPECT_EQ(toString(TgaImageType::none), "TgaImageType.none");
+    EXPECT_EQ(toString(TgaImageType::reserved8), "TgaImageType.reserved8");
+    EXPECT_EQ(toString(TgaImageType::paletteRle), "TgaImageType.paletteRle");
+    EXPECT_EQ(toString(TgaImageType::grayRle), "TgaImageType.grayRle");
 }
 
 }  // namespace

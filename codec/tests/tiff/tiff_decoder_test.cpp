@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exif/exif_data.h"
+#include "formats/tiff/tiff_image.h"
 #include "formats/tiff/tiff_lzw_decoder.h"
 #include "formats/tiff/tiff_predictor.h"
 #include "formats/tiff/tiff_samples.h"
@@ -279,15 +280,23 @@ TEST(TiffDecoder, FaxStripKeepsTheRowsBeforeItsDamage) {
     std::string t6 = "001" + test::faxRow({0, 1}) + "001" + test::faxRow({1, 1}) + "000010" + "1";
     for (int r = 1; r < 10; ++r) t6 += "111111";
     t6 += "001" + test::faxRow({0, 1}) + "0000000";
-    const Image image = decodeOne(
-        onePage({.width = 10, .height = 20, .bits = 1, .photometric = 0, .compression = 4},
-                test::faxBits(t6)));
-    const std::vector<double> row0 = {0, 1, 0, 1, 1, 1, 1, 1, 0, 0};
-    std::vector<double> expected;
-    for (int r = 0; r < 10; ++r) expected.insert(expected.end(), row0.begin(), row0.end());
-    expected.push_back(0);
-    expected.resize(200, 1);
-    EXPECT_EQ(channels(image), expected);
+    // The rows after the damage are white whichever way the page maps the bits; so is the
+    // rest of the damaged row after its last complete run.
+    for (const int photometric : {0, 1}) {
+        SCOPED_TRACE(photometric == 0 ? "white is zero" : "black is zero");
+        const Image image = decodeOne(onePage(
+            {.width = 10, .height = 20, .bits = 1, .photometric = photometric, .compression = 4},
+            test::faxBits(t6)));
+        // A black run of the fax data, as the page maps it, and a white one.
+        const double b = photometric == 0 ? 0 : 1;
+        const double w = 1 - b;
+        const std::vector<double> row0 = {b, w, b, w, w, w, w, w, b, b};
+        std::vector<double> expected;
+        for (int r = 0; r < 10; ++r) expected.insert(expected.end(), row0.begin(), row0.end());
+        expected.push_back(b);
+        expected.resize(200, 1);  // white on screen
+        EXPECT_EQ(channels(image), expected);
+    }
 }
 
 TEST(TiffDecoder, FailingPages) {
@@ -498,6 +507,17 @@ TEST(TiffLzwDecoder, CodesOfTheStrip) {
         EXPECT_EQ(out, c.expected);
         EXPECT_EQ(failed, c.fails);
     }
+}
+
+TEST(TiffDecoder, EnumerationTextForms) {
+    EXPECT_EQ(toString(TiffFormat::uint), "TiffFormat.uint");
+    EXPECT_EQ(toString(TiffFormat::int_), "TiffFormat.int");
+    EXPECT_EQ(toString(TiffFormat::float_), "TiffFormat.float");
+    EXPECT_EQ(toString(TiffPhotometricType::whiteIsZero), "TiffPhotometricType.whiteIsZero");
+    EXPECT_EQ(toString(TiffPhotometricType::depth), "TiffPhotometricType.depth");
+    EXPECT_EQ(toString(TiffPhotometricType::unknown), "TiffPhotometricType.unknown");
+    EXPECT_EQ(toString(TiffImageType::gray4bit), "TiffImageType.gray4bit");
+    EXPECT_EQ(toString(TiffImageType::generic), "TiffImageType.generic");
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ constexpr Case kCases[] = {
     {"g3 two-dimensional fill", "dither", "tiffcp -c g3:2d:fill {in}.tif {out}"},
     {"g3 fill", "checker", "tiffcp -c g3:fill {in}.tif {out}"},
     {"g3 checkerboard", "checker", "tiffcp -c g3:2d {in}.tif {out}"},
+    // Rows padded to a byte while T4Options says there are no fill bits.
+    {"g3 fill, option cleared", "dither",
+     "tiffcp -c g3:fill {in}.tif {out} && tiffset -s 292 0 {out}"},
+    {"g3 two-dimensional fill, option cleared", "rose",
+     "tiffcp -c g3:2d:fill {in}.tif {out} && tiffset -s 292 1 {out}"},
     {"g4", "rose", "tiffcp -c g4 {in}.tif {out}"},
     {"g4 dither", "dither", "tiffcp -c g4 {in}.tif {out}"},
     {"g4 checkerboard", "checker", "tiffcp -c g4 {in}.tif {out}"},

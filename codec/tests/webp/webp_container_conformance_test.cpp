@@ -162,25 +162,32 @@ TEST_F(WebPTools, StillWithIccAndExif) {
     const std::vector<uint8_t> exif = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
                                        0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0,    0};
     test::writeFile(dir.file("p.icc"), icc);
-    test::writeFile(dir.file("e.exif"), exif);
     const std::string withIcc = dir.file("icc.webp");
-    const std::string both = dir.file("both.webp");
     ASSERT_TRUE(
         test::runQuietly("webpmux -set icc " + dir.file("p.icc") + " " + plain + " -o " + withIcc));
-    ASSERT_TRUE(test::runQuietly("webpmux -set exif " + dir.file("e.exif") + " " + withIcc +
-                                 " -o " + both));
-    const auto ref = test::dwebpDecode(both);
-    ASSERT_TRUE(ref.has_value());
-    WebPDecoder decoder;
-    const auto image = decoder.decode(test::readFile(both));
-    ASSERT_TRUE(image.has_value());
-    expectFrameEqual(*image, *ref, "still");
-    ASSERT_NE(image->iccp(), nullptr);
-    EXPECT_EQ(image->iccp()->name(), "ICC_PROFILE");
-    EXPECT_EQ(image->iccp()->data(), icc);
-    ASSERT_TRUE(image->hasExif());
-    Image copy = *image;
-    EXPECT_NE(copy.exif()["ifd0"][274], nullptr);
+    // Some writers keep the "Exif\0\0" of a JPEG APP1 segment in front of the TIFF data.
+    std::vector<uint8_t> prefixed = {'E', 'x', 'i', 'f', 0, 0};
+    prefixed.insert(prefixed.end(), exif.begin(), exif.end());
+    for (const std::vector<uint8_t>* payload : {&exif, &prefixed}) {
+        SCOPED_TRACE(payload == &exif ? "plain EXIF" : "EXIF after Exif\\0\\0");
+        test::writeFile(dir.file("e.exif"), *payload);
+        const std::string both = dir.file("both.webp");
+        ASSERT_TRUE(test::runQuietly("webpmux -set exif " + dir.file("e.exif") + " " + withIcc +
+                                     " -o " + both));
+        const auto ref = test::dwebpDecode(both);
+        ASSERT_TRUE(ref.has_value());
+        WebPDecoder decoder;
+        const auto image = decoder.decode(test::readFile(both));
+        ASSERT_TRUE(image.has_value());
+        expectFrameEqual(*image, *ref, "still");
+        ASSERT_NE(image->iccp(), nullptr);
+        EXPECT_EQ(image->iccp()->name(), "ICC_PROFILE");
+        EXPECT_EQ(image->iccp()->data(), icc);
+        ASSERT_TRUE(image->hasExif());
+        Image copy = *image;
+        ASSERT_NE(copy.exif()["ifd0"][274], nullptr);
+        EXPECT_EQ(copy.exif()["ifd0"][274]->toInt(), 6);
+    }
 }
 
 TEST_F(WebPTools, Img2webpLosslessAnimation) {

@@ -120,14 +120,21 @@ TEST(WebPDecoder, ChunkWalk) {
         {"nested frames are not followed",
          riff({vp8x(0x02, 4, 4), anim(), anmf(0, 0, 1, 1, 0, anmf(0, 0, 1, 1, 0, still))}),
          {}},
-        {"cut inside a chunk header",
+        {"a last chunk cut inside its payload",
          [&] {
              auto f = riff({still});
-             f.insert(f.end(), {'V', 'P'});
+             f.insert(f.end(), {'X', 'M', 'P', ' ', 9, 0, 0, 0, 1});
              return f;
          }(),
-         {false, 0, 0, "Invalid image data: "}},
+         {true, 1, 1, ""}},
     };
+    // Fewer bytes after the last chunk than a chunk header holds end the walk.
+    for (size_t stray = 1; stray < 8; ++stray) {
+        auto f = riff({still});
+        f.insert(f.end(), stray, 'V');
+        cases.push_back(
+            {std::to_string(stray) + " stray bytes after the data", f, {true, 1, 1, ""}});
+    }
     for (const Case& c : cases) {
         Outcome o = run(c.file);
         if (c.expected.error == "Invalid image data: ") o.error = o.error.substr(0, 20);

@@ -92,6 +92,7 @@ void ExrImage::readImage(InputBuffer& input) {
     } else {
         readScanlinePart(part, input);
     }
+    part.finishColor();
 }
 
 // Each block names its first row; its lines are read from the line starts of the layout, each

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "formats/exr/exr_luma_chroma.h"
 #include "formats/max_pixels.h"
 #include "util/float16.h"
 #include "util/image_exception.h"
@@ -39,6 +40,10 @@ double sampleValue(ExrChannelType type, const uint8_t* p) {
             return std::bit_cast<float>(loadLe32(p));
     }
     return 0;
+}
+
+bool isLumaChromaName(const std::string& name) {
+    return name == "Y" || name == "RY" || name == "BY";
 }
 
 Format formatOf(ExrChannelType type) {
@@ -210,31 +215,70 @@ void InternalExrPart::readChannels(InputBuffer& value) {
     }
 }
 
-// A part with neither R, G nor B but a luminance channel Y (and no chroma channels RY, BY)
-// is a grey image: Y becomes channel 0 and A channel 1.
+// Which channels become the image's colour: R, G, B and A; without any of R, G and B, a
+// luminance channel Y (a grey image, or with chroma channels RY and BY a colour one, made RGB
+// once read); else the R, G and B of the first layer that has all three ("Combined.R", ...).
+// Nothing else can be shown, so a part without any of them fails.
 void InternalExrPart::assignTargets() {
-    const auto has = [&](const char* name) {
-        return std::any_of(channels.begin(), channels.end(),
-                           [&](const ExrChannel& c) { return c.name == name; });
-    };
-    const bool grey = !has("R") && !has("G") && !has("B") && has("Y") && !has("RY") && !has("BY");
-    target_.assign(channels.size(), kExtra);
-    if (grey) {
-        numColorChannels = has("A") ? 2 : 1;
-        std::erase_if(extras_, [](const ExtraChannel& e) { return e.name == "Y"; });
+    const auto find = [&](const std::string& name) -> int {
         for (size_t c = 0; c < channels.size(); ++c) {
-            if (channels[c].name == "Y" || channels[c].name == "A") {
-                target_[c] = channels[c].name == "Y" ? 0 : 1;
-                format_ = formatOf(channels[c].dataType);
-            }
+            if (channels[c].name == name) return static_cast<int>(c);
+        }
+        return -1;
+    };
+    const auto has = [&](const std::string& name) { return find(name) >= 0; };
+    target_.assign(channels.size(), kExtra);
+    const auto take = [&](const std::string& name, int target) {
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (channels[c].name != name) continue;
+            target_[c] = target;
+            format_ = formatOf(channels[c].dataType);
+        }
+        std::erase_if(extras_, [&](const ExtraChannel& e) { return e.name == name; });
+    };
+    if (has("R") || has("G") || has("B")) {
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (!channels[c].isColorChannel) continue;
+            const int index = static_cast<int>(channels[c].nameType);
+            target_[c] = index < numColorChannels ? index : kDropped;
         }
         return;
     }
-    for (size_t c = 0; c < channels.size(); ++c) {
-        if (!channels[c].isColorChannel) continue;
-        const int index = static_cast<int>(channels[c].nameType);
-        target_[c] = index < numColorChannels ? index : kDropped;
+    if (has("Y")) {
+        lumaChroma_ = has("RY") && has("BY");
+        if (!lumaChroma_) {
+            numColorChannels = has("A") ? 2 : 1;
+            take("Y", 0);
+            if (has("A")) take("A", 1);
+            return;
+        }
+        // Y, RY and BY are read as extra planes (the chroma ones usually subsampled) and turned
+        // into R, G and B afterwards.
+        numColorChannels = has("A") ? 4 : 3;
+        format_ = formatOf(channels[static_cast<size_t>(find("Y"))].dataType);
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (channels[c].name == "A") target_[c] = 3;
+        }
+        return;
     }
+    for (const ExrChannel& channel : channels) {
+        const std::string& name = channel.name;
+        if (name.size() < 3 || name.compare(name.size() - 2, 2, ".R") != 0) continue;
+        const std::string layer = name.substr(0, name.size() - 1);
+        if (!has(layer + "G") || !has(layer + "B")) continue;
+        const bool alpha = has(layer + "A");
+        numColorChannels = alpha ? 4 : 3;
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (channels[c].isColorChannel) target_[c] = kDropped;  // a lone A
+        }
+        take(layer + "R", 0);
+        take(layer + "G", 1);
+        take(layer + "B", 2);
+        if (alpha) take(layer + "A", 3);
+        return;
+    }
+    throw ImageException(
+        "EXR image without colour channels: no R, G, B or Y, and no layer with R, G and B");
 }
 
 void InternalExrPart::layOutLines(int64_t bytesAfterHeader) {
@@ -320,11 +364,28 @@ void InternalExrPart::makeImage(int64_t maxPixels) {
     planes_.assign(channels.size(), nullptr);
     for (const ExtraChannel& extra : extras_) {
         auto data = std::make_shared<ImageData>(formatOf(extra.type), width, height, 1);
-        framebuffer->setExtraChannel(extra.name, data);
+        // Luminance and chroma become the colour channels and are not kept beside them.
+        if (!lumaChroma_ || !isLumaChromaName(extra.name)) {
+            framebuffer->setExtraChannel(extra.name, data);
+        }
         for (size_t c = 0; c < channels.size(); ++c) {
             if (target_[c] == kExtra && channels[c].name == extra.name) planes_[c] = data;
         }
     }
+}
+
+void ExrPart::finishColor() {
+    if (!lumaChroma_) return;
+    ExrSampledPlane y, ry, by;
+    for (size_t c = 0; c < channels.size(); ++c) {
+        ExrSampledPlane* plane = channels[c].name == "Y"    ? &y
+                                 : channels[c].name == "RY" ? &ry
+                                 : channels[c].name == "BY" ? &by
+                                                            : nullptr;
+        if (!plane) continue;
+        *plane = {planes_[c].get(), channels[c].xSampling, channels[c].ySampling};
+    }
+    exrLumaChromaToRgb(y, ry, by, top(), exrLuminanceWeights(chromaticities), *framebuffer->data());
 }
 
 void InternalExrPart::readOffsets(InputBuffer& input) {

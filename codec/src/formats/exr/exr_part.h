@@ -36,6 +36,9 @@ class ExrPart {
     void storeSamples(size_t c, int64_t y, int64_t x0, int64_t xStep, const uint8_t* src,
                       int64_t count);
 
+    // After the pixels are read: a luminance-chroma part's Y, RY and BY become R, G and B.
+    void finishColor();
+
     std::optional<Image> framebuffer;
     std::vector<ExrChannel> channels;
     int numColorChannels = 0;
@@ -70,6 +73,7 @@ class ExrPart {
     static constexpr int kDropped = -2;
     std::vector<int> target_;
     std::vector<std::shared_ptr<ImageData>> planes_;
+    bool lumaChroma_ = false;  // Y, RY and BY without R, G or B
 };
 
 // The part as the decoder makes it: the constructor reads the header and prepares the tables.

@@ -2,6 +2,11 @@
 
 namespace codec {
 
+std::string toString(IcoType type) {
+    static constexpr const char* names[] = {"invalid", "ico", "cur"};
+    return std::string("IcoType.") + names[static_cast<int>(type)];
+}
+
 std::optional<IcoInfo> IcoInfo::read(InputBuffer& input) {
     if (input.readUint16() != 0) return std::nullopt;
     const uint32_t type = input.readUint16();

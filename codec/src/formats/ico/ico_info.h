@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/decode_info.h"
@@ -10,6 +11,9 @@
 namespace codec {
 
 enum class IcoType { invalid, ico, cur };
+
+// "IcoType." and the member's name.
+std::string toString(IcoType type);
 
 // Where one icon entry's data lies in the file.
 struct IcoInfoImage {

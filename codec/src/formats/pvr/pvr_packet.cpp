@@ -41,19 +41,50 @@ void PvrPacket::setIndex(uint32_t n) {
     if ((static_cast<uint64_t>(n) + 1) * 8 > rawData_.size()) {
         throw std::out_of_range("PVRTC packet " + std::to_string(n) + " lies outside the data");
     }
-    wordIndex = 2 * n;
-    const uint32_t color = word(wordIndex + 1);
-    usePunchthroughAlpha = (color & 1u) != 0;
-    colorA = (color >> 1) & 0x3FFF;
-    colorAIsOpaque = (color >> 15) & 1u;
-    colorB = (color >> 16) & 0x7FFF;
-    colorBIsOpaque = (color >> 31) & 1u;
+    wordIndex_ = 2 * n;
+    const uint32_t color = word(wordIndex_ + 1);
+    usePunchthroughAlpha_ = (color & 1u) != 0;
+    colorA_ = (color >> 1) & 0x3FFF;
+    colorAIsOpaque_ = (color >> 15) & 1u;
+    colorB_ = (color >> 16) & 0x7FFF;
+    colorBIsOpaque_ = (color >> 31) & 1u;
 }
 
 uint32_t PvrPacket::colorData() const {
-    return ((colorA << 1) & 0x7FFF) | static_cast<uint32_t>(usePunchthroughAlpha) |
-           static_cast<uint32_t>(colorAIsOpaque) << 15 | (colorB & 0x7FFF) << 16 |
-           static_cast<uint32_t>(colorBIsOpaque) << 31;
+    return ((colorA_ << 1) & 0x7FFF) | static_cast<uint32_t>(usePunchthroughAlpha_) |
+           static_cast<uint32_t>(colorAIsOpaque_) << 15 | (colorB_ & 0x7FFF) << 16 |
+           static_cast<uint32_t>(colorBIsOpaque_) << 31;
+}
+
+void PvrPacket::storeColorData() {
+    const uint32_t v = colorData();
+    uint8_t* p = rawData_.data() + (static_cast<size_t>(wordIndex_) + 1) * 4;
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PvrPacket::setUsePunchthroughAlpha(bool v) {
+    usePunchthroughAlpha_ = v;
+    storeColorData();
+}
+
+void PvrPacket::setColorA(uint32_t v) {
+    colorA_ = v;
+    storeColorData();
+}
+
+void PvrPacket::setColorAIsOpaque(bool v) {
+    colorAIsOpaque_ = v;
+    storeColorData();
+}
+
+void PvrPacket::setColorB(uint32_t v) {
+    colorB_ = v;
+    storeColorData();
+}
+
+void PvrPacket::setColorBIsOpaque(bool v) {
+    colorBIsOpaque_ = v;
+    storeColorData();
 }
 
 uint32_t pvrtcPacketIndex(uint32_t x, uint32_t y, uint32_t xBlocks, uint32_t yBlocks) {

@@ -2,6 +2,13 @@
 
 namespace codec {
 
+std::string toString(TgaImageType type) {
+    static constexpr const char* names[] = {"none",      "palette",    "rgb",       "gray",
+                                            "reserved4", "reserved5",  "reserved6", "reserved7",
+                                            "reserved8", "paletteRle", "rgbRle",    "grayRle"};
+    return std::string("TgaImageType.") + names[static_cast<int>(type)];
+}
+
 void TgaInfo::read(InputBuffer& input) {
     if (input.length() < 18) return;
     idLength = input.readByte();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/decode_info.h"
@@ -23,6 +24,9 @@ enum class TgaImageType {
     rgbRle,
     grayRle,
 };
+
+// "TgaImageType." and the member's name.
+std::string toString(TgaImageType type);
 
 // The 18-byte TGA header.
 class TgaInfo : public DecodeInfo {

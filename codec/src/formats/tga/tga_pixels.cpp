@@ -6,6 +6,14 @@
 namespace codec {
 
 void TgaPixelReader::convert(const uint8_t* src, uint8_t* dst) const {
+    if (outChannels_ == 1 && depth_ > 8) {
+        // A colour-map index stored in more than a byte: its little-endian value, 0 where it
+        // names no entry of the 256.
+        uint32_t index = 0;
+        for (int i = bytes_; i-- > 0;) index = index << 8 | src[i];
+        dst[0] = index < 256 ? static_cast<uint8_t>(index) : 0;
+        return;
+    }
     switch (depth_) {
         case 8:
             dst[0] = src[0];
@@ -15,7 +23,6 @@ void TgaPixelReader::convert(const uint8_t* src, uint8_t* dst) const {
         case 16: {
             const uint32_t v = uint32_t{src[0]} | uint32_t{src[1]} << 8;
             dst[0] = widen5((v >> 10) & 31);
-            if (outChannels_ == 1) return;
             dst[1] = widen5((v >> 5) & 31);
             dst[2] = widen5(v & 31);
             // The attribute bit set means opaque.
@@ -24,7 +31,6 @@ void TgaPixelReader::convert(const uint8_t* src, uint8_t* dst) const {
         }
         default:
             dst[0] = src[2];
-            if (outChannels_ == 1) return;
             dst[1] = src[1];
             dst[2] = src[0];
             if (outChannels_ == 4) dst[3] = depth_ == 32 ? src[3] : 255;

@@ -9,7 +9,8 @@ namespace codec {
 
 // How one stored pixel becomes image channels: 8-bit values (an index, or red with green and
 // blue 0), 16-bit 5-5-5 with the attribute bit as alpha where the header declares alpha bits,
-// 24-bit blue, green, red and 32-bit blue, green, red, alpha.
+// 24-bit blue, green, red and 32-bit blue, green, red, alpha. Into one channel (a colour-mapped
+// image) a wider pixel goes as the index it stores.
 class TgaPixelReader {
   public:
     TgaPixelReader(int depth, int outChannels, bool attributeAlpha)

@@ -15,10 +15,21 @@ namespace codec {
 
 // The fax codings read on from the strip's offset to the end of the file. Only the rows and
 // columns inside the page are kept: the others are never read. A failure ends the strip: the
-// rows decoded so far stay and the rest stays white.
+// rows decoded so far stay and the rows after the one that failed are white, whichever way
+// the page maps the bits to colours.
 void TiffImage::decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows,
                               int64_t columns, int64_t rowCount) const {
     TiffFaxDecoder fax(fillOrder, tileWidth, columns);
+    const auto whitenLostRows = [&] {
+        if (isWhiteZero) return;  // a 0 bit is white already
+        const int64_t stride = (columns + 7) / 8;
+        const FaxProgress& done = fax.progress();
+        if (done.rows >= rowCount) return;
+        uint8_t* failed = rows.data() + done.rows * stride;
+        for (int64_t x = done.pixelsInFailedRow; x < columns; ++x)
+            failed[x >> 3] |= 0x80 >> (x & 7);
+        std::fill(rows.begin() + (done.rows + 1) * stride, rows.end(), uint8_t{0xFF});
+    };
     try {
         switch (compression) {
             case kTiffCcittRle:
@@ -32,6 +43,7 @@ void TiffImage::decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> 
                 break;
         }
     } catch (const ImageException&) {
+        whitenLostRows();
     }
 }
 

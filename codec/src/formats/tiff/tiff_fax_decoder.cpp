@@ -37,6 +37,10 @@ class FaxStrip {
         return stride_ > 0 ? static_cast<int64_t>(out_.size()) / stride_ : 0;
     }
 
+    // Pixels of the row being decoded up to its last complete run, counted from startRow().
+    void startRow() { lastRunEnd_ = 0; }
+    int64_t decodedInRow() const { return std::clamp<int64_t>(lastRunEnd_, 0, width_); }
+
     // The reference row before the first T.6 row: all white.
     void startWhite() {
         current_.clear();
@@ -136,8 +140,18 @@ class FaxStrip {
     // result: 1 for a one-dimensional row, 0 for a two-dimensional one.
     int endOfLine(bool fillBits, bool twoDimensional) {
         if (!fillBits) {
-            if (peek(12) != 1) throw ImageException("TIFFFaxDecoder6");
-            consume(12);
+            if (peek(12) == 1) {
+                consume(12);
+            } else {
+                // Zero fill bits before the code: at least eleven zeros, then the 1.
+                int zeros = 0;
+                while (peek(1) == 0) {
+                    consume(1);
+                    ++zeros;
+                }
+                if (zeros < 11) throw ImageException("TIFFFaxDecoder6");
+                consume(1);
+            }
         } else {
             // The code ends on a byte boundary: zeros to the boundary (a whole byte when already
             // there, one more when fewer than the four zeros that the code's last byte lacks),
@@ -207,6 +221,7 @@ class FaxStrip {
             throw ImageException("TIFF fax row with more colour changes than pixels");
         }
         current_.push_back(position);
+        lastRunEnd_ = position;
     }
 
     // b1: the first change on the reference row to the right of a0 to the colour opposite the
@@ -296,6 +311,7 @@ class FaxStrip {
     size_t capacity_;
     std::vector<int64_t> reference_;  // the row before
     std::vector<int64_t> current_;    // the row being decoded
+    int64_t lastRunEnd_ = 0;
     size_t lastChangeIndex_ = 0;
     int64_t b1_ = 0;
     int64_t b2_ = 0;
@@ -326,32 +342,46 @@ void TiffFaxDecoder::decodeT6(std::span<uint8_t> out, std::span<const uint8_t> d
 namespace {
 
 template <ByteBitOrder Order>
+void decodeRow(FaxStrip<Order>& strip, FaxCoding coding, int64_t r, bool fillBits,
+               bool twoDimensional) {
+    switch (coding) {
+        case FaxCoding::modifiedHuffman:
+            strip.oneDimensionalRow(r, true);
+            break;
+        case FaxCoding::t4: {
+            const int oneDimensional = strip.endOfLine(fillBits, twoDimensional);
+            if (r == 0 && oneDimensional != 1) throw ImageException("TIFFFaxDecoder3");
+            if (oneDimensional == 1) {
+                strip.oneDimensionalRow(r, false);
+            } else {
+                strip.twoDimensionalRow(r, false);
+            }
+            break;
+        }
+        case FaxCoding::t6:
+            strip.twoDimensionalRow(r, true);
+            break;
+    }
+}
+
+template <ByteBitOrder Order>
 void decodeRows(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_t> data,
-                int64_t width, int64_t kept, int64_t height, int64_t t4Options) {
+                int64_t width, int64_t kept, int64_t height, int64_t t4Options,
+                FaxProgress& progress) {
     FaxStrip<Order> strip(data, out, width, kept);
     const int64_t rows = std::min(height, strip.rowsInOutput());
     const bool fillBits = (t4Options & 4) != 0;
     const bool twoDimensional = (t4Options & 1) != 0;
     if (coding == FaxCoding::t6) strip.startWhite();
     for (int64_t r = 0; r < rows; ++r) {
-        switch (coding) {
-            case FaxCoding::modifiedHuffman:
-                strip.oneDimensionalRow(r, true);
-                break;
-            case FaxCoding::t4: {
-                const int oneDimensional = strip.endOfLine(fillBits, twoDimensional);
-                if (r == 0 && oneDimensional != 1) throw ImageException("TIFFFaxDecoder3");
-                if (oneDimensional == 1) {
-                    strip.oneDimensionalRow(r, false);
-                } else {
-                    strip.twoDimensionalRow(r, false);
-                }
-                break;
-            }
-            case FaxCoding::t6:
-                strip.twoDimensionalRow(r, true);
-                break;
+        strip.startRow();
+        try {
+            decodeRow(strip, coding, r, fillBits, twoDimensional);
+        } catch (...) {
+            progress.pixelsInFailedRow = strip.decodedInRow();
+            throw;
         }
+        progress.rows = r + 1;
     }
 }
 
@@ -359,11 +389,14 @@ void decodeRows(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_
 
 void TiffFaxDecoder::decode(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_t> data,
                             int64_t height, int64_t t4Options) {
+    progress_ = {};
     if (height <= 0 || width_ <= 0 || kept_ <= 0) return;
     if (fillOrder_ == 1) {
-        decodeRows<ByteBitOrder::msbFirst>(coding, out, data, width_, kept_, height, t4Options);
+        decodeRows<ByteBitOrder::msbFirst>(coding, out, data, width_, kept_, height, t4Options,
+                                           progress_);
     } else if (fillOrder_ == 2) {
-        decodeRows<ByteBitOrder::lsbFirst>(coding, out, data, width_, kept_, height, t4Options);
+        decodeRows<ByteBitOrder::lsbFirst>(coding, out, data, width_, kept_, height, t4Options,
+                                           progress_);
     } else {
         throw ImageException("TIFFFaxDecoder7");
     }

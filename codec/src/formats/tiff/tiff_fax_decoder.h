@@ -7,6 +7,13 @@ namespace codec {
 
 enum class FaxCoding { modifiedHuffman, t4, t6 };
 
+// How far a strip got: its complete rows and, when it failed, the pixels of the next row up to
+// its last complete run.
+struct FaxProgress {
+    int64_t rows = 0;
+    int64_t pixelsInFailedRow = 0;
+};
+
 // Decodes one strip or tile of the fax codings (TIFF compressions 2, 3 and 4) into packed rows
 // of the first `keptColumns` pixels of each row (all of it by default; a tile's columns past the
 // page need no room): row r at byte r * ((keptColumns + 7) / 8), the leftmost pixel in bit 7, 1
@@ -24,12 +31,17 @@ class TiffFaxDecoder {
     // Modified Huffman run lengths: every row one-dimensional, starting on a byte.
     void decode1D(std::span<uint8_t> out, std::span<const uint8_t> data, int64_t height);
     // T.4: every row after an end-of-line code, one- or two-dimensional as bit 0 of t4Options
-    // allows; bit 2 allows fill bits before each end-of-line.
+    // allows. Zero fill bits before an end-of-line are taken whatever bit 2 says (writers pad
+    // rows to a byte without setting it); with bit 2 set the fill is checked as the option
+    // defines it.
     void decode2D(std::span<uint8_t> out, std::span<const uint8_t> data, int64_t height,
                   int64_t t4Options);
     // T.6: every row two-dimensional against the one before; t6Options has no effect.
     void decodeT6(std::span<uint8_t> out, std::span<const uint8_t> data, int64_t height,
                   int64_t t6Options);
+
+    // How far the last decode got.
+    const FaxProgress& progress() const { return progress_; }
 
   private:
     void decode(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_t> data,
@@ -38,6 +50,7 @@ class TiffFaxDecoder {
     int64_t fillOrder_;
     int64_t width_;
     int64_t kept_;
+    FaxProgress progress_;
 };
 
 }  // namespace codec

@@ -7,6 +7,26 @@
 
 namespace codec {
 
+std::string toString(TiffFormat format) {
+    static constexpr const char* names[] = {"invalid", "uint", "int", "float"};
+    return std::string("TiffFormat.") + names[static_cast<int>(format)];
+}
+
+std::string toString(TiffPhotometricType type) {
+    static constexpr const char* names[] = {
+        "whiteIsZero", "blackIsZero",      "rgb",       "palette", "transparencyMask", "cmyk",
+        "yCbCr",       "reserved7",        "cieLab",    "iccLab",  "ituLab",           "logL",
+        "logLuv",      "colorFilterArray", "linearRaw", "depth",   "unknown"};
+    return std::string("TiffPhotometricType.") + names[static_cast<int>(type)];
+}
+
+std::string toString(TiffImageType type) {
+    static constexpr const char* names[] = {"invalid",   "bilevel", "gray4bit", "gray",
+                                            "grayAlpha", "palette", "rgb",      "rgba",
+                                            "yCbCrSub",  "generic"};
+    return std::string("TiffImageType.") + names[static_cast<int>(type)];
+}
+
 namespace {
 
 constexpr int kImageWidth = 256;

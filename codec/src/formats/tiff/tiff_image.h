@@ -48,6 +48,11 @@ enum class TiffImageType {
     generic,
 };
 
+// Text forms: the enumeration's name, a point and the member ("TiffFormat.uint").
+std::string toString(TiffFormat format);
+std::string toString(TiffPhotometricType type);
+std::string toString(TiffImageType type);
+
 // One image file directory and the image it describes. The constructor reads the directory at
 // the reader's position and leaves the reader just after the entries, where the offset of the
 // next directory stands; it throws when the directory cannot be read.
