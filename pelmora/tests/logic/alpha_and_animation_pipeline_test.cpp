@@ -1,0 +1,146 @@
+// WebP with alpha, animated WebP and GIF, and OpenEXR files whose channels are not plain R, G and
+// B, through the whole compression pipeline: transparent parts come out white, an animation gives
+// its first frame, and a file whose channels hold no picture fails instead of giving black.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/formats.h"
+#include "logic/compress/compressor_ops.h"
+#include "support/reference_files.h"
+
+namespace fs = std::filesystem;
+
+namespace pelmora {
+namespace {
+
+using codec::test::haveTool;
+using codec::test::readFile;
+using codec::test::runQuietly;
+
+constexpr const char* kConvert = "/usr/bin/convert-im6.q16";
+
+class AlphaAndAnimationPipeline : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(kConvert, X_OK) != 0 || !haveTool("cwebp") || !haveTool("img2webp")) {
+            GTEST_SKIP() << "ImageMagick or the webp tools are not installed";
+        }
+        dir_ = fs::path(::testing::TempDir()) / ("pelmora-alpha-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Compresses the file and returns the decoded JPEG.
+    codec::Image compressed(const std::string& file) {
+        const auto outcome =
+            CompressorOps::compressSync(file, CompressionSettings{}, dir_.string());
+        EXPECT_TRUE(outcome.ok()) << (outcome.error ? *outcome.error : "");
+        if (!outcome.ok()) return codec::Image();
+        const auto jpeg = codec::decodeImage(readFile(*outcome.outputPath));
+        EXPECT_TRUE(jpeg.has_value());
+        return jpeg ? *jpeg : codec::Image();
+    }
+
+    fs::path dir_;
+};
+
+void expectNear(const codec::Image& image, int x, int y, int r, int g, int b) {
+    ASSERT_GT(image.width(), x);
+    ASSERT_GT(image.height(), y);
+    const codec::Pixel p = image.getPixel(x, y);
+    EXPECT_NEAR(p.r(), r, 12) << x << "," << y;
+    EXPECT_NEAR(p.g(), g, 12) << x << "," << y;
+    EXPECT_NEAR(p.b(), b, 12) << x << "," << y;
+}
+
+TEST_F(AlphaAndAnimationPipeline, WebPWithAlphaIsFlattenedOnWhite) {
+    // Red on the left half, transparent on the right.
+    const std::string png = path("half.png");
+    ASSERT_TRUE(runQuietly(std::string(kConvert) +
+                           " -size 64x32 xc:none -fill red -draw 'rectangle 0,0 31,31' " + png));
+    const struct {
+        const char* name;
+        const char* options;
+    } cases[] = {
+        {"lossy with an alpha plane", "-q 90 -alpha_q 100"},
+        {"lossless RGBA", "-lossless"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string webp = path("half.webp");
+        ASSERT_TRUE(
+            runQuietly("cwebp -quiet " + std::string(c.options) + " " + png + " -o " + webp));
+        const codec::Image jpeg = compressed(webp);
+        EXPECT_EQ(jpeg.width(), 64);
+        expectNear(jpeg, 8, 16, 254, 0, 0);
+        expectNear(jpeg, 56, 16, 255, 255, 255);
+    }
+}
+
+TEST_F(AlphaAndAnimationPipeline, AnimationsGiveTheirFirstFrame) {
+    std::vector<std::string> frames;
+    for (const char* colour : {"red", "lime", "blue"}) {
+        frames.push_back(path(std::string(colour) + ".png"));
+        ASSERT_TRUE(
+            runQuietly(std::string(kConvert) + " -size 48x40 xc:" + colour + " " + frames.back()));
+    }
+    const std::string all = frames[0] + " " + frames[1] + " " + frames[2];
+    const struct {
+        const char* file;
+        std::string make;
+    } cases[] = {
+        {"anim.webp", "img2webp -loop 0 -lossy -d 100 " + all + " -o " + path("anim.webp")},
+        {"anim.gif", std::string(kConvert) + " -delay 10 " + all + " -loop 0 " + path("anim.gif")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(runQuietly(c.make));
+        const auto decoded = codec::decodeImage(readFile(path(c.file)));
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->numFrames(), 3);
+        const codec::Image jpeg = compressed(path(c.file));
+        EXPECT_EQ(jpeg.width(), 48);
+        EXPECT_EQ(jpeg.numFrames(), 1);
+        expectNear(jpeg, 24, 20, 254, 0, 0);
+    }
+}
+
+TEST_F(AlphaAndAnimationPipeline, OpenExrChannelsBecomeColourOrAFailure) {
+    if (!haveTool("oiiotool")) GTEST_SKIP() << "oiiotool is not installed";
+    // Luminance and subsampled chroma of a red-to-blue gradient, as ImageMagick writes them.
+    const std::string yc = path("yc.exr");
+    ASSERT_TRUE(runQuietly(std::string(kConvert) +
+                           " -size 64x16 gradient:red-blue -define exr:color-type=YC " + yc));
+    codec::Image jpeg = compressed(yc);
+    EXPECT_EQ(jpeg.width(), 64);
+    expectNear(jpeg, 0, 8, 254, 0, 0);
+    expectNear(jpeg, 63, 8, 0, 0, 254);
+    // A renderer's layer names.
+    const std::string layered = path("layered.exr");
+    ASSERT_TRUE(
+        runQuietly("oiiotool --pattern constant:color=0,1,0 32x16 3 --chnames "
+                   "Combined.R,Combined.G,Combined.B -o " +
+                   layered));
+    jpeg = compressed(layered);
+    expectNear(jpeg, 16, 8, 0, 255, 0);
+    // Only a depth channel: no picture to show, so the file fails.
+    const std::string depth = path("depth.exr");
+    ASSERT_TRUE(
+        runQuietly("oiiotool --pattern constant:color=0.5 32x16 1 --chnames Z -o " + depth));
+    const auto outcome = CompressorOps::compressSync(depth, CompressionSettings{}, dir_.string());
+    EXPECT_FALSE(outcome.ok());
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_NE(outcome.error->find("EXR image without colour channels"), std::string::npos)
+        << *outcome.error;
+}
+
+}  // namespace
+}  // namespace pelmora
