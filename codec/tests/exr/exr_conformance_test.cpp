@@ -6,7 +6,9 @@
 // comparison is bit for bit. Skips when the tools are not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,49 @@ TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
         if (sampleWord(*image, i) != expected.words[i] && mismatches++ == 0) first = i;
     }
     EXPECT_EQ(mismatches, 0u) << "first at sample " << first << " of " << expected.words.size();
+}
+
+// Luminance and chroma files as ImageMagick writes them (chroma sampled every second column and
+// row), against ImageMagick's own reading. OpenEXR rebuilds the missing chroma samples with a
+// wide filter, the decoder by linear interpolation: on a smooth picture they stay close.
+TEST(ExrLuminanceChroma, AgreesWithImageMagick) {
+    if (!test::haveTool("convert-im6.q16")) GTEST_SKIP() << "ImageMagick is not installed";
+    const test::ScratchDir dir("exr-yc");
+    for (const char* type : {"YC", "YCA"}) {
+        SCOPED_TRACE(type);
+        const std::string file = dir.file("yc.exr");
+        const std::string raw = dir.file("yc.rgba");
+        ASSERT_TRUE(test::runQuietly(
+            std::string("convert-im6.q16 -size 62x38 gradient:orange-navy -alpha set -channel A "
+                        "-fx 0.25+i/w/2 +channel -define exr:color-type=") +
+            type + " " + file));
+        ASSERT_TRUE(test::runQuietly("convert-im6.q16 " + file +
+                                     " -set colorspace sRGB -depth 16 -endian LSB rgba:" + raw));
+        const Bytes ref = test::readFile(raw);
+        const std::optional<Image> image = ExrDecoder().decode(test::readFile(file));
+        ASSERT_TRUE(image.has_value());
+        ASSERT_EQ(image->numChannels(), std::string(type) == "YCA" ? 4 : 3);
+        ASSERT_EQ(ref.size(), size_t{8} * image->width() * image->height());
+        double worst = 0;
+        double sum = 0;
+        for (int y = 0; y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                const Pixel p = image->getPixel(x, y);
+                for (int c = 0; c < image->numChannels(); ++c) {
+                    const size_t at = (static_cast<size_t>(y) * image->width() + x) * 8 + c * 2;
+                    const double want = (ref[at] | ref[at + 1] << 8) / 65535.0;
+                    const double d = std::abs(std::clamp(p[c], 0.0, 1.0) - want);
+                    worst = std::max(worst, d);
+                    sum += d;
+                }
+            }
+        }
+        // The filters part most where the colour runs dark, and chroma is divided by luminance.
+        EXPECT_LT(worst, 16.0 / 255) << "worst difference " << worst * 255 << " of 255";
+        const double mean =
+            sum / static_cast<double>(image->width() * image->height() * image->numChannels());
+        EXPECT_LT(mean, 1.0 / 255) << "mean difference " << mean * 255 << " of 255";
+    }
 }
 
 const std::string kSmooth =

@@ -297,9 +297,11 @@ TEST(ExrDecoderTest, LuminanceAndChromaBecomeRgb) {
     EXPECT_EQ(image->extraChannels(), nullptr);
     const double r = 1.2 * 0.5, b = 0.8 * 0.5;
     expectRgb(*image, 0, 0, r, (0.5 - 0.2126 * r - 0.0722 * b) / 0.7152, b);
-    expectRgb(*image, 1, 0, r, (0.5 - 0.2126 * r - 0.0722 * b) / 0.7152, b);
-    // Row 1 has no chroma samples of its own: it takes row 0's.
-    expectRgb(*image, 1, 1, 1.2, (1 - 0.2126 * 1.2 - 0.0722 * 0.8) / 0.7152, 0.8);
+    // Column 1 lies halfway between the chroma of columns 0 and 2; row 1 has no chroma samples
+    // of its own and no stored row after it: it takes row 0's.
+    expectRgb(*image, 1, 0, 0.55, (0.5 - 0.2126 * 0.55 - 0.0722 * 0.45) / 0.7152, 0.45);
+    expectRgb(*image, 0, 1, 1.2, (1 - 0.2126 * 1.2 - 0.0722 * 0.8) / 0.7152, 0.8);
+    expectRgb(*image, 1, 1, 1.1, (1 - 0.2126 * 1.1 - 0.0722 * 0.9) / 0.7152, 0.9);
     // Chroma 0 is grey.
     expectRgb(*image, 2, 0, 0.25, 0.25, 0.25);
     expectRgb(*image, 3, 1, 1, 1, 1);

@@ -2,6 +2,7 @@
 // decode of that frame, colours and alpha exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ TEST(GifConformance, FramesEqualImageMagicksDecode) {
     struct Case {
         const char* name;
         std::string command;  // writes OUT
+        // Canvases are indices into each frame's table: a colour of the canvas before that the
+        // table holds only at its transparent index comes out as the nearest other entry.
+        int canvasTolerance = 0;
     };
     const std::vector<Case> cases = {
         {"2 colours", "convert rose: -colors 2 OUT"},
@@ -68,8 +72,14 @@ TEST(GifConformance, FramesEqualImageMagicksDecode) {
         {"transparent index", "gifsicle --transparent '#000000' " + abc + " > OUT"},
         {"screen and position", "gifsicle --logical-screen 120x90 --position 10,5 '" + a +
                                     "' --position 30,40 '" + c + "' > OUT"},
-        {"optimised", "gifsicle -O2 " + abc + " > OUT"},
+        {"optimised", "gifsicle -O2 " + abc + " > OUT", 16},
         {"optimised with previous", "gifsicle -O2 --disposal previous " + abc + " > OUT"},
+        {"first frame off the corner", "gifsicle --logical-screen 120x90 --position 20,10 '" + a +
+                                           "' --position 25,15 '" + c + "' --position 20,10 '" + b +
+                                           "' > OUT"},
+        {"background then previous", "gifsicle --disposal background '" + a +
+                                         "' --disposal previous '" + c + "' --disposal none '" + b +
+                                         "' '" + c + "' > OUT"},
         {"one merged palette", "gifsicle --colors 256 " + abc + " > OUT"},
     };
     for (const Case& k : cases) {
@@ -98,10 +108,38 @@ TEST(GifConformance, FramesEqualImageMagicksDecode) {
             ASSERT_TRUE(expected) << k.name;
             EXPECT_EQ(test::mapSamples(*frame, "rgba", 8), *expected) << k.name << " frame " << i;
         }
-        // The whole file decodes, one canvas per frame.
+        // The whole file decodes, one canvas per frame, each as ImageMagick coalesces it (cut
+        // to the first frame's rectangle, which is the canvas here).
         const std::optional<Image> all = GifDecoder().decode(bytes);
         ASSERT_TRUE(all) << k.name;
-        EXPECT_EQ(all->numFrames(), count) << k.name;
+        ASSERT_EQ(all->numFrames(), count) << k.name;
+        if (count < 2) continue;
+        const GifImageDesc& first = info->frames[0];
+        const std::string crop = std::to_string(first.width) + "x" + std::to_string(first.height) +
+                                 "+" + std::to_string(first.x) + "+" + std::to_string(first.y);
+        const std::string coalesced = dir.file("coalesced.rgba");
+        ASSERT_TRUE(runQuietly(*test::magickConvertPath() + " '" + out + "' -coalesce -crop " +
+                               crop + " +repage -depth 8 rgba:'" + coalesced + "'"));
+        const std::vector<uint8_t> canvases = test::readFile(coalesced);
+        const size_t frameBytes = size_t{4} * first.width * first.height;
+        ASSERT_EQ(canvases.size(), frameBytes * static_cast<size_t>(count)) << k.name;
+        for (int i = 1; i < count; ++i) {
+            const std::vector<uint16_t> expected(canvases.begin() + frameBytes * i,
+                                                 canvases.begin() + frameBytes * (i + 1));
+            std::vector<uint16_t> actual = test::mapSamples(all->frame(i), "rgba", 8);
+            // Where ImageMagick's canvas is transparent nothing is compared: it clears a
+            // background disposal to transparency, where the decoder fills the frame's
+            // transparent index or, without one, the screen's background colour.
+            std::vector<uint16_t> want = expected;
+            for (size_t p = 0; p + 3 < actual.size() && p + 3 < want.size(); p += 4) {
+                if (want[p + 3] == 0) {
+                    std::fill(actual.begin() + p, actual.begin() + p + 4, 0);
+                    std::fill(want.begin() + p, want.begin() + p + 4, 0);
+                }
+            }
+            EXPECT_LE(test::maxDifference(actual, want), k.canvasTolerance)
+                << k.name << " canvas " << i;
+        }
     }
 }
 

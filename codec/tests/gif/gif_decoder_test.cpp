@@ -243,6 +243,20 @@ TEST(GifDecoder, AnimationDisposal) {
         EXPECT_EQ(indicesOf(image->frame(2)), (Bytes{3, 1, 1, 1, 0, 1, 1, 1, 1}));
         EXPECT_EQ(indicesOf(image->frame(3)), (Bytes{1, 1, 1, 1, 0, 1, 1, 1, 2}));
     }
+    // A canvas remapped into a table whose transparent index has the canvas's colour stays
+    // opaque: its pixels take the nearest other entry.
+    {
+        const Bytes file = concat({gifHeader(3, 3, 2), imageBlock(full), graphicControl(0, 1, 1),
+                                   imageBlock(corner), kTrailer});
+        const std::optional<Image> image = GifDecoder().decode(file);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->numFrames(), 2);
+        const Image& second = image->frame(1);
+        const Bytes indices = indicesOf(second);
+        EXPECT_EQ(indices[0], 3);
+        EXPECT_NE(indices[8], 1);
+        EXPECT_EQ(second.palette()->get(indices[8], 3), 255);
+    }
     // A transparent pixel leaves the canvas under it; an opaque frame over the whole canvas
     // is added as decoded, with its own palette.
     const Bytes file = concat(

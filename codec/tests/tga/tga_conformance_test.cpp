@@ -73,5 +73,36 @@ TEST(TgaConformance, ReferenceWritersAgreeWithImageMagick) {
     }
 }
 
+// Colour-mapped files whose indices take 16 bits, which no writer at hand makes: netpbm reads
+// each index as its little-endian value (ImageMagick takes such pixels for colours; neither
+// reads 24-bit indices as indices, so those are covered by the decoder's own tests only).
+TEST(TgaConformance, WideIndicesAgreeWithNetpbm) {
+    if (!test::haveTool("tgatoppm")) GTEST_SKIP() << "needs netpbm";
+    test::ScratchDir dir("tga_wide_indices");
+    const int depth = 16;
+    const int width = 23, height = 5, entries = 200;
+    std::vector<uint8_t> file = {
+        0, 1,     1, 0,      0, static_cast<uint8_t>(entries), 0, 24, 0, 0, 0,
+        0, width, 0, height, 0, static_cast<uint8_t>(depth),   0};
+    for (int i = 0; i < entries; ++i) {
+        file.insert(file.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                 static_cast<uint8_t>(i * 7)});
+    }
+    for (int p = 0; p < width * height; ++p) {
+        const int index = (p * 37) % entries;
+        file.push_back(static_cast<uint8_t>(index));
+        for (int b = 1; b < depth / 8; ++b) file.push_back(0);
+    }
+    const std::string tga = dir.file("wide.tga");
+    const std::string ppm = dir.file("wide.ppm");
+    test::writeFile(tga, file);
+    ASSERT_TRUE(test::runQuietly("tgatoppm " + tga + " > " + ppm));
+    const auto expected = test::magickSamples(ppm, "rgb", 8);
+    ASSERT_TRUE(expected);
+    const std::optional<Image> image = TgaDecoder().decode(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(test::maxDifference(test::mapSamples(*image, "rgb", 8), *expected), 0);
+}
+
 }  // namespace
 }  // namespace codec

@@ -282,7 +282,7 @@ TEST(TiffDecoder, FaxStripKeepsTheRowsBeforeItsDamage) {
     t6 += "001" + test::faxRow({0, 1}) + "0000000";
     // The rows after the damage are white whichever way the page maps the bits; so is the
     // rest of the damaged row after its last complete run.
-    for (const int photometric : {0, 1}) {
+    for (const uint32_t photometric : {0u, 1u}) {
         SCOPED_TRACE(photometric == 0 ? "white is zero" : "black is zero");
         const Image image = decodeOne(onePage(
             {.width = 10, .height = 20, .bits = 1, .photometric = photometric, .compression = 4},

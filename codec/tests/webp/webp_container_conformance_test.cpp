@@ -166,9 +166,11 @@ TEST_F(WebPTools, StillWithIccAndExif) {
     ASSERT_TRUE(
         test::runQuietly("webpmux -set icc " + dir.file("p.icc") + " " + plain + " -o " + withIcc));
     // Some writers keep the "Exif\0\0" of a JPEG APP1 segment in front of the TIFF data.
-    std::vector<uint8_t> prefixed = {'E', 'x', 'i', 'f', 0, 0};
-    prefixed.insert(prefixed.end(), exif.begin(), exif.end());
-    for (const std::vector<uint8_t>* payload : {&exif, &prefixed}) {
+    std::vector<uint8_t> prefixed = exif;
+    const uint8_t marker[] = {'E', 'x', 'i', 'f', 0, 0};
+    prefixed.insert(prefixed.begin(), std::begin(marker), std::end(marker));
+    for (const std::vector<uint8_t>* payload :
+         {&exif, static_cast<const std::vector<uint8_t>*>(&prefixed)}) {
         SCOPED_TRACE(payload == &exif ? "plain EXIF" : "EXIF after Exif\\0\\0");
         test::writeFile(dir.file("e.exif"), *payload);
         const std::string both = dir.file("both.webp");
@@ -245,6 +247,27 @@ TEST_F(WebPTools, LossyStillsWithAlpha) {
         const auto image = decoder.decode(test::readFile(out));
         ASSERT_TRUE(image.has_value()) << args;
         expectFrameEqual(*image, *ref, args, lossyTolerance);
+    }
+}
+
+// Stray bytes after the RIFF data, as some writers leave them: dwebp decodes such files, and
+// so does the decoder.
+TEST_F(WebPTools, StrayBytesAfterTheData) {
+    const std::string pam = makeFrames(1, 21, 13, true)[0];
+    const std::string plain = dir.file("plain.webp");
+    ASSERT_TRUE(test::runQuietly("cwebp -quiet -q 80 " + pam + " -o " + plain));
+    for (size_t stray : {1, 3, 7}) {
+        SCOPED_TRACE(stray);
+        std::vector<uint8_t> bytes = test::readFile(plain);
+        bytes.insert(bytes.end(), stray, 0x5A);
+        const std::string out = dir.file("stray.webp");
+        test::writeFile(out, bytes);
+        const auto ref = test::dwebpDecode(out);
+        ASSERT_TRUE(ref.has_value());
+        WebPDecoder decoder;
+        const auto image = decoder.decode(bytes);
+        ASSERT_TRUE(image.has_value());
+        expectFrameEqual(*image, *ref, "stray bytes", lossyTolerance);
     }
 }
 

@@ -3,56 +3,80 @@
 #include <algorithm>
 #include <vector>
 
+#include "image/pixel.h"
+
 namespace codec {
 
 namespace {
 
-// The column and row of each pixel's sample in a plane: the nearest stored one at or before
-// it, else the first one; -1 when the plane stores none.
-std::vector<int64_t> sampleIndex(int64_t size, int64_t sampling, int64_t origin) {
-    std::vector<int64_t> index(static_cast<size_t>(size), -1);
-    int64_t last = -1;
+// Where each pixel falls between two stored samples along one axis: the samples' positions and
+// the weight of the second. Before the first stored sample and after the last, that one alone.
+struct Between {
+    int64_t first = -1;  // -1: the plane stores no sample on this axis
+    int64_t second = -1;
+    double weight = 0;
+};
+
+std::vector<Between> betweenSamples(const std::vector<int64_t>& stored, int64_t size) {
+    std::vector<Between> out(static_cast<size_t>(size));
+    if (stored.empty()) return out;
+    size_t k = 0;
     for (int64_t i = 0; i < size; ++i) {
-        const int64_t r = (origin + i) % sampling;
-        if ((r + sampling) % sampling == 0) last = i;
-        index[static_cast<size_t>(i)] = last;
+        while (k + 1 < stored.size() && stored[k + 1] <= i) ++k;
+        Between& b = out[static_cast<size_t>(i)];
+        b.first = b.second = stored[k];
+        if (i > stored[k] && k + 1 < stored.size()) {
+            b.second = stored[k + 1];
+            b.weight =
+                static_cast<double>(i - stored[k]) / static_cast<double>(stored[k + 1] - stored[k]);
+        }
     }
-    const auto first = std::find_if(index.begin(), index.end(), [](int64_t v) { return v >= 0; });
-    if (first != index.end()) std::fill(index.begin(), first, *first);
-    return index;
+    return out;
 }
 
-// Columns are counted from the data window's left edge: a line holds width / xSampling samples
-// at 0, xSampling, 2 xSampling...
-std::vector<int64_t> columnIndex(int64_t width, int64_t sampling) {
-    std::vector<int64_t> index(static_cast<size_t>(width), -1);
-    const int64_t count = width / sampling;
-    if (count == 0) return index;
-    for (int64_t x = 0; x < width; ++x) {
-        index[static_cast<size_t>(x)] = std::min(x / sampling, count - 1) * sampling;
-    }
-    return index;
+// Columns are counted from the data window's left edge (a line holds width / xSampling samples
+// at 0, xSampling, 2 xSampling...); rows from the file's origin, on which the sampling counts.
+std::vector<int64_t> storedColumns(int64_t width, int64_t sampling) {
+    std::vector<int64_t> stored;
+    for (int64_t k = 0; k < width / sampling; ++k) stored.push_back(k * sampling);
+    return stored;
 }
 
+std::vector<int64_t> storedRows(int64_t height, int64_t sampling, int64_t top) {
+    std::vector<int64_t> stored;
+    for (int64_t r = 0; r < height; ++r) {
+        if (((top + r) % sampling + sampling) % sampling == 0) stored.push_back(r);
+    }
+    return stored;
+}
+
+// A plane read at every pixel: subsampled samples are interpolated linearly between the stored
+// ones on each axis.
 class PlaneReader {
   public:
     PlaneReader(const ExrSampledPlane& plane, int64_t width, int64_t height, int64_t top)
         : data_(*plane.data),
-          columns_(columnIndex(width, plane.xSampling)),
-          rows_(sampleIndex(height, plane.ySampling, top)),
+          columns_(betweenSamples(storedColumns(width, plane.xSampling), width)),
+          rows_(betweenSamples(storedRows(height, plane.ySampling, top), height)),
           pixel_(plane.data->getPixel(0, 0)) {}
 
     double at(int64_t x, int64_t y) {
-        const int64_t c = columns_[static_cast<size_t>(x)];
-        const int64_t r = rows_[static_cast<size_t>(y)];
-        if (c < 0 || r < 0) return 0;
-        return data_.getPixel(c, r, pixel_)[0];
+        const Between& c = columns_[static_cast<size_t>(x)];
+        const Between& r = rows_[static_cast<size_t>(y)];
+        if (c.first < 0 || r.first < 0) return 0;
+        const double top = mix(sample(c.first, r.first), sample(c.second, r.first), c.weight);
+        if (r.weight == 0) return top;
+        const double bottom = mix(sample(c.first, r.second), sample(c.second, r.second), c.weight);
+        return mix(top, bottom, r.weight);
     }
 
   private:
+    static double mix(double a, double b, double w) { return w == 0 ? a : a + (b - a) * w; }
+    double sample(int64_t x, int64_t y) { return data_.getPixel(x, y, pixel_)[0]; }
+
     ImageData& data_;
-    std::vector<int64_t> columns_;
-    std::vector<int64_t> rows_;
+    std::vector<Between> columns_;
+    std::vector<Between> rows_;
     Pixel pixel_;
 };
 

@@ -22,8 +22,8 @@ std::array<double, 3> exrLuminanceWeights(
     const std::optional<std::array<float, 8>>& chromaticities);
 
 // Turns luminance Y and chroma RY = (R - Y) / Y, BY = (B - Y) / Y into channels 0 to 2 of `rgb`.
-// Subsampled planes are widened by taking the nearest stored sample at or before each pixel;
-// `top` is the data window's first row, on which the row sampling is counted.
+// Subsampled planes are widened by linear interpolation between their stored samples; `top`
+// is the data window's first row, on which the row sampling is counted.
 void exrLumaChromaToRgb(const ExrSampledPlane& y, const ExrSampledPlane& ry,
                         const ExrSampledPlane& by, int64_t top,
                         const std::array<double, 3>& weights, ImageData& rgb);

@@ -230,11 +230,15 @@ void InternalExrPart::assignTargets() {
     target_.assign(channels.size(), kExtra);
     const auto take = [&](const std::string& name, int target) {
         for (size_t c = 0; c < channels.size(); ++c) {
-            if (channels[c].name != name) continue;
-            target_[c] = target;
-            format_ = formatOf(channels[c].dataType);
+            if (channels[c].name == name) target_[c] = target;
         }
         std::erase_if(extras_, [&](const ExtraChannel& e) { return e.name == name; });
+    };
+    // As with R, G, B and A, the last of the taken channels in file order decides the format.
+    const auto formatFromTaken = [&] {
+        for (size_t c = 0; c < channels.size(); ++c) {
+            if (target_[c] >= 0) format_ = formatOf(channels[c].dataType);
+        }
     };
     if (has("R") || has("G") || has("B")) {
         for (size_t c = 0; c < channels.size(); ++c) {
@@ -250,6 +254,7 @@ void InternalExrPart::assignTargets() {
             numColorChannels = has("A") ? 2 : 1;
             take("Y", 0);
             if (has("A")) take("A", 1);
+            formatFromTaken();
             return;
         }
         // Y, RY and BY are read as extra planes (the chroma ones usually subsampled) and turned
@@ -275,6 +280,7 @@ void InternalExrPart::assignTargets() {
         take(layer + "G", 1);
         take(layer + "B", 2);
         if (alpha) take(layer + "A", 3);
+        formatFromTaken();
         return;
     }
     throw ImageException(

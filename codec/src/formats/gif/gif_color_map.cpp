@@ -38,6 +38,9 @@ int GifColorMap::findColor(int r, int g, int b, int a) const {
     int best = -1;
     int64_t bestDistance = std::numeric_limits<int64_t>::max();
     for (int i = 0; i < numColors; ++i) {
+        // The transparent entry shows nothing: an opaque colour never maps to it, or a canvas
+        // remapped into this table would lose the pixels that share its colour.
+        if (transparent && i == *transparent) continue;
         const int dr = r - static_cast<int>(palette->get(i, 0));
         const int dg = g - static_cast<int>(palette->get(i, 1));
         const int db = b - static_cast<int>(palette->get(i, 2));

@@ -18,9 +18,9 @@ class GifColorMap {
     // The table's palette without a transparent index; with one, a 4-channel copy whose alpha
     // is 0 at that index and 255 elsewhere.
     std::shared_ptr<PaletteUint8> getPalette() const;
-    // The transparent index for alpha 0 when there is one; else the first exact match, else the
-    // nearest entry by the squared distance over the four channels (lower index on ties); -1
-    // for a table without entries.
+    // The transparent index for alpha 0 when there is one; else, among the other entries, the
+    // first exact match, else the nearest by the squared distance over the four channels (lower
+    // index on ties); -1 when there is no such entry.
     int findColor(int r, int g, int b, int a) const;
 
     int bits = 0;  // smallest b in 1..8 with 2^b >= numColors, else 0
