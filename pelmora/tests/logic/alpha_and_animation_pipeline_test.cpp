@@ -115,14 +115,16 @@ TEST_F(AlphaAndAnimationPipeline, AnimationsGiveTheirFirstFrame) {
 
 TEST_F(AlphaAndAnimationPipeline, OpenExrChannelsBecomeColourOrAFailure) {
     if (!haveTool("oiiotool")) GTEST_SKIP() << "oiiotool is not installed";
-    // Luminance and subsampled chroma of a red-to-blue gradient, as ImageMagick writes them.
+    // Luminance and subsampled chroma of red beside blue, as ImageMagick writes them.
     const std::string yc = path("yc.exr");
     ASSERT_TRUE(runQuietly(std::string(kConvert) +
-                           " -size 64x16 gradient:red-blue -define exr:color-type=YC " + yc));
+                           " -size 64x16 xc:red -fill blue -draw 'rectangle 32,0 63,15' "
+                           "-define exr:color-type=YC " +
+                           yc));
     codec::Image jpeg = compressed(yc);
     EXPECT_EQ(jpeg.width(), 64);
-    expectNear(jpeg, 0, 8, 254, 0, 0);
-    expectNear(jpeg, 63, 8, 0, 0, 254);
+    expectNear(jpeg, 8, 8, 254, 0, 0);
+    expectNear(jpeg, 56, 8, 0, 0, 254);
     // A renderer's layer names.
     const std::string layered = path("layered.exr");
     ASSERT_TRUE(
