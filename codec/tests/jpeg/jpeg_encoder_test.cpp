@@ -264,11 +264,18 @@ TEST(JpegEncoder, PreparedImageMatchesEncodeJpgAtEveryQuality) {
     images.push_back(picture(64, 40, 3, 7));
     images.push_back(picture(48, 48, 4, 8));
     images.push_back(picture(64, 64, 1, 9));
+    images.push_back(picture(64, 64, 3, 10));
     for (const Image& image : images) {
         SCOPED_TRACE(image.toString());
         const JpegPreparedImage coefficients(image);
         const JpegPreparedImage samples(image, 0);
         const JpegPreparedImage moved{Image(image)};
+        // Past the size limit, a moved-in image keeps steps only where its storage takes about
+        // half of them: the square RGB and RGBA pictures, not grey nor the 40 rows of RGB
+        // (whose storage holds two of five rows of blocks' steps).
+        const JpegPreparedImage movedPastLimit{Image(image), 0};
+        EXPECT_EQ(movedPastLimit.keepsCoefficients(),
+                  image.width() == image.height() && image.numChannels() >= 3);
         EXPECT_EQ(moved.reusedBytes() > 0, image.width() >= 48);
         EXPECT_TRUE(coefficients.keepsCoefficients());
         EXPECT_FALSE(samples.keepsCoefficients());
@@ -277,6 +284,7 @@ TEST(JpegEncoder, PreparedImageMatchesEncodeJpgAtEveryQuality) {
             ASSERT_EQ(coefficients.encode(quality), expected) << quality;
             ASSERT_EQ(samples.encode(quality), expected) << quality;
             ASSERT_EQ(moved.encode(quality), expected) << quality;
+            ASSERT_EQ(movedPastLimit.encode(quality), expected) << quality;
             ASSERT_EQ(coefficients.encodedLength(quality), expected.size()) << quality;
             // A limit the file fits gives its length; one it passes, a length above the limit.
             ASSERT_EQ(coefficients.encodedLength(quality, expected.size()), expected.size());
@@ -289,10 +297,10 @@ TEST(JpegEncoder, PreparedImageMatchesEncodeJpgAtEveryQuality) {
     }
 }
 
-// A size limit stops the coding early only where the file cannot fit. The pictures are busier
-// in their first rows than in the rest, or the other way round, so that a probe's first rows
-// misjudge its end and the bound on the rows still to code has to decide; limits at the file's
-// size and below it.
+// A size limit stops the coding early only where the file cannot fit, on one thread and on the
+// pool. The pictures are busier in their first rows than in the rest, or the other way round, so
+// that a probe's first rows misjudge its end and the bound on the rows still to code has to
+// decide; limits at the file's size and below it.
 TEST(JpegEncoder, SizeLimitStopsOnlyFilesThatPassIt) {
     constexpr int kWidth = 64, kHeight = 512;
     const std::vector<uint8_t> busy = testPicture(kWidth, kHeight, 3, 11);
@@ -315,13 +323,17 @@ TEST(JpegEncoder, SizeLimitStopsOnlyFilesThatPassIt) {
     }
     for (const auto* bytes : {&busyTop, &busyBottom, &busyThenEdges}) {
         const Image image = imageOf(kWidth, kHeight, 3, *bytes);
+        // On one thread, and in four parts on the pool (which add up their bounds).
         const JpegPreparedImage prepared(image, kJpegPreparedCoefficientPixels, 1);
+        const JpegPreparedImage pooled(image, kJpegPreparedCoefficientPixels, 4);
         for (int quality = 1; quality <= 100; ++quality) {
             SCOPED_TRACE(testing::Message() << "quality " << quality);
             const size_t size = encodeJpg(image, quality).size();
             ASSERT_EQ(prepared.encodedLength(quality, size), size);
+            ASSERT_EQ(pooled.encodedLength(quality, size), size);
             for (const size_t limit : {size - 1, size * 3 / 4, size / 2}) {
                 ASSERT_GT(prepared.encodedLength(quality, limit), limit);
+                ASSERT_GT(pooled.encodedLength(quality, limit), limit);
             }
         }
     }

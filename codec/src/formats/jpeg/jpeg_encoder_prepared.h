@@ -14,10 +14,10 @@ class Image;
 
 // An image made ready for encoding at many qualities, for the target-size search: the work that
 // does not depend on the quality (pixel reading, alpha blend, colour conversion and, up to
-// kJpegPreparedCoefficientPixels, the forward DCT) is done once here; encode(q) then only
-// quantises and entropy-codes. encode(q) gives exactly the bytes of encodeJpg(image, q).
-// The prepared image keeps no reference to the image. It serves one thread at a time (it keeps
-// its output buffer between calls).
+// kJpegPreparedCoefficientPixels or for a moved-in RGB image of any size, the forward DCT) is
+// done once here; encode(q) then only quantises and entropy-codes. encode(q) gives exactly the
+// bytes of encodeJpg(image, q). The prepared image keeps no reference to the image. It serves one
+// thread at a time (it keeps its output buffer between calls).
 //
 // Made from an image that is no longer needed (moved in), it keeps the image's storage and puts
 // part of what it prepares there once the pixels are read, so that the image and the prepared

@@ -165,10 +165,17 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     blocksY_ = (rows.height + 7) / 8;
     blocks_ = static_cast<size_t>(blocksX_) * blocksY_;
     const size_t stripSamples = static_cast<size_t>(24) * stride_;
-    // Escapes are found by 32-bit indices among the steps.
-    if (static_cast<int64_t>(blocks_) * 64 > coefficientPixelLimit ||
-        blocks_ * 192 > std::numeric_limits<uint32_t>::max()) {
-        samples_.reset(static_cast<int8_t*>(allocateHugePageBlock(blocks_ * 192)));
+    // Escapes are found by 32-bit indices among the steps. Above the limit, steps are kept only
+    // when the row storage holds so many of them that the rest take about the memory of the
+    // samples (a moved-in RGB image holds half of them).
+    const int reusable = reusableBlockRows(rows.height, rowStorage, rowStride);
+    const size_t newStepBytes =
+        static_cast<size_t>(blocksY_ - reusable) * blocksX_ * 192 * sizeof(int16_t);
+    const size_t sampleBytes = blocks_ * 192;
+    const bool fits = static_cast<int64_t>(blocks_) * 64 <= coefficientPixelLimit ||
+                      8 * newStepBytes <= 9 * sampleBytes;
+    if (!fits || blocks_ * 192 > std::numeric_limits<uint32_t>::max()) {
+        samples_.reset(static_cast<int8_t*>(allocateHugePageBlock(sampleBytes)));
         for (int by = 0; by < blocksY_; ++by) {
             readJpegStrip(rows, by, rgbYuv.data(), rows.width, stride_,
                           samples_.get() + by * stripSamples);
@@ -180,7 +187,7 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     // are read a batch at a time and each batch is transformed in parts on the pool; only the
     // steps are kept.
     keepsSteps_ = true;
-    splitRow_ = blocksY_ - reusableBlockRows(rows.height, rowStorage, rowStride);
+    splitRow_ = blocksY_ - reusable;
     if (splitRow_ < blocksY_) reused_ = reinterpret_cast<int16_t*>(rowStorage.data());
     steps_.reset(static_cast<int16_t*>(
         allocateHugePageBlock(static_cast<size_t>(splitRow_) * blocksX_ * 192 * sizeof(int16_t))));
@@ -369,7 +376,8 @@ FewestBlockBits fewestBlockBits(const HuffmanTable& dc, const HuffmanTable& ac) 
 
 }  // namespace
 
-std::vector<uint64_t> JpegPreparedScan::fewestBitsFrom(int from, const JpegScanTables& tables,
+std::vector<uint64_t> JpegPreparedScan::fewestBitsFrom(int from, int end,
+                                                       const JpegScanTables& tables,
                                                        const JpegStepTable& steps) const {
     const FewestBlockBits fewest[3] = {fewestBlockBits(*tables.ydc, *tables.yac),
                                        fewestBlockBits(*tables.uvdc, *tables.uvac),
@@ -377,10 +385,10 @@ std::vector<uint64_t> JpegPreparedScan::fewestBitsFrom(int from, const JpegScanT
     const int16_t* const limits[3] = {steps.limits[0].data(), steps.limits[1].data(),
                                       steps.limits[1].data()};
     // The masks count the AC values that are not 0 except escaped ones, which only add codes.
-    std::vector<uint64_t> rest(static_cast<size_t>(blocksY_ - from) + 1, 0);
+    std::vector<uint64_t> rest(static_cast<size_t>(end - from) + 1, 0);
     constexpr size_t kChunk = 64;
     uint64_t masks[3 * kChunk];
-    for (int by = from; by < blocksY_; ++by) {
+    for (int by = from; by < end; ++by) {
         const int16_t* row = rowSteps(by);
         uint64_t bits = 0;
         for (size_t first = 0; first < static_cast<size_t>(blocksX_); first += kChunk) {
@@ -394,7 +402,7 @@ std::vector<uint64_t> JpegPreparedScan::fewestBitsFrom(int from, const JpegScanT
         }
         rest[static_cast<size_t>(by - from)] = bits;
     }
-    for (int r = blocksY_ - 1; r >= from; --r) {
+    for (int r = end - 1; r >= from; --r) {
         rest[static_cast<size_t>(r - from)] += rest[static_cast<size_t>(r - from) + 1];
     }
     return rest;
@@ -405,53 +413,62 @@ bool JpegPreparedScan::code(JpegScanBits& bits, const JpegScanTables& tables, in
     const JpegStepTable steps = makeJpegStepTable(tables);
     bits.scan.clear();
     const int parts = partCount(blocksY_, threads);
-    if (parts == 1) {
-        // A probe on course to pass its budget also bounds the rows still to code from their
-        // steps (a pass over their masks, far cheaper than coding them) and stops as soon as
-        // the bytes so far and that bound pass the budget.
+    // A probe on course to pass its budget also bounds the rows still to code from their steps
+    // (a pass over their masks, far cheaper than coding them) and stops as soon as the bytes so
+    // far and that bound pass the budget. On the pool, every part bounds its own rows, and the
+    // bytes and bounds of all parts are added up: each part publishes its bound on the rows it
+    // has still to code before it counts the bytes of the row it has just coded, so that no row
+    // is ever counted twice.
+    std::atomic<size_t> written{0};
+    std::atomic<int> rowsDone{0};
+    std::atomic<bool> stopped{false};
+    std::vector<std::atomic<uint64_t>> restBits(static_cast<size_t>(parts));  // zero
+    auto codePart = [&](int part, JpegPackedBits& mine) {
+        const int begin = partBegin(part, parts, blocksY_);
+        const int end = partBegin(part + 1, parts, blocksY_);
+        int32_t predictors[3];
+        predictorsBefore(begin, tables, steps, predictors);
         std::vector<uint64_t> rest;
         int restFrom = 0;
-        auto stop = [&](int next) {
-            const size_t length = bits.scan.length();
-            if (length > budget) return true;
-            if (!keepsSteps_ || next >= blocksY_) return false;
-            if (rest.empty()) {
-                const bool early = next < std::max(1, blocksY_ / 16);
-                if (early || static_cast<double>(length) * blocksY_ <=
-                                 1.125 * static_cast<double>(budget) * next) {
-                    return false;
+        size_t counted = 0;
+        return codeRows(mine, begin, end, tables, steps, predictors, [&](int next) {
+            if (stopped.load(std::memory_order_relaxed)) return true;
+            if (!rest.empty()) restBits[part].store(rest[static_cast<size_t>(next - restFrom)]);
+            const size_t now = mine.length();
+            const size_t total = written.fetch_add(now - counted) + now - counted;
+            counted = now;
+            const int done = rowsDone.fetch_add(1) + 1;
+            bool pass = total > budget;
+            if (!pass && keepsSteps_ && next < end) {
+                if (rest.empty()) {
+                    const bool early = next - begin < std::max(1, (end - begin) / 16);
+                    if (!early && static_cast<double>(total) * blocksY_ >
+                                      1.125 * static_cast<double>(budget) * done) {
+                        restFrom = next;
+                        rest = fewestBitsFrom(next, end, tables, steps);
+                        restBits[part].store(rest[0]);
+                    }
                 }
-                restFrom = next;
-                rest = fewestBitsFrom(next, tables, steps);
+                if (!rest.empty()) {
+                    uint64_t bound = 0;
+                    for (const auto& r : restBits) bound += r.load();
+                    pass = total + bound / 8 > budget;
+                }
             }
-            return length + rest[static_cast<size_t>(next - restFrom)] / 8 > budget;
-        };
-        int32_t predictors[3] = {0, 0, 0};
-        if (!codeRows(bits.scan, 0, blocksY_, tables, steps, predictors, stop)) return false;
+            if (pass) stopped.store(true, std::memory_order_relaxed);
+            return pass;
+        });
+    };
+    if (parts == 1) {
+        if (!codePart(0, bits.scan)) return false;
     } else {
         // Each part is coded on its own from the DC values before it; the parts' bits are then
-        // joined in order, which gives the bits of coding them one after another. The bytes of
-        // the parts so far are counted together against the budget.
+        // joined in order, which gives the bits of coding them one after another.
         if (bits.parts.size() < static_cast<size_t>(parts - 1)) bits.parts.resize(parts - 1);
-        std::atomic<size_t> written{0};
-        std::atomic<bool> stopped{false};
         ThreadPool::shared().run(parts, [&](int part) {
-            const int begin = partBegin(part, parts, blocksY_);
-            int32_t predictors[3];
-            predictorsBefore(begin, tables, steps, predictors);
             JpegPackedBits& mine = part == 0 ? bits.scan : bits.parts[part - 1];
             mine.clear();
-            size_t counted = 0;
-            codeRows(mine, begin, partBegin(part + 1, parts, blocksY_), tables, steps, predictors,
-                     [&](int) {
-                         if (stopped.load(std::memory_order_relaxed)) return true;
-                         const size_t now = mine.length();
-                         const size_t total = written.fetch_add(now - counted) + now - counted;
-                         counted = now;
-                         if (total <= budget) return false;
-                         stopped.store(true, std::memory_order_relaxed);
-                         return true;
-                     });
+            codePart(part, mine);
         });
         if (stopped.load()) return false;
         for (int part = 1; part < parts; ++part) bits.scan.append(bits.parts[part - 1]);

@@ -74,7 +74,8 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
 
 // The quality-independent work of a scan done once. Images up to
 // kJpegPreparedCoefficientPixels keep their DCT coefficients as 16-bit steps (see
-// jpeg_encoder_steps.h) and only quantise and code per quality; larger ones keep the
+// jpeg_encoder_steps.h) and only quantise and code per quality, and so do larger ones whose row
+// storage takes enough of the steps (those of a moved-in RGB image); other large ones keep the
 // level-shifted samples (one byte per sample instead of two) and redo the DCT per quality.
 // Either way encode() writes the same bytes as encodeJpegScan.
 inline constexpr int64_t kJpegPreparedCoefficientPixels = int64_t{1} << 25;
@@ -136,9 +137,9 @@ class JpegPreparedScan {
         return blockRow < splitRow_ ? steps_.get() + blockRow * row
                                     : reused_ + (blockRow - splitRow_) * row;
     }
-    // A lower bound on the bits of the code of rows of blocks [r, blocksY_) with these tables,
-    // at index r - from, for every r from `from` on (0 for r = blocksY_); from the steps alone.
-    std::vector<uint64_t> fewestBitsFrom(int from, const JpegScanTables& tables,
+    // A lower bound on the bits of the code of rows of blocks [r, end) with these tables, at
+    // index r - from, for every r in [from, end] (0 for r = end); from the steps alone.
+    std::vector<uint64_t> fewestBitsFrom(int from, int end, const JpegScanTables& tables,
                                          const JpegStepTable& steps) const;
     // The DC predictors at the start of a row of blocks: the quantised DC values of the last
     // blocks of the row before.
