@@ -199,6 +199,31 @@ TEST(JpegColor, EveryKernelMatchesThePlainConversion) {
     }
 }
 
+TEST(JpegColor, HalfWidthChromaConvertsAsItsReplicatedRow) {
+    // Every kernel's conversion from chroma at half width against the plain conversion of the
+    // chroma replicated first, at every width up to 75 (whole vectors and tails, odd widths).
+    std::mt19937 rng(5);
+    for (int width = 1; width <= 75; ++width) {
+        const size_t half = static_cast<size_t>(width + 1) / 2;
+        std::vector<uint8_t> y(static_cast<size_t>(width)), cb(half), cr(half);
+        for (auto* v : {&y, &cb, &cr}) {
+            for (auto& b : *v) b = static_cast<uint8_t>(rng());
+        }
+        std::vector<uint8_t> wideCb(static_cast<size_t>(width)), wideCr(wideCb.size());
+        for (int x = 0; x < width; ++x) {
+            wideCb[static_cast<size_t>(x)] = cb[static_cast<size_t>(x) / 2];
+            wideCr[static_cast<size_t>(x)] = cr[static_cast<size_t>(x) / 2];
+        }
+        std::vector<uint8_t> expected(3 * 80, 7);
+        jpegYccRowPlain(y.data(), wideCb.data(), wideCr.data(), expected.data(), width);
+        for (const auto& k : jpegYccKernels()) {
+            std::vector<uint8_t> got(3 * 80, 7);  // nothing past the row is written
+            k.yccHalf(y.data(), cb.data(), cr.data(), got.data(), width);
+            ASSERT_EQ(got, expected) << k.name << " width " << width;
+        }
+    }
+}
+
 TEST(JpegColor, ReplicationThenConversionIsTheSampledRow) {
     // Every kernel's replication by 2 and 4 at odd and even widths, and the common path
     // (replicate, then convert) against the row kernel that reads x >> shift directly, for

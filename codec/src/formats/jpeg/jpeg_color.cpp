@@ -72,9 +72,9 @@ void yccShared(const JpegColorRow& row) {
     }
 }
 
-const JpegYccKernels kKernels = cpuHasAvx2()
-                                    ? JpegYccKernels{"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2}
-                                    : JpegYccKernels{"sse2", jpegYccRowSse2, jpegReplicateRowSse2};
+const JpegYccKernels kKernels =
+    cpuHasAvx2() ? JpegYccKernels{"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2, jpegYccHalfRowAvx2}
+                 : JpegYccKernels{"sse2", jpegYccRowSse2, jpegReplicateRowSse2, jpegYccHalfRowSse2};
 
 }  // namespace
 
@@ -93,6 +93,17 @@ void jpegReplicateRowPlain(const uint8_t* in, uint8_t* out, int width, int shift
     for (int x = 0; x < width; ++x) out[x] = in[x >> shift];
 }
 
+void jpegYccHalfRowPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                         int width) {
+    const Tables& t = tables();
+    for (int x = 0; x < width; ++x) {
+        const Rgb c = ycc(t, y[x], cb[x >> 1], cr[x >> 1]);
+        rgb[3 * x] = static_cast<uint8_t>(c.r);
+        rgb[3 * x + 1] = static_cast<uint8_t>(c.g);
+        rgb[3 * x + 2] = static_cast<uint8_t>(c.b);
+    }
+}
+
 void jpegYccRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width) {
     kKernels.ycc(y, cb, cr, rgb, width);
 }
@@ -101,10 +112,18 @@ void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uin
     kKernels.replicate(in, out, width, shift, scratch);
 }
 
+void jpegYccHalfRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                    int width) {
+    kKernels.yccHalf(y, cb, cr, rgb, width);
+}
+
 std::vector<JpegYccKernels> jpegYccKernels() {
-    std::vector<JpegYccKernels> kernels = {{"plain", jpegYccRowPlain, jpegReplicateRowPlain},
-                                           {"sse2", jpegYccRowSse2, jpegReplicateRowSse2}};
-    if (cpuHasAvx2()) kernels.push_back({"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2});
+    std::vector<JpegYccKernels> kernels = {
+        {"plain", jpegYccRowPlain, jpegReplicateRowPlain, jpegYccHalfRowPlain},
+        {"sse2", jpegYccRowSse2, jpegReplicateRowSse2, jpegYccHalfRowSse2}};
+    if (cpuHasAvx2()) {
+        kernels.push_back({"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2, jpegYccHalfRowAvx2});
+    }
     return kernels;
 }
 

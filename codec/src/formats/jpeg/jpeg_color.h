@@ -33,20 +33,27 @@ void jpegCmykRow(const JpegColorRow& row, bool ycck);
 //        (width + 1) / 2 bytes.
 using JpegYccKernel = void (*)(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                                int width);
+//   yccHalf: as ycc with chroma at half width, cb[x >> 1] and cr[x >> 1] for pixel x (4:2:2 and
+//        4:2:0), widened within the conversion instead of replicated first.
 using JpegReplicateKernel = void (*)(const uint8_t* in, uint8_t* out, int width, int shift,
                                      uint8_t* scratch);
 void jpegYccRowPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                      int width);
 void jpegReplicateRowPlain(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
+void jpegYccHalfRowPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                         int width);
 // The widest kernels the processor can run.
 void jpegYccRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width);
 void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
+void jpegYccHalfRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                    int width);
 
-// Every kernel pair, for the tests: the plain ones (the reference) first.
+// Every kernel set, for the tests: the plain ones (the reference) first.
 struct JpegYccKernels {
     const char* name;
     JpegYccKernel ycc;
     JpegReplicateKernel replicate;
+    JpegYccKernel yccHalf;
 };
 std::vector<JpegYccKernels> jpegYccKernels();
 

@@ -32,11 +32,11 @@ using U8x16 = uint8_t __attribute__((vector_size(16)));
 // multiple of 256; and (-88 db - 183 dr) >> 8 = ((73 dr - 88 db) >> 8) - dr. No product leaves
 // 16 bits.
 template <bool kByteShuffle>
-[[gnu::always_inline]] inline void ycc16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+[[gnu::always_inline]] inline void ycc16(const U8x16& y, const U8x16& cb, const U8x16& cr,
                                          uint8_t* rgb) {
-    const I16x16 luma = __builtin_convertvector(load16(y), I16x16);
-    const I16x16 db = __builtin_convertvector(load16(cb), I16x16) - 128;
-    const I16x16 dr = __builtin_convertvector(load16(cr), I16x16) - 128;
+    const I16x16 luma = __builtin_convertvector(y, I16x16);
+    const I16x16 db = __builtin_convertvector(cb, I16x16) - 128;
+    const I16x16 dr = __builtin_convertvector(cr, I16x16) - 128;
     const U8x16 r = clampToBytes(luma + dr + ((103 * dr) >> 8));
     const U8x16 g = clampToBytes(luma + ((73 * dr - 88 * db) >> 8) - dr);
     const U8x16 b = clampToBytes(luma + db + ((198 * db) >> 8));
@@ -71,8 +71,30 @@ template <bool kByteShuffle>
 [[gnu::always_inline]] inline void yccRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                           uint8_t* rgb, int width) {
     int x = 0;
-    for (; x + 16 <= width; x += 16) ycc16<kByteShuffle>(y + x, cb + x, cr + x, rgb + 3 * x);
+    for (; x + 16 <= width; x += 16) {
+        ycc16<kByteShuffle>(load16(y + x), load16(cb + x), load16(cr + x), rgb + 3 * x);
+    }
     if (x < width) jpegYccRowPlain(y + x, cb + x, cr + x, rgb + 3 * x, width - x);
+}
+
+// Eight samples, each twice: in[0], in[0], in[1], in[1], ...
+[[gnu::always_inline]] inline U8x16 loadEightTwice(const uint8_t* in) {
+    U8x16 v{};
+    std::memcpy(&v, in, 8);
+    return __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+}
+
+// Chroma at half width: 16 pixels from 8 samples of each (which lie within the (width + 1) / 2
+// samples of the row while x + 16 <= width).
+template <bool kByteShuffle>
+[[gnu::always_inline]] inline void yccHalfRow(const uint8_t* y, const uint8_t* cb,
+                                              const uint8_t* cr, uint8_t* rgb, int width) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        ycc16<kByteShuffle>(load16(y + x), loadEightTwice(cb + x / 2), loadEightTwice(cr + x / 2),
+                            rgb + 3 * x);
+    }
+    if (x < width) jpegYccHalfRowPlain(y + x, cb + x / 2, cr + x / 2, rgb + 3 * x, width - x);
 }
 
 // Each sample twice: out[2i] = out[2i + 1] = in[i], 16 samples at a time.
@@ -117,6 +139,11 @@ void jpegReplicateRowSse2(const uint8_t* in, uint8_t* out, int width, int shift,
     replicateRow(in, out, width, shift, scratch);
 }
 
+void jpegYccHalfRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                        int width) {
+    yccHalfRow<false>(y, cb, cr, rgb, width);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb,
                                                     const uint8_t* cr, uint8_t* rgb, int width) {
@@ -127,6 +154,12 @@ __attribute__((target("avx2"))) void jpegReplicateRowAvx2(const uint8_t* in, uin
                                                           int width, int shift, uint8_t* scratch) {
     replicateRow(in, out, width, shift, scratch);
 }
+
+__attribute__((target("avx2"))) void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb,
+                                                        const uint8_t* cr, uint8_t* rgb,
+                                                        int width) {
+    yccHalfRow<true>(y, cb, cr, rgb, width);
+}
 #else
 void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                     int width) {
@@ -135,6 +168,11 @@ void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint
 
 void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch) {
     replicateRow(in, out, width, shift, scratch);
+}
+
+void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                        int width) {
+    yccHalfRow<true>(y, cb, cr, rgb, width);
 }
 #endif
 

@@ -12,5 +12,10 @@ void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint
                     int width);
 void jpegReplicateRowSse2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
 void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
+// jpegYccHalfRowPlain's vector forms.
+void jpegYccHalfRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                        int width);
+void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                        int width);
 
 }  // namespace codec

@@ -102,22 +102,25 @@ void JpegImageWriter::writeRows(int firstRow, int endRow) {
 }
 
 void JpegImageWriter::writeYccRow(const JpegColorRow& row) {
-    const uint8_t* lines[3];
-    for (int i = 0; i < 3; ++i) {
-        lines[i] = row.lines[i];
-        if (row.shifts[i] == 0) continue;
-        uint8_t* line = replicated_[i].data();
-        if (replicatedSource_[i] != row.lines[i]) {
-            jpegReplicateRow(row.lines[i], line, width_, row.shifts[i], scratch_.data());
-            replicatedSource_[i] = row.lines[i];
+    uint8_t* rgb = row.xStep == 3 ? row.out + row.start : rgb_.data();
+    if (row.shifts[0] == 0 && row.shifts[1] == 1 && row.shifts[2] == 1) {
+        // Chroma at half width (4:2:2, 4:2:0) is widened within the conversion.
+        jpegYccHalfRow(row.lines[0], row.lines[1], row.lines[2], rgb, width_);
+    } else {
+        const uint8_t* lines[3];
+        for (int i = 0; i < 3; ++i) {
+            lines[i] = row.lines[i];
+            if (row.shifts[i] == 0) continue;
+            uint8_t* line = replicated_[i].data();
+            if (replicatedSource_[i] != row.lines[i]) {
+                jpegReplicateRow(row.lines[i], line, width_, row.shifts[i], scratch_.data());
+                replicatedSource_[i] = row.lines[i];
+            }
+            lines[i] = line;
         }
-        lines[i] = line;
+        jpegYccRow(lines[0], lines[1], lines[2], rgb, width_);
     }
-    if (row.xStep == 3) {
-        jpegYccRow(lines[0], lines[1], lines[2], row.out + row.start, width_);
-        return;
-    }
-    jpegYccRow(lines[0], lines[1], lines[2], rgb_.data(), width_);
+    if (row.xStep == 3) return;
     int64_t p = row.start;
     for (int x = 0; x < width_; ++x, p += row.xStep) {
         row.out[p] = rgb_[3 * static_cast<size_t>(x)];
