@@ -6,11 +6,13 @@
 // the same image on the same single thread, with the search on the pool's threads and the search
 // by plain encodes beside them.
 //
-// The sides run in turn in every repetition and the median of the repetitions is quoted (times,
-// and the ratio of each repetition's pair). Two memory policies are shown: "warm", where every
-// side writes into an output buffer grown and touched by an earlier run, and "fresh", where
-// every side writes into newly allocated memory (on virtual machines a first-touched page costs
-// tens of microseconds, so this is not a detail).
+// The sides run in turn in every repetition; the median of the repetitions is quoted for the
+// times, and min / median / max for the ratio of each repetition's pair, with the row's goal.
+// Two memory policies are shown: "warm", where every side writes into an output buffer grown and
+// touched by an earlier run, and "fresh", where every side writes into newly allocated memory
+// (on virtual machines a first-touched page costs tens of microseconds, so this is not a
+// detail). A fresh run runs on a thread of its own, for every side alike: the encoder keeps its
+// buffers per thread, which a process that encodes one file starts without.
 //
 // The picture is the 5120 x 2880 photograph of Debian's plasma-workspace-wallpapers, decoded
 // with libjpeg-turbo; without it, a synthetic picture of 4696 x 3130.
@@ -35,6 +37,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_timing.h"
@@ -47,6 +50,7 @@
 #include "formats/jpeg/jpeg_encoder_segments.h"
 #include "image/image.h"
 #include "memory_policy.h"
+#include "side_by_side.h"
 #include "transform/copy_resize.h"
 
 namespace {
@@ -220,11 +224,26 @@ std::vector<std::vector<double>> timeInterleaved(int repetitions,
     return times;
 }
 
-// The median over repetitions of a / b, each repetition's pair taken together.
-double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
-    return bench::median(ratios);
+// min / median / max over repetitions of a / b, each repetition's pair taken together, and
+// the goal for the median.
+std::string ratioText(const std::vector<double>& a, const std::vector<double>& b,
+                      double goal = bench::kNoGoal) {
+    const bench::Spread r = bench::ratioSpread(a, b);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f / %.2f / %.2f", r.min, r.median, r.max);
+    std::string out = text;
+    if (goal > bench::kNoGoal) {
+        std::snprintf(text, sizeof text, " (goal <= %.2f %s)", goal,
+                      r.median <= goal ? "met" : "NOT MET");
+        out += text;
+    }
+    return out;
+}
+
+// Runs `run` on a thread of its own, so that nothing the encoder keeps per thread carries over
+// from an earlier run.
+void onNewThread(const std::function<void()>& run) {
+    std::thread(run).join();
 }
 
 // The plain encode against the two peers, warm and fresh.
@@ -243,11 +262,13 @@ void encodeRows(const std::vector<uint8_t>& rgb, codec::JpegPixelRows& rows, int
          [&] { floatSize = libjpeg.encode(rgb, Memory::warm, kQuality); },
          [&] { turboSize = turbo.encode(rgb, Memory::warm, kQuality); },
          [&] {
-             codec::OutputBuffer out(true);
-             freshSize = oursEncode(rows, out, kQuality);
+             onNewThread([&] {
+                 codec::OutputBuffer out(true);
+                 freshSize = oursEncode(rows, out, kQuality);
+             });
          },
-         [&] { libjpeg.encode(rgb, Memory::fresh, kQuality); },
-         [&] { turbo.encode(rgb, Memory::fresh, kQuality); },
+         [&] { onNewThread([&] { libjpeg.encode(rgb, Memory::fresh, kQuality); }); },
+         [&] { onNewThread([&] { turbo.encode(rgb, Memory::fresh, kQuality); }); },
          [&] {
              fileSize = codec::encodeJpegFile(rows, {}, codec::JpegQualityTables(kQuality)).size();
          }});
@@ -255,23 +276,24 @@ void encodeRows(const std::vector<uint8_t>& rgb, codec::JpegPixelRows& rows, int
         "Encode %dx%d RGB (%.1f MP, %s), quality %d, 4:4:4, one thread each; median of %d "
         "alternating runs\n",
         kWidth, kHeight, megapixels, photo ? "photograph" : "synthetic", kQuality, repetitions);
-    const char* names[] = {"ours (float AAN DCT)",       "libjpeg-turbo float DCT",
-                           "TurboJPEG accurate DCT",     "ours (float AAN DCT)",
-                           "libjpeg-turbo float DCT",    "TurboJPEG accurate DCT",
-                           "ours, encodeJpegFile's copy"};
+    const char* names[] = {"ours (float AAN DCT)",    "libjpeg-turbo float DCT",
+                           "TurboJPEG accurate DCT",  "ours (float AAN DCT)",
+                           "libjpeg-turbo float DCT", "TurboJPEG accurate DCT",
+                           "ours, encodeJpegFile"};
     const size_t sizes[] = {oursSize,  floatSize, turboSize, freshSize,
                             floatSize, turboSize, fileSize};
     for (size_t t = 0; t < times.size(); ++t) {
         if (t == 0) std::printf(" warm output memory\n");
-        if (t == 3) std::printf(" fresh output memory\n");
+        if (t == 3) std::printf(" fresh output memory, each run on a new thread\n");
+        if (t == 6) std::printf(" warm, its per-thread buffers (not paired)\n");
         const double ms = bench::median(times[t]);
         std::printf("  %-30s %8.1f ms %7.1f MP/s %9zu bytes\n", names[t], ms, megapixels / ms * 1e3,
                     sizes[t]);
     }
-    std::printf("  ratio ours / libjpeg float: warm %.2f, fresh %.2f (goal: warm <= 1.3)\n",
-                medianRatio(times[0], times[1]), medianRatio(times[3], times[4]));
-    std::printf("  ratio ours / TurboJPEG accurate: warm %.2f, fresh %.2f\n",
-                medianRatio(times[0], times[2]), medianRatio(times[3], times[5]));
+    std::printf("  ratio ours / libjpeg float, min / median / max: warm %s, fresh %s\n",
+                ratioText(times[0], times[1], 1.3).c_str(), ratioText(times[3], times[4]).c_str());
+    std::printf("  ratio ours / TurboJPEG accurate: warm %s, fresh %s\n",
+                ratioText(times[0], times[2], 1.0).c_str(), ratioText(times[3], times[5]).c_str());
     if (freshSize != oursSize || fileSize != oursSize) std::printf("  OUR SIZES DIFFER\n");
 }
 
@@ -294,19 +316,12 @@ std::optional<int> qualityForTarget(const std::function<size_t(int)>& sizeAt, si
     return best;
 }
 
-// The processor time of the whole process so far, in milliseconds: on a busy machine a fairer
-// measure of one-thread runs than the wall time.
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // A user's target: the photograph fitted to a longest side (0: as it is) and a size in bytes.
 struct SearchTarget {
     const char* name;
     int maxDimension;
     size_t target;
+    double goal;  // for the one-thread warm ratio search / plain encode
 };
 
 // The image a search starts from: the photograph decoded by this codec, or the synthetic
@@ -329,9 +344,10 @@ codec::Image searchImage(const codec::Image& full, int maxDimension) {
 // of its own (copied untimed), as the compressor does.
 void searchRows(const codec::Image& full, int repetitions) {
     const SearchTarget targets[] = {
-        {"1000 KB, no resize", 0, 1000 * 1024},
-        {"300 KB at 2048 px", 2048, 300 * 1024},
-        {"3 MB, no resize", 0, 3 * 1024 * 1024},
+        {"1000 KB, no resize", 0, 1000 * 1024, bench::kNoGoal},
+        {"300 KB at 2048 px", 2048, 300 * 1024, bench::kNoGoal},
+        {"3 MB, no resize", 0, 3 * 1024 * 1024, 2.5},
+        {"300 KB at 1334 px (1 MP, a high quality)", 1334, 300 * 1024, 2.5},
     };
     const int threads = codec::jpegEncoderThreads();
     for (const SearchTarget& t : targets) {
@@ -341,9 +357,9 @@ void searchRows(const codec::Image& full, int repetitions) {
         // Wall and processor time (of the whole process, pool threads included) of each run.
         std::vector<std::vector<double>> times(6), cpu(6);
         auto timed = [&](size_t row, const std::function<void()>& run) {
-            const double start = processCpuMs();
+            const double start = bench::processCpuMs();
             times[row].push_back(bench::timeMs(run));
-            cpu[row].push_back(processCpuMs() - start);
+            cpu[row].push_back(bench::processCpuMs() - start);
         };
         auto search = [&](int row, int searchThreads, std::optional<int>& quality) {
             codec::Image copy = image.clone();
@@ -379,8 +395,8 @@ void searchRows(const codec::Image& full, int repetitions) {
         }
         bench::setMemoryPolicy(bench::MemoryPolicy::fresh);
         for (int i = 0; i < repetitions; ++i) {
-            search(2, 1, freshQuality);
-            timed(3, plain);
+            onNewThread([&] { search(2, 1, freshQuality); });
+            onNewThread([&] { timed(3, plain); });
         }
         const size_t oneSize = codec::encodeJpg(image, oneQuality.value_or(10)).size();
         const bool met = oneSize <= t.target;
@@ -399,10 +415,10 @@ void searchRows(const codec::Image& full, int repetitions) {
             std::printf("\n");
         }
         std::printf(
-            "  ratio search / plain encode, one thread: %.2f warm (goal <= 2.5), %.2f fresh; "
-            "in processor time %.2f warm, %.2f fresh\n",
-            medianRatio(times[0], times[1]), medianRatio(times[2], times[3]),
-            medianRatio(cpu[0], cpu[1]), medianRatio(cpu[2], cpu[3]));
+            "  ratio search / plain encode, one thread, min / median / max: warm %s, fresh %s; "
+            "in processor time warm %s, fresh %s\n",
+            ratioText(times[0], times[1], t.goal).c_str(), ratioText(times[2], times[3]).c_str(),
+            ratioText(cpu[0], cpu[1]).c_str(), ratioText(cpu[2], cpu[3]).c_str());
         if (freshQuality != oneQuality || poolQuality != oneQuality || plainQuality != oneQuality) {
             std::printf("  QUALITIES DIFFER: fresh %d, pool %d, plain %d\n",
                         freshQuality.value_or(-1), poolQuality.value_or(-1),
