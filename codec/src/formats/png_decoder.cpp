@@ -173,10 +173,10 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
                     break;
                 case 3: {
                     const size_t index = in.readByte();
-                    if (!info.palette) throw std::runtime_error("bKGD before PLTE");
+                    if (!info.palette) throw invalidImageData("bKGD before PLTE");
                     const std::vector<uint8_t>& plte = *info.palette;
                     if (3 * index + 2 >= plte.size()) {
-                        throw std::out_of_range("bKGD index beyond the palette");
+                        throw invalidImageData("bKGD index beyond the palette");
                     }
                     const uint8_t r = plte[3 * index], g = plte[3 * index + 1],
                                   b = plte[3 * index + 2];
@@ -199,7 +199,7 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
             info.iccpName = in.readString();
             in.readByte();  // compression method: deflate is the only one
             const int64_t rest = length - static_cast<int64_t>(info.iccpName.size()) - 2;
-            if (rest < 0) throw std::out_of_range("iCCP chunk too short");
+            if (rest < 0) throw invalidImageData("iCCP chunk too short");
             const auto data = chunkData(input_, in.offset + dataStart, rest);
             info.iccpData.emplace(data.begin(), data.end());
             return true;
@@ -222,14 +222,14 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
             return true;
         }
         case chunkType("acTL"): {
-            if (length < kActlLength) throw std::out_of_range("acTL chunk too short");
+            if (length < kActlLength) throw invalidImageData("acTL chunk too short");
             InputBuffer in = content();
             info.numFrames = in.readUint32();
             in.readUint32();  // number of plays: not used
             return true;
         }
         case chunkType("fcTL"): {
-            if (length < kFctlLength) throw std::out_of_range("fcTL chunk too short");
+            if (length < kFctlLength) throw invalidImageData("fcTL chunk too short");
             InputBuffer in = content();
             in.readUint32();  // sequence number: not used
             InternalPngFrame frame;
@@ -242,24 +242,24 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
             const int dispose = in.readByte();
             const int blend = in.readByte();
             if (dispose > 2)
-                throw std::runtime_error("Invalid fcTL dispose " + std::to_string(dispose));
-            if (blend > 1) throw std::runtime_error("Invalid fcTL blend " + std::to_string(blend));
+                throw invalidImageData("Invalid fcTL dispose " + std::to_string(dispose));
+            if (blend > 1) throw invalidImageData("Invalid fcTL blend " + std::to_string(blend));
             frame.dispose = static_cast<PngDisposeMode>(dispose);
             frame.blend = static_cast<PngBlendMode>(blend);
             // Nothing may be drawn outside the canvas.
             if (frame.xOffset + frame.width > info.width ||
                 frame.yOffset + frame.height > info.height) {
-                throw std::out_of_range("fcTL frame " + dimensions(frame.width, frame.height) +
-                                        " at (" + std::to_string(frame.xOffset) + ", " +
-                                        std::to_string(frame.yOffset) + ") outside the " +
-                                        dimensions(info.width, info.height) + " canvas");
+                throw invalidImageData("fcTL frame " + dimensions(frame.width, frame.height) +
+                                       " at (" + std::to_string(frame.xOffset) + ", " +
+                                       std::to_string(frame.yOffset) + ") outside the " +
+                                       dimensions(info.width, info.height) + " canvas");
             }
             info.frames.push_back(std::move(frame));
             return true;
         }
         case chunkType("fdAT"): {
-            if (info.frames.empty()) throw std::runtime_error("fdAT before fcTL");
-            if (length < kFdatSequenceLength) throw std::out_of_range("fdAT chunk too short");
+            if (info.frames.empty()) throw invalidImageData("fdAT before fcTL");
+            if (length < kFdatSequenceLength) throw invalidImageData("fdAT chunk too short");
             content().readUint32();  // sequence number: not used
             info.frames.back().fdat.push_back(start);
             return true;

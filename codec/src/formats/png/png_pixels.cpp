@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "formats/guard_decode.h"
 #include "formats/png/png_filter.h"
 #include "formats/png/png_palette.h"
 #include "image/row_writer.h"
@@ -47,7 +47,7 @@ Format formatOfDepth(int depth) {
 }
 
 uint16_t key16(const std::vector<uint8_t>& trns, size_t i) {
-    if (trns.size() < 2 * i + 2) throw std::out_of_range("tRNS chunk too short for its keys");
+    if (trns.size() < 2 * i + 2) throw invalidImageData("tRNS chunk too short for its keys");
     return static_cast<uint16_t>((trns[2 * i] << 8) | trns[2 * i + 1]);
 }
 
@@ -106,7 +106,7 @@ class RowDecoder {
             const Inflater::Status status = inflater_.read(row, length + 1);
             if (status != Inflater::Status::ok) return status;
             if (row[0] > 4) {
-                throw std::runtime_error("Invalid PNG filter type " + std::to_string(row[0]));
+                throw invalidImageData("Invalid PNG filter type " + std::to_string(row[0]));
             }
             unfilterRow(static_cast<PngFilterType>(row[0]), row + 1, previous, length, bpp_);
             canvas_.writer().write(row + 1, j, width, {.x0 = x0, .dx = dx, .y0 = y0, .dy = dy});
