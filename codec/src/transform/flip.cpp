@@ -69,54 +69,47 @@ void swapPixels(Pixel& p, Pixel& q, bool palette) {
     q.setRgba(r, g, b, a);
 }
 
-void flipHorizontalFrame(Image& frame) {
-    ImageData* data = frame.data();
-    if (data == nullptr) return;
-    const int w = frame.width();
-    const int h = frame.height();
-    const int bpp = bytesPerPixel(frame);
-    if (bpp > 0) {
-        const auto bytes = frame.toUint8List();
-        const size_t stride = frame.rowStride();
-        for (int y = 0; y < h; ++y) reversePixels(bytes, y * stride, w, bpp);
-        return;
-    }
-    Pixel p(*data), q(*data);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w / 2; ++x) {
-            p.setPosition(x, y);
-            q.setPosition(w - 1 - x, y);
-            swapPixels(p, q, frame.hasPalette());
+// Mirrors every frame left-right, and top-bottom too for a half turn. Frames of whole-byte pixels
+// reverse their bytes pixel by pixel: each row alone, or the whole storage at once for a half turn.
+// Other frames swap pixels through the pixel interface: row `top` with row `bottom` (itself for a
+// left-right flip), where a row that pairs with itself swaps only its left half with its right.
+Image& mirrorFrames(Image& image, bool halfTurn) {
+    for (int i = 0; i < image.numFrames(); ++i) {
+        Image& frame = image.frame(i);
+        ImageData* data = frame.data();
+        if (data == nullptr) continue;
+        const int w = frame.width();
+        const int h = frame.height();
+        const int bpp = bytesPerPixel(frame);
+        if (bpp > 0) {
+            const auto bytes = frame.toUint8List();
+            if (halfTurn) {
+                reversePixels(bytes, 0, static_cast<size_t>(w) * h, bpp);
+            } else {
+                const size_t stride = frame.rowStride();
+                for (int y = 0; y < h; ++y) reversePixels(bytes, y * stride, w, bpp);
+            }
+            continue;
+        }
+        Pixel p(*data), q(*data);
+        const int rows = halfTurn ? (h + 1) / 2 : h;
+        for (int top = 0; top < rows; ++top) {
+            const int bottom = halfTurn ? h - 1 - top : top;
+            const int count = top == bottom ? w / 2 : w;
+            for (int x = 0; x < count; ++x) {
+                p.setPosition(x, top);
+                q.setPosition(w - 1 - x, bottom);
+                swapPixels(p, q, frame.hasPalette());
+            }
         }
     }
-}
-
-void flipBothFrame(Image& frame) {
-    ImageData* data = frame.data();
-    if (data == nullptr) return;
-    const int w = frame.width();
-    const int h = frame.height();
-    const int bpp = bytesPerPixel(frame);
-    if (bpp > 0) {
-        reversePixels(frame.toUint8List(), 0, static_cast<size_t>(w) * h, bpp);
-        return;
-    }
-    Pixel p(*data), q(*data);
-    for (int k = 0, j = h - 1; k <= j; ++k, --j) {
-        const int count = k == j ? w / 2 : w;
-        for (int x = 0; x < count; ++x) {
-            p.setPosition(x, k);
-            q.setPosition(w - 1 - x, j);
-            swapPixels(p, q, frame.hasPalette());
-        }
-    }
+    return image;
 }
 
 }  // namespace
 
 Image& flipHorizontal(Image& image) {
-    for (int i = 0; i < image.numFrames(); ++i) flipHorizontalFrame(image.frame(i));
-    return image;
+    return mirrorFrames(image, false);
 }
 
 Image& flipVertical(Image& image) {
@@ -131,8 +124,7 @@ Image& flipVertical(Image& image) {
 }
 
 Image& flipHorizontalVertical(Image& image) {
-    for (int i = 0; i < image.numFrames(); ++i) flipBothFrame(image.frame(i));
-    return image;
+    return mirrorFrames(image, true);
 }
 
 }  // namespace codec

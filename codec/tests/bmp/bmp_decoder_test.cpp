@@ -7,6 +7,7 @@
 
 #include "bmp/bmp_test_util.h"
 #include "support/decoded_samples.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -309,11 +310,7 @@ TEST(BmpDecoder, MalformedFiles) {
         SCOPED_TRACE(c.name);
         const Decoded d = decodeBmp(c.file);
         EXPECT_FALSE(d.image);
-        if (c.failure.ends_with(": ")) {
-            EXPECT_TRUE(d.failure.starts_with(c.failure)) << d.failure;
-        } else {
-            EXPECT_EQ(d.failure, c.failure);
-        }
+        test::expectMessage(d.failure, c.failure);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "exr_test_util.h"
 #include "formats/exr/exr_luma_chroma.h"
 #include "formats/exr_decoder.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -137,12 +138,8 @@ TEST(ExrDecoderTest, HeaderFailuresGiveTheirMessages) {
     add(
         "full blocks (a control)", [](ExrFileSpec& f) { f.blocks[1].data = Bytes(8); }, "no error");
     for (const Case& c : cases) {
-        const std::string error = decodeError(c.file.build(), c.maxPixels);
-        if (c.message.ends_with(": ")) {
-            EXPECT_TRUE(error.starts_with(c.message)) << c.name << ": " << error;
-        } else {
-            EXPECT_EQ(error, c.message) << c.name;
-        }
+        SCOPED_TRACE(c.name);
+        test::expectMessage(decodeError(c.file.build(), c.maxPixels), c.message);
     }
 }
 

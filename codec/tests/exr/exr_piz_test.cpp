@@ -11,6 +11,7 @@
 #include "formats/exr/exr_huffman.h"
 #include "formats/exr/exr_piz_compressor.h"
 #include "formats/exr_decoder.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -157,11 +158,8 @@ TEST(ExrPizTest, BlockChecks) {
         } catch (const ImageException& e) {
             error = e.what();
         }
-        if (c.expected.ends_with(": ")) {
-            EXPECT_TRUE(error.starts_with(c.expected)) << c.name << ": " << error;
-        } else {
-            EXPECT_EQ(error, c.expected) << c.name;
-        }
+        SCOPED_TRACE(c.name);
+        test::expectMessage(error, c.expected);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "formats/ico/ico_info.h"
 #include "png/png_test_util.h"
 #include "support/decoded_samples.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -142,19 +143,7 @@ TEST(IcoDecoder, MalformedEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string failure;
-        std::optional<Image> image;
-        try {
-            image = decodeIco(c.file);
-        } catch (const ImageException& e) {
-            failure = e.message();
-        }
-        EXPECT_FALSE(image);
-        if (c.failure.ends_with(": ")) {
-            EXPECT_TRUE(failure.starts_with(c.failure)) << failure;
-        } else {
-            EXPECT_EQ(failure, c.failure);
-        }
+        test::expectDecodeFailure([&] { return decodeIco(c.file); }, c.failure);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/decoded_samples.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -227,20 +228,7 @@ TEST(TgaDecoder, RejectsAndFails) {
         SCOPED_TRACE(c.name);
         TgaDecoder probe;
         EXPECT_EQ(probe.isValidFile(c.file), c.accepted);
-        std::string failure;
-        std::optional<Image> image;
-        try {
-            TgaDecoder decoder;
-            image = decoder.decode(c.file);
-        } catch (const ImageException& e) {
-            failure = e.message();
-        }
-        EXPECT_FALSE(image);
-        if (c.failure.ends_with(": ")) {
-            EXPECT_TRUE(failure.starts_with(c.failure)) << failure;
-        } else {
-            EXPECT_EQ(failure, c.failure);
-        }
+        test::expectDecodeFailure([&] { return TgaDecoder().decode(c.file); }, c.failure);
     }
 }
 

@@ -11,12 +11,8 @@ class InternalExrB44Compressor final : public InternalExrCompressor {
   public:
     InternalExrB44Compressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines,
                              bool flatFields)
-        : InternalExrCompressor(part),
-          maxScanLineSize(maxScanLineSize),
-          flatFields(flatFields),
-          lines_(numScanLines) {}
+        : InternalExrCompressor(part, maxScanLineSize, numScanLines), flatFields(flatFields) {}
 
-    int numScanLines() const override { return lines_; }
     std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
                                         std::optional<int> width = std::nullopt,
                                         std::optional<int> height = std::nullopt) override;
@@ -24,11 +20,9 @@ class InternalExrB44Compressor final : public InternalExrCompressor {
         return std::to_string(maxScanLineSize) + (flatFields ? " true" : " false");
     }
 
-    int64_t maxScanLineSize;
     bool flatFields;
 
   private:
-    int lines_;
 };
 
 using ExrB44Compressor = InternalExrB44Compressor;

@@ -52,14 +52,23 @@ class ExrCompressor {
     explicit ExrCompressor(const ExrPart& part) : part(&part) {}
 };
 
-// What the implementations share: the block bounds and the sample counts.
+// What the implementations share: the largest line's bytes, the lines per block, the block
+// bounds and the sample counts. A new compression derives from this and adds its uncompress.
 class InternalExrCompressor : public ExrCompressor {
   public:
+    int numScanLines() const override { return lines_; }
+    std::string toString() const override { return std::to_string(maxScanLineSize); }
+
     // The samples that a channel of this sampling has between min and max inclusive.
     static int64_t numSamples(int64_t sampling, int64_t min, int64_t max);
 
+    int64_t maxScanLineSize;
+
   protected:
-    using ExrCompressor::ExrCompressor;
+    InternalExrCompressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines)
+        : ExrCompressor(part), maxScanLineSize(maxScanLineSize), lines_(numScanLines) {}
+
+    int lines_;
 
     struct BlockBounds {
         int maxX;

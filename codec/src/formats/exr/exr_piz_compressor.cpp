@@ -19,9 +19,7 @@ constexpr size_t kLutSize = 65536;
 
 InternalExrPizCompressor::InternalExrPizCompressor(const ExrPart& part, int64_t maxScanLineSize,
                                                    int numScanLines)
-    : InternalExrCompressor(part),
-      maxScanLineSize(maxScanLineSize),
-      lines_(numScanLines),
+    : InternalExrCompressor(part, maxScanLineSize, numScanLines),
       channelData_(part.channels.size()) {
     // A tile or block never holds more rows or columns than the data window.
     const int64_t lines = std::min<int64_t>(numScanLines, part.height);

@@ -14,19 +14,15 @@ class InternalExrPizCompressor final : public InternalExrCompressor {
   public:
     InternalExrPizCompressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines);
 
-    int numScanLines() const override { return lines_; }
     std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
                                         std::optional<int> width = std::nullopt,
                                         std::optional<int> height = std::nullopt) override;
-    std::string toString() const override { return std::to_string(maxScanLineSize); }
 
     // Enters into `lut`, from index 0, every value whose bit is set in the 8192-byte bitmap
     // (and 0); the rest become 0. Returns the largest index entered.
     static int reverseLutFromBitmap(std::span<const uint8_t> bitmap, std::span<uint16_t> lut);
     // values[i] = lut[values[i]] for the first n values.
     static void applyLut(std::span<const uint16_t> lut, std::span<uint16_t> values, size_t n);
-
-    int64_t maxScanLineSize;
 
   private:
     struct PizChannelData {
@@ -38,7 +34,6 @@ class InternalExrPizCompressor final : public InternalExrCompressor {
         int64_t size = 1;  // 16-bit words per sample
     };
 
-    int lines_;
     std::vector<PizChannelData> channelData_;
     std::vector<uint16_t> tmpBuffer_;
     std::vector<uint8_t> output_;

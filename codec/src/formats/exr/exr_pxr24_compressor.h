@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-
 #include <vector>
+
 #include "formats/exr/exr_compressor.h"
 
 namespace codec {
@@ -12,18 +12,13 @@ namespace codec {
 class InternalExrPxr24Compressor final : public InternalExrCompressor {
   public:
     InternalExrPxr24Compressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines)
-        : InternalExrCompressor(part), maxScanLineSize(maxScanLineSize), lines_(numScanLines) {}
+        : InternalExrCompressor(part, maxScanLineSize, numScanLines) {}
 
-    int numScanLines() const override { return lines_; }
     std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
                                         std::optional<int> width = std::nullopt,
                                         std::optional<int> height = std::nullopt) override;
-    std::string toString() const override { return std::to_string(maxScanLineSize); }
-
-    int64_t maxScanLineSize;
 
   private:
-    int lines_;
     std::vector<uint8_t> output_;
 };
 

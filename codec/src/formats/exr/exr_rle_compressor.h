@@ -11,15 +11,11 @@ namespace codec {
 class InternalExrRleCompressor final : public InternalExrCompressor {
   public:
     InternalExrRleCompressor(const ExrPart& part, int64_t maxScanLineSize)
-        : InternalExrCompressor(part), maxScanLineSize(maxScanLineSize) {}
+        : InternalExrCompressor(part, maxScanLineSize, 1) {}
 
-    int numScanLines() const override { return 1; }
     std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
                                         std::optional<int> width = std::nullopt,
                                         std::optional<int> height = std::nullopt) override;
-    std::string toString() const override { return std::to_string(maxScanLineSize); }
-
-    int64_t maxScanLineSize;
 
   private:
     std::vector<uint8_t> expanded_;

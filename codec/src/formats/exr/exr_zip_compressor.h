@@ -12,18 +12,13 @@ namespace codec {
 class InternalExrZipCompressor final : public InternalExrCompressor {
   public:
     InternalExrZipCompressor(const ExrPart& part, int64_t maxScanLineSize, int numScanLines)
-        : InternalExrCompressor(part), maxScanLineSize(maxScanLineSize), lines_(numScanLines) {}
+        : InternalExrCompressor(part, maxScanLineSize, numScanLines) {}
 
-    int numScanLines() const override { return lines_; }
     std::span<const uint8_t> uncompress(InputBuffer& input, int x, int y,
                                         std::optional<int> width = std::nullopt,
                                         std::optional<int> height = std::nullopt) override;
-    std::string toString() const override { return std::to_string(maxScanLineSize); }
-
-    int64_t maxScanLineSize;
 
   private:
-    int lines_;
     std::vector<uint8_t> result_;
 };
 
