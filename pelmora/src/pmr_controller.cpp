@@ -85,30 +85,30 @@ void PmrController::setOutDir(std::optional<std::string> folder) {
 }
 
 void PmrController::setMode(CompressionMode mode) {
-    publish(state_.copyWith({.settings = state_.settings.copyWith(mode)}));
+    publish(state_.copyWith({.settings = state_.settings.copyWith({.mode = mode})}));
     persistSettings();
 }
 
 void PmrController::setQuality(int quality) {
-    publish(
-        state_.copyWith({.settings = state_.settings.copyWith({}, std::clamp(quality, 10, 95))}));
+    publish(state_.copyWith(
+        {.settings = state_.settings.copyWith({.quality = std::clamp(quality, 10, 95)})}));
     persistSettings();
 }
 
 void PmrController::setTargetValue(int value) {
     publish(state_.copyWith(
-        {.settings = state_.settings.copyWith({}, {}, std::clamp(value, 10, 100000))}));
+        {.settings = state_.settings.copyWith({.targetValue = std::clamp(value, 10, 100000)})}));
     persistSettings();
 }
 
 void PmrController::setUnit(SizeUnit unit) {
-    publish(state_.copyWith({.settings = state_.settings.copyWith({}, {}, {}, unit)}));
+    publish(state_.copyWith({.settings = state_.settings.copyWith({.unit = unit})}));
     persistSettings();
 }
 
 void PmrController::setMaxDimension(int value) {
     publish(state_.copyWith(
-        {.settings = state_.settings.copyWith({}, {}, {}, {}, std::max(value, 0))}));
+        {.settings = state_.settings.copyWith({.maxDimension = std::max(value, 0)})}));
     persistSettings();
 }
 

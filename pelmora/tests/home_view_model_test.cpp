@@ -4,11 +4,15 @@
 
 #include <QPromise>
 #include <deque>
+#include <functional>
+#include <map>
 
 #include "fake_settings.h"
 
 namespace pelmora {
 namespace {
+
+using View = HomeViewModel::ResultsView;
 
 // Dialogs answered by the test.
 class FakePicker : public FilePicker {
@@ -66,6 +70,14 @@ struct Screen {
     std::unique_ptr<HomeViewModel> model;
 };
 
+// Counts every change signal of the model into `changes`.
+void countChanges(HomeViewModel& model, int& changes) {
+    for (auto signal : {&HomeViewModel::textsChanged, &HomeViewModel::settingsChanged,
+                        &HomeViewModel::filesChanged}) {
+        QObject::connect(&model, signal, [&changes] { ++changes; });
+    }
+}
+
 QVariantMap enabledMap(bool add, bool clear, bool remove, bool compress) {
     QVariantMap map;
     for (const char* name :
@@ -102,11 +114,11 @@ TEST(HomeViewModel, EnablesEveryControlByListAndRun) {
 TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {
     Screen screen;
     HomeViewModel& model = *screen.model;
-    EXPECT_EQ(model.resultsView(), QStringLiteral("empty"));
+    EXPECT_EQ(model.resultsView(), View::Empty);
     EXPECT_EQ(model.idleTitle(), QStringLiteral("Smaller photos, same look"));
 
     screen.controller->addFiles({"/p/one.png", "/p/two.jpg", "/p/three.gif"});
-    EXPECT_EQ(model.resultsView(), QStringLiteral("results"));
+    EXPECT_EQ(model.resultsView(), View::Results);
     EXPECT_FALSE(model.headerVisible());
     EXPECT_EQ(model.rows()->rowCount(), 3);
     EXPECT_EQ(model.rows()->rows()[0].kind, FileRowModel::Kind::Pending);
@@ -120,13 +132,13 @@ TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {
     for (int done = 0; done <= 3; ++done) {
         if (done > 0) screen.finish(outcomes[done - 1]);
         if (done < 3) {
-            EXPECT_EQ(model.resultsView(), QStringLiteral("progress")) << done;
+            EXPECT_EQ(model.resultsView(), View::Progress) << done;
             EXPECT_EQ(model.progressText(), QStringLiteral("done %1 of 3").arg(done));
             EXPECT_DOUBLE_EQ(model.progressValue(), done / 3.0);
             EXPECT_FALSE(model.progressIndeterminate());
         }
     }
-    EXPECT_EQ(model.resultsView(), QStringLiteral("results"));
+    EXPECT_EQ(model.resultsView(), View::Results);
     EXPECT_TRUE(model.headerVisible());
     // (2000 - 1900) / 2000 = 5 %.
     EXPECT_EQ(model.headerText(), QStringLiteral("Total saved: 5%"));
@@ -156,7 +168,7 @@ TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {
 
     // Cleared after the run: the invitation again.
     model.clearFiles();
-    EXPECT_EQ(model.resultsView(), QStringLiteral("empty"));
+    EXPECT_EQ(model.resultsView(), View::Empty);
 }
 
 // The lists are updated row by row, so a view keeps its place: a setting changes no row, a
@@ -254,7 +266,7 @@ TEST(HomeViewModel, DialogsAddFilesAndChooseTheFolderAndCancellingChangesNothing
     Screen screen;
     HomeViewModel& model = *screen.model;
     int changes = 0;
-    QObject::connect(&model, &HomeViewModel::changed, [&changes] { ++changes; });
+    countChanges(model, changes);
 
     model.addFiles();
     ASSERT_TRUE(screen.picker->openDone);
@@ -291,7 +303,7 @@ TEST(HomeViewModel, FollowsTheInterfaceLanguage) {
     Screen screen;
     HomeViewModel& model = *screen.model;
     int changes = 0;
-    QObject::connect(&model, &HomeViewModel::changed, [&changes] { ++changes; });
+    countChanges(model, changes);
     EXPECT_EQ(model.modeLabels(),
               (QStringList{QStringLiteral("Quality"), QStringLiteral("Target size")}));
     screen.locale->set(tavrin::TavrinLocale::ru);
@@ -299,6 +311,61 @@ TEST(HomeViewModel, FollowsTheInterfaceLanguage) {
     EXPECT_GE(changes, 1);
     EXPECT_EQ(model.modeLabels().front(), QStringLiteral("Качество"));
     EXPECT_EQ(model.compressText(), QString::fromStdString(appStringsRu().compressButton(0)));
+}
+
+// A property that changes without its notify signal leaves the screen showing an old value:
+// every action here is checked against every property of the model.
+TEST(HomeViewModel, EveryChangedPropertyNotifies) {
+    Screen screen;
+    HomeViewModel& model = *screen.model;
+    const QMetaObject& meta = HomeViewModel::staticMetaObject;
+    std::map<int, int> emitted;  // signal index -> count
+    for (auto signal : {&HomeViewModel::textsChanged, &HomeViewModel::settingsChanged,
+                        &HomeViewModel::filesChanged}) {
+        const int index = QMetaMethod::fromSignal(signal).methodIndex();
+        QObject::connect(&model, signal, [&emitted, index] { ++emitted[index]; });
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"add files",
+         [&] {
+             screen.controller->addFiles({"/p/a.png", "/p/b.png"});
+         }},
+        {"quality", [&] { model.setQuality(50); }},
+        {"mode", [&] { model.selectMode(1); }},
+        {"unit", [&] { model.selectUnit(1); }},
+        {"folder", [&] { screen.controller->setOutDir("/out"); }},
+        {"run starts", [&] { model.compressAll(); }},
+        {"one file done",
+         [&] { screen.finish(CompressionOutcome::success("/p/a.jpg", 1000, 400, 50, false)); }},
+        {"setting during the run", [&] { model.setQuality(60); }},
+        {"run ends", [&] { screen.finish(CompressionOutcome::failure("missing")); }},
+        {"language",
+         [&] {
+             screen.locale->set(tavrin::TavrinLocale::de);
+             settle();
+         }},
+        {"folder reset", [&] { model.resetFolder(); }},
+        {"clear", [&] { model.clearFiles(); }},
+    };
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        std::vector<QVariant> before;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            before.push_back(meta.property(i).read(&model));
+        }
+        emitted.clear();
+        action();
+        int changed = 0;
+        for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+            const QMetaProperty property = meta.property(i);
+            if (property.read(&model) == before[static_cast<size_t>(i - meta.propertyOffset())]) {
+                continue;
+            }
+            ++changed;
+            EXPECT_GT(emitted[property.notifySignalIndex()], 0) << property.name();
+        }
+        EXPECT_GT(changed, 0);
+    }
 }
 
 }  // namespace

@@ -28,19 +28,20 @@ TEST(PmrController, ReadsSettingsWithDefaultsAndRanges) {
         CompressionSettings expected;
     } cases[] = {
         {{}, {}},
-        {{{"pmr.quality", int64_t{5}}}, CompressionSettings{}.copyWith({}, 10)},
-        {{{"pmr.quality", int64_t{120}}}, CompressionSettings{}.copyWith({}, 95)},
+        {{{"pmr.quality", int64_t{5}}}, CompressionSettings{}.copyWith({.quality = 10})},
+        {{{"pmr.quality", int64_t{120}}}, CompressionSettings{}.copyWith({.quality = 95})},
         {{{"pmr.quality", std::string("80")}}, {}},
         {{{"pmr.quality", 70.0}}, {}},
         {{{"pmr.maxDim", int64_t{-5}}}, {}},
-        {{{"pmr.maxDim", int64_t{100000}}}, CompressionSettings{}.copyWith({}, {}, {}, {}, 100000)},
-        {{{"pmr.target", int64_t{1}}}, CompressionSettings{}.copyWith({}, {}, 10)},
-        {{{"pmr.target", int64_t{1} << 40}}, CompressionSettings{}.copyWith({}, {}, 100000)},
+        {{{"pmr.maxDim", int64_t{100000}}},
+         CompressionSettings{}.copyWith({.maxDimension = 100000})},
+        {{{"pmr.target", int64_t{1}}}, CompressionSettings{}.copyWith({.targetValue = 10})},
+        {{{"pmr.target", int64_t{1} << 40}},
+         CompressionSettings{}.copyWith({.targetValue = 100000})},
         {{{"pmr.mode", std::string("target")}},
-         CompressionSettings{}.copyWith(CompressionMode::targetSize)},
+         CompressionSettings{}.copyWith({.mode = CompressionMode::targetSize})},
         {{{"pmr.mode", std::string("Target")}}, {}},
-        {{{"pmr.unit", std::string("mb")}},
-         CompressionSettings{}.copyWith({}, {}, {}, SizeUnit::mb)},
+        {{{"pmr.unit", std::string("mb")}}, CompressionSettings{}.copyWith({.unit = SizeUnit::mb})},
         {{{"pmr.unit", std::string("MB")}}, {}},
     };
     for (const auto& c : cases) {

@@ -389,14 +389,15 @@ TEST_F(PipelineTest, TargetModeMeetsOrMissesTheTarget) {
     }
     EXPECT_EQ(static_cast<size_t>(met.outputBytes), encodeJpeg(decoded, 0, met.qualityUsed).size());
 
-    CompressionSettings tiny = target.copyWith({}, {}, 10, SizeUnit::kb, 0);
+    CompressionSettings tiny =
+        target.copyWith({.targetValue = 10, .unit = SizeUnit::kb, .maxDimension = 0});
     writeFile(dir / "in/huge.jpg", codec::encodeJpg(noise(512, 512), 100));
     const auto missed = CompressorOps::compressSync((dir / "in/huge.jpg").string(), tiny, out);
     ASSERT_TRUE(missed.ok());
     EXPECT_EQ(missed.qualityUsed, 10);
     EXPECT_TRUE(missed.missedTarget);
 
-    CompressionSettings roomy = target.copyWith({}, {}, 100, SizeUnit::mb);
+    CompressionSettings roomy = target.copyWith({.targetValue = 100, .unit = SizeUnit::mb});
     const auto fits = CompressorOps::compressSync(in, roomy, out);
     EXPECT_EQ(fits.qualityUsed, 95);
 }

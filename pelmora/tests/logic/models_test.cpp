@@ -33,11 +33,12 @@ TEST(FormatBytes, Table) {
 TEST(CompressionSettings, CopyWithAndTargetBytes) {
     const CompressionSettings s;
     EXPECT_EQ(s.mode, CompressionMode::quality);
-    const auto t = s.copyWith(CompressionMode::targetSize, {}, 100000, SizeUnit::mb);
+    const auto t = s.copyWith(
+        {.mode = CompressionMode::targetSize, .targetValue = 100000, .unit = SizeUnit::mb});
     EXPECT_EQ(t.quality, 80);
     EXPECT_EQ(t.maxDimension, 0);
     EXPECT_EQ(t.targetBytes(), 100000LL * 1048576);
-    EXPECT_EQ(s.copyWith({}, {}, 300).targetBytes(), 300 * 1024);
+    EXPECT_EQ(s.copyWith({.targetValue = 300}).targetBytes(), 300 * 1024);
     EXPECT_EQ(toString(CompressionMode::targetSize), "CompressionMode.targetSize");
     EXPECT_EQ(toString(SizeUnit::kb), "SizeUnit.kb");
 }

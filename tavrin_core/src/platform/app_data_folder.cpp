@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/file_descriptor.h"
+
 namespace tavrin::platform {
 
 namespace fs = std::filesystem;
@@ -24,25 +26,6 @@ std::optional<std::string> environment(const char* name) {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-class Folder {
-  public:
-    explicit Folder(int fd) : fd_(fd) {}
-    ~Folder() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    Folder(Folder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Folder& operator=(Folder&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 }  // namespace
 
 std::optional<fs::path> userAppDataFolder() {
@@ -56,24 +39,24 @@ fs::path systemTempFolder() {
 }
 
 void ensurePrivateFolder(const fs::path& base, const std::vector<std::string>& levels) {
-    Folder folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd() < 0) fail("cannot open the folder", base, errno);
+    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) fail("cannot open the folder", base, errno);
     fs::path path = base;
     for (const auto& level : levels) {
         path /= level;
-        if (::mkdirat(folder.fd(), level.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (::mkdirat(folder.get(), level.c_str(), 0700) != 0 && errno != EEXIST) {
             fail("cannot create the folder", path, errno);
         }
-        Folder next(
-            ::openat(folder.fd(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.fd() < 0) {
+        FileDescriptor next(
+            ::openat(folder.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0) {
             // ELOOP or ENOTDIR: a link or a file stands where the folder should be.
             fail("not a private folder", path, errno == ELOOP ? ENOTDIR : errno);
         }
         struct stat info {};
-        if (::fstat(next.fd(), &info) != 0) fail("cannot inspect the folder", path, errno);
+        if (::fstat(next.get(), &info) != 0) fail("cannot inspect the folder", path, errno);
         if (info.st_uid != ::geteuid()) fail("the folder belongs to another user", path, EACCES);
-        if ((info.st_mode & 077) != 0 && ::fchmod(next.fd(), 0700) != 0) {
+        if ((info.st_mode & 077) != 0 && ::fchmod(next.get(), 0700) != 0) {
             fail("cannot make the folder private", path, errno);
         }
         folder = std::move(next);

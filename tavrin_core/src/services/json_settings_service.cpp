@@ -13,6 +13,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/file_descriptor.h"
+
 namespace tavrin {
 
 namespace fs = std::filesystem;
@@ -32,29 +34,11 @@ struct JsonSettingsService::Store {
 
 namespace {
 
+using platform::FileDescriptor;
+
 [[noreturn]] void failWith(const std::string& what, const fs::path& path) {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now so that a failing close is seen.
-    void close(const fs::path& path) {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) failWith("cannot close", path);
-    }
-
-  private:
-    int fd_;
-};
 
 void syncFile(const fs::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -74,7 +58,7 @@ void writeFlushed(const fs::path& path, const std::string& text) {
         written += static_cast<std::size_t>(n);
     }
     if (::fsync(file.get()) != 0) failWith("cannot flush", path);
-    file.close(path);
+    if (!file.close()) failWith("cannot close", path);
 }
 
 // Other processes of the same tool rewrite the same file: the folder's lock keeps their rewrites

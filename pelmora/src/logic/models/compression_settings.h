@@ -27,17 +27,21 @@ struct CompressionSettings {
     // The target size in bytes, in 64 bits (at most 100000 * 1048576).
     int64_t targetBytes() const { return static_cast<int64_t>(targetValue) * unitBytes(unit); }
 
-    CompressionSettings copyWith(std::optional<CompressionMode> mode = {},
-                                 std::optional<int> quality = {},
-                                 std::optional<int> targetValue = {},
-                                 std::optional<SizeUnit> unit = {},
-                                 std::optional<int> maxDimension = {}) const {
+    // The fields to replace; an absent one keeps its value.
+    struct Changes {
+        std::optional<CompressionMode> mode = std::nullopt;
+        std::optional<int> quality = std::nullopt;
+        std::optional<int> targetValue = std::nullopt;
+        std::optional<SizeUnit> unit = std::nullopt;
+        std::optional<int> maxDimension = std::nullopt;
+    };
+    CompressionSettings copyWith(const Changes& c) const {
         CompressionSettings s = *this;
-        if (mode) s.mode = *mode;
-        if (quality) s.quality = *quality;
-        if (targetValue) s.targetValue = *targetValue;
-        if (unit) s.unit = *unit;
-        if (maxDimension) s.maxDimension = *maxDimension;
+        if (c.mode) s.mode = *c.mode;
+        if (c.quality) s.quality = *c.quality;
+        if (c.targetValue) s.targetValue = *c.targetValue;
+        if (c.unit) s.unit = *c.unit;
+        if (c.maxDimension) s.maxDimension = *c.maxDimension;
         return s;
     }
 

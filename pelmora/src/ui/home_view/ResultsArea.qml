@@ -12,7 +12,7 @@ Item {
     TavrinEmptyState {
         objectName: "idleView"
         anchors.fill: parent
-        visible: Home.resultsView === "empty"
+        visible: Home.resultsView === Home.Empty
         icon: "compress"
         title: Home.idleTitle
         message: Home.idleSubtitle
@@ -20,7 +20,7 @@ Item {
 
     ColumnLayout {
         objectName: "progressView"
-        visible: Home.resultsView === "progress"
+        visible: Home.resultsView === Home.Progress
         anchors.centerIn: parent
         width: Math.min(area.width - 48, 420)
         spacing: 8
@@ -84,7 +84,7 @@ Item {
 
     ColumnLayout {
         objectName: "resultsView"
-        visible: Home.resultsView === "results"
+        visible: Home.resultsView === Home.Results
         anchors.fill: parent
         spacing: 0
 

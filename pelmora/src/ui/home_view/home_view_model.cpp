@@ -54,14 +54,31 @@ HomeViewModel::HomeViewModel(std::shared_ptr<PmrController> controller,
       strings_(std::move(strings)),
       picker_(std::move(picker)) {
     refreshRows();
+    shown_ = state();
     connect(controller_.get(), &PmrController::stateChanged, this, [this] {
         refreshRows();
-        emit changed();
+        announceState();
     });
+    // Every group holds texts of the language.
     connect(strings_.get(), &CurrentAppStrings::changed, this, [this] {
         refreshRows();
-        emit changed();
+        emit textsChanged();
+        emit settingsChanged();
+        emit filesChanged();
     });
+}
+
+void HomeViewModel::announceState() {
+    const PmrState& now = state();
+    const bool settings = now.settings != shown_.settings || now.outDir != shown_.outDir;
+    // Whatever else the state holds belongs to the list and the run.
+    PmrState rest = now;
+    rest.settings = shown_.settings;
+    rest.outDir = shown_.outDir;
+    const bool files = rest != shown_;
+    shown_ = now;
+    if (settings) emit settingsChanged();
+    if (files) emit filesChanged();
 }
 
 void HomeViewModel::refreshRows() {
@@ -162,10 +179,10 @@ QVariantMap HomeViewModel::enabled() const {
     };
 }
 
-QString HomeViewModel::resultsView() const {
-    if (state().files.empty()) return QStringLiteral("empty");
-    if (state().busy) return QStringLiteral("progress");
-    return QStringLiteral("results");
+HomeViewModel::ResultsView HomeViewModel::resultsView() const {
+    if (state().files.empty()) return ResultsView::Empty;
+    if (state().busy) return ResultsView::Progress;
+    return ResultsView::Results;
 }
 QString HomeViewModel::idleTitle() const {
     return q(text().idleTitle());

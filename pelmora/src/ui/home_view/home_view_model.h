@@ -31,47 +31,51 @@ class HomeViewModel : public QObject {
     QML_SINGLETON
 
     // Control panel.
-    Q_PROPERTY(QStringList modeLabels READ modeLabels NOTIFY changed)
-    Q_PROPERTY(int modeIndex READ modeIndex NOTIFY changed)
-    Q_PROPERTY(bool qualityMode READ qualityMode NOTIFY changed)
-    Q_PROPERTY(int quality READ quality NOTIFY changed)
-    Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY changed)
-    Q_PROPERTY(QString targetLabel READ targetLabel NOTIFY changed)
-    Q_PROPERTY(QStringList unitLabels READ unitLabels NOTIFY changed)
-    Q_PROPERTY(int unitIndex READ unitIndex NOTIFY changed)
-    Q_PROPERTY(QString maxSideLabel READ maxSideLabel NOTIFY changed)
-    Q_PROPERTY(QString outDirHeader READ outDirHeader NOTIFY changed)
-    Q_PROPERTY(QString outDirText READ outDirText NOTIFY changed)
-    Q_PROPERTY(QString outDirToolTip READ outDirToolTip NOTIFY changed)
-    Q_PROPERTY(bool outDirChosen READ outDirChosen NOTIFY changed)
-    Q_PROPERTY(QString chooseFolderText READ chooseFolderText NOTIFY changed)
-    Q_PROPERTY(QString resetFolderText READ resetFolderText NOTIFY changed)
-    Q_PROPERTY(QString filesHeader READ filesHeader NOTIFY changed)
-    Q_PROPERTY(QString addFilesToolTip READ addFilesToolTip NOTIFY changed)
-    Q_PROPERTY(QString clearListToolTip READ clearListToolTip NOTIFY changed)
-    Q_PROPERTY(QString emptyFilesText READ emptyFilesText NOTIFY changed)
-    Q_PROPERTY(QString removeToolTip READ removeToolTip NOTIFY changed)
-    Q_PROPERTY(bool filesEmpty READ filesEmpty NOTIFY changed)
-    Q_PROPERTY(QString infoText READ infoText NOTIFY changed)
-    Q_PROPERTY(QString compressText READ compressText NOTIFY changed)
+    Q_PROPERTY(QStringList modeLabels READ modeLabels NOTIFY textsChanged)
+    Q_PROPERTY(int modeIndex READ modeIndex NOTIFY settingsChanged)
+    Q_PROPERTY(bool qualityMode READ qualityMode NOTIFY settingsChanged)
+    Q_PROPERTY(int quality READ quality NOTIFY settingsChanged)
+    Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY settingsChanged)
+    Q_PROPERTY(QString targetLabel READ targetLabel NOTIFY textsChanged)
+    Q_PROPERTY(QStringList unitLabels READ unitLabels NOTIFY textsChanged)
+    Q_PROPERTY(int unitIndex READ unitIndex NOTIFY settingsChanged)
+    Q_PROPERTY(QString maxSideLabel READ maxSideLabel NOTIFY textsChanged)
+    Q_PROPERTY(QString outDirHeader READ outDirHeader NOTIFY textsChanged)
+    Q_PROPERTY(QString outDirText READ outDirText NOTIFY settingsChanged)
+    Q_PROPERTY(QString outDirToolTip READ outDirToolTip NOTIFY settingsChanged)
+    Q_PROPERTY(bool outDirChosen READ outDirChosen NOTIFY settingsChanged)
+    Q_PROPERTY(QString chooseFolderText READ chooseFolderText NOTIFY textsChanged)
+    Q_PROPERTY(QString resetFolderText READ resetFolderText NOTIFY textsChanged)
+    Q_PROPERTY(QString filesHeader READ filesHeader NOTIFY textsChanged)
+    Q_PROPERTY(QString addFilesToolTip READ addFilesToolTip NOTIFY textsChanged)
+    Q_PROPERTY(QString clearListToolTip READ clearListToolTip NOTIFY textsChanged)
+    Q_PROPERTY(QString emptyFilesText READ emptyFilesText NOTIFY textsChanged)
+    Q_PROPERTY(QString removeToolTip READ removeToolTip NOTIFY textsChanged)
+    Q_PROPERTY(bool filesEmpty READ filesEmpty NOTIFY filesChanged)
+    Q_PROPERTY(QString infoText READ infoText NOTIFY textsChanged)
+    Q_PROPERTY(QString compressText READ compressText NOTIFY filesChanged)
     // Whether each control reacts, by name: mode, quality, target, unit, maxSide, chooseFolder,
     // resetFolder, add, clear, remove, compress.
-    Q_PROPERTY(QVariantMap enabled READ enabled NOTIFY changed)
+    Q_PROPERTY(QVariantMap enabled READ enabled NOTIFY filesChanged)
 
-    // Results area: "empty", "progress" or "results".
-    Q_PROPERTY(QString resultsView READ resultsView NOTIFY changed)
-    Q_PROPERTY(QString idleTitle READ idleTitle NOTIFY changed)
-    Q_PROPERTY(QString idleSubtitle READ idleSubtitle NOTIFY changed)
-    Q_PROPERTY(QString compressingText READ compressingText NOTIFY changed)
-    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
-    Q_PROPERTY(double progressValue READ progressValue NOTIFY changed)
-    Q_PROPERTY(bool progressIndeterminate READ progressIndeterminate NOTIFY changed)
-    Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY changed)
-    Q_PROPERTY(QString headerText READ headerText NOTIFY changed)
+    // Results area: which of its three views shows.
+    Q_PROPERTY(ResultsView resultsView READ resultsView NOTIFY filesChanged)
+    Q_PROPERTY(QString idleTitle READ idleTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString idleSubtitle READ idleSubtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString compressingText READ compressingText NOTIFY textsChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY filesChanged)
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY filesChanged)
+    Q_PROPERTY(bool progressIndeterminate READ progressIndeterminate NOTIFY filesChanged)
+    Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY filesChanged)
+    Q_PROPERTY(QString headerText READ headerText NOTIFY filesChanged)
     // One row per listed file, for the file list and the result rows alike.
     Q_PROPERTY(FileRowModel* rows READ rows CONSTANT)
 
   public:
+    // The invitation while no file is listed, the progress during a run, else the results.
+    enum class ResultsView { Empty, Progress, Results };
+    Q_ENUM(ResultsView)
+
     HomeViewModel(std::shared_ptr<PmrController> controller,
                   std::shared_ptr<CurrentAppStrings> strings, std::shared_ptr<FilePicker> picker,
                   QObject* parent = nullptr);
@@ -104,7 +108,7 @@ class HomeViewModel : public QObject {
     QString compressText() const;
     QVariantMap enabled() const;
 
-    QString resultsView() const;
+    ResultsView resultsView() const;
     QString idleTitle() const;
     QString idleSubtitle() const;
     QString compressingText() const;
@@ -137,11 +141,17 @@ class HomeViewModel : public QObject {
     Q_INVOKABLE void compressAll();
 
   signals:
-    void changed();
+    // Each property notifies through the signal of its group: the texts that follow the language
+    // alone; the settings and the output folder; the list and the run.
+    void textsChanged();
+    void settingsChanged();
+    void filesChanged();
 
   private:
     // Brings the rows up to the current state and language.
     void refreshRows();
+    // Announces the groups that the new state changes.
+    void announceState();
     const AppStrings& text() const { return strings_->strings(); }
     const PmrState& state() const { return controller_->state(); }
 
@@ -149,6 +159,8 @@ class HomeViewModel : public QObject {
     std::shared_ptr<CurrentAppStrings> strings_;
     std::shared_ptr<FilePicker> picker_;
     FileRowModel rows_;
+    // The state as last announced, to tell which group a new state changes.
+    PmrState shown_;
 };
 
 }  // namespace pelmora
