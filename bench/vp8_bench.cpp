@@ -1,32 +1,30 @@
 // Side by side in one run: decoding large lossy WebP photographs (gnome-backgrounds' 4096 x 4096
-// wallpapers) to RGBA with our VP8 decoder and with libwebp (WebPDecodeRGBA*, fancy
-// upsampling, one thread, its SIMD kernels), from the same bytes in memory. Two memory
-// policies, each on both sides: fresh memory (every decode gets newly mapped pages, as a
-// first call in a process does) and warm buffers (libwebp decodes into one buffer it has
-// already filled; our decodes reuse heap memory that earlier decodes touched). The sides
-// alternate; each figure is the median of kRuns runs. Prints the ratio ours / libwebp (goal:
-// at most 2) and whether the pixels agree within 1.
-#include <malloc.h>
+// wallpapers) to RGBA with WebPDecoder and with libwebp (WebPDecodeRGBA: fancy upsampling, one
+// thread, its SIMD kernels), from the same bytes in memory. Both sides allocate their output
+// anew on every run, through one memory policy (bench/memory_policy): fresh memory (every
+// large block newly mapped, as a first decode in a process) and warm buffers (freed blocks
+// kept and handed out again, as in a batch). The sides alternate; before any figure the two
+// outputs are compared (within 1: libwebp's colour conversion rounds some samples the other
+// way).
 #include <webp/decode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
 
-#include "formats/guard_decode.h"
-#include "formats/webp/vp8.h"
+#include "formats/webp_decoder.h"
 
-#include "bench_timing.h"
+#include "memory_policy.h"
+#include "side_by_side.h"
 
 namespace {
 
 constexpr int kRuns = 9;
+constexpr double kGoal = 1.2;
 
 const char* const kFiles[] = {
     "/usr/share/backgrounds/gnome/pixels-l.webp",    // 8 MB, detailed
@@ -34,117 +32,68 @@ const char* const kFiles[] = {
     "/usr/share/backgrounds/gnome/licorice-d.webp",  // 2 MB
 };
 
-using bench::median;
-using bench::timeMs;
-
-// The payload of the file's "VP8 " chunk (the files are simple lossy WebP).
-std::vector<uint8_t> vp8Payload(const std::vector<uint8_t>& file) {
-    if (file.size() < 20 || std::string(file.begin() + 12, file.begin() + 16) != "VP8 ") return {};
-    const size_t n = file[16] | (file[17] << 8) | (file[18] << 16) | (size_t{file[19]} << 24);
-    if (20 + n > file.size()) return {};
-    return {file.begin() + 20, file.begin() + 20 + static_cast<ptrdiff_t>(n)};
+// The largest difference of a sample, or -1 when the sizes differ.
+int maxDifference(std::span<const uint8_t> ours, const uint8_t* theirs, size_t theirSize) {
+    if (!theirs || ours.size() != theirSize) return -1;
+    int diff = 0;
+    for (size_t i = 0; i < ours.size(); ++i) diff = std::max(diff, std::abs(ours[i] - theirs[i]));
+    return diff;
 }
-
-std::optional<codec::Image> decodeOurs(const std::vector<uint8_t>& payload) {
-    return codec::guardDecode([&] {
-        codec::WebPInfo info;
-        codec::VP8 vp8(codec::InputBuffer(payload), info);
-        return vp8.decode();
-    });
-}
-
-struct Row {
-    double ours;
-    double libwebp;
-};
 
 }  // namespace
 
 int main() {
-    std::printf(
-        "ratio = our time / libwebp time (goal: at most 2); median of %d alternating runs\n",
-        kRuns);
-    struct Loaded {
-        const char* path = nullptr;
-        std::vector<uint8_t> file;
-        std::vector<uint8_t> payload;
-        int width = 0;
-        int height = 0;
-    };
-    std::vector<Loaded> files;
-    for (const char* path : kFiles) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::printf("%s: not found (Debian package gnome-backgrounds)\n", path);
-            continue;
-        }
-        Loaded l;
-        l.path = path;
-        l.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        l.payload = vp8Payload(l.file);
-        if (l.payload.empty() || !WebPGetInfo(l.file.data(), l.file.size(), &l.width, &l.height)) {
-            std::printf("%s: not a simple lossy WebP file\n", path);
-            continue;
-        }
-        files.push_back(std::move(l));
-    }
-
-    // Fresh memory: the default allocator maps every large block anew and returns it on free.
-    std::vector<Row> fresh;
-    for (const Loaded& l : files) {
-        std::vector<double> ours, theirs;
-        for (int i = 0; i < kRuns; ++i) {
-            ours.push_back(timeMs([&] { decodeOurs(l.payload); }));
-            theirs.push_back(timeMs([&] {
-                int w, h;
-                uint8_t* out = WebPDecodeRGBA(l.file.data(), l.file.size(), &w, &h);
-                WebPFree(out);
-            }));
-        }
-        fresh.push_back({median(ours), median(theirs)});
-    }
-
-    // Warm buffers: large blocks from the heap, which keeps them.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    for (size_t f = 0; f < files.size(); ++f) {
-        const Loaded& l = files[f];
-        const size_t stride = 4 * static_cast<size_t>(l.width);
-        std::vector<uint8_t> buffer(stride * l.height, 1);
-        std::optional<codec::Image> image;
-        auto runOurs = [&] {
-            image.reset();
-            image = decodeOurs(l.payload);
-        };
-        auto runLibwebp = [&] {
-            WebPDecodeRGBAInto(l.file.data(), l.file.size(), buffer.data(), buffer.size(),
-                               static_cast<int>(stride));
-        };
-        runOurs();
-        runLibwebp();
-        std::vector<double> ours, theirs;
-        for (int i = 0; i < kRuns; ++i) {
-            ours.push_back(timeMs(runOurs));
-            theirs.push_back(timeMs(runLibwebp));
-        }
-        int maxDiff = 0;
-        if (image) {
-            const std::span<const uint8_t> px = image->toUint8List();
-            for (size_t i = 0; i < px.size() && i < buffer.size(); ++i) {
-                maxDiff = std::max(maxDiff, std::abs(int{px[i]} - int{buffer[i]}));
+    const int runs = bench::runCount(kRuns);
+    std::printf("lossy WebP to RGBA, one thread\n");
+    bench::printLegend(runs);
+    for (const bench::MemoryPolicy policy :
+         {bench::MemoryPolicy::fresh, bench::MemoryPolicy::warm}) {
+        bench::setMemoryPolicy(policy);
+        for (const char* path : kFiles) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                std::printf("%s: not found (Debian package gnome-backgrounds)\n", path);
+                continue;
             }
+            const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+            std::optional<codec::Image> image;
+            uint8_t* theirs = nullptr;
+            int w = 0, h = 0;
+            auto runOurs = [&] { image = codec::WebPDecoder().decode(file); };
+            auto runLibwebp = [&] { theirs = WebPDecodeRGBA(file.data(), file.size(), &w, &h); };
+            auto release = [&] {
+                image.reset();
+                WebPFree(theirs);
+                theirs = nullptr;
+            };
+            runOurs();
+            runLibwebp();
+            const int diff =
+                maxDifference(image ? image->toUint8List() : std::span<const uint8_t>(), theirs,
+                              size_t{4} * w * h);
+            if (diff < 0 || diff > 1) {
+                std::printf("%s: OUTPUTS DIFFER (%s), no figures\n", path,
+                            diff < 0 ? "size or failure" : "samples more than 1 apart");
+                release();
+                continue;
+            }
+            release();
+            char label[160];
+            std::snprintf(label, sizeof label, "%s %dx%d, %s memory", path, w, h,
+                          bench::toString(policy));
+            if (!bench::rowSelected(label)) continue;
+            // Each run decodes into new memory and frees it again, both sides alike.
+            bench::Timings ours, peer;
+            bench::alternate(
+                runs, [&] { codec::WebPDecoder().decode(file); },
+                [&] {
+                    int ww, hh;
+                    WebPFree(WebPDecodeRGBA(file.data(), file.size(), &ww, &hh));
+                },
+                ours, peer);
+            bench::printComparison(label, "libwebp", ours, peer, kGoal, true);
         }
-        const double warmOurs = median(ours), warmTheirs = median(theirs);
-        std::printf("%s %dx%d (%s)\n", l.path, l.width, l.height,
-                    !image         ? "OUR DECODE FAILED"
-                    : maxDiff <= 1 ? "pixels within 1"
-                                   : "PIXELS DIFFER");
-        std::printf("  fresh memory: ours %7.1f ms | libwebp %7.1f ms | ratio %.2f%s\n",
-                    fresh[f].ours, fresh[f].libwebp, fresh[f].ours / fresh[f].libwebp,
-                    fresh[f].ours / fresh[f].libwebp > 2 ? " (goal missed)" : "");
-        std::printf("  warm buffers: ours %7.1f ms | libwebp %7.1f ms | ratio %.2f%s\n", warmOurs,
-                    warmTheirs, warmOurs / warmTheirs,
-                    warmOurs / warmTheirs > 2 ? " (goal missed)" : "");
     }
     return 0;
 }

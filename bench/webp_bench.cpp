@@ -1,91 +1,119 @@
-// Side by side in one run: decoding a large lossless WebP (made once with cwebp -lossless from a
-// wallpaper photograph of Debian's plasma-workspace-wallpapers) with WebPDecoder and
-// with libwebp (WebPDecodeRGBA), both from the same bytes in memory into RGBA. Two rows: warm
-// buffers (the heap keeps freed memory, so both sides reuse pages already touched) and fresh
-// memory (the heap is trimmed before every run, so both sides pay for first-touched pages).
-// The two sides run in turn; prints the median of several runs and the ratio; the pixels are
-// compared once.
-#include <malloc.h>
+// Side by side in one run: decoding large lossless WebP files with WebPDecoder and with libwebp
+// (WebPDecodeRGBA), both from the same bytes in memory into RGBA, one thread. The files are
+// made afresh on every run with cwebp -lossless, in a private temporary folder removed at the
+// end: a photograph (plasma-workspace-wallpapers' Autumn) and a drawing (gnome-backgrounds'
+// truchet, by way of dwebp). Both sides allocate their output anew on every run, through one
+// memory policy (bench/memory_policy): fresh memory and warm buffers. The sides alternate; the
+// two outputs must agree exactly before any figure is printed.
+#include <stdlib.h>
 #include <webp/decode.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/webp_decoder.h"
 
-#include "bench_timing.h"
+#include "memory_policy.h"
+#include "side_by_side.h"
 
 namespace {
 
-constexpr int kRuns = 7;
-const char* const kPhoto = "/usr/share/wallpapers/Autumn/contents/images/1920x1080.jpg";
-const char* const kFile = "/tmp/pm-webp-bench-autumn-lossless.webp";
+constexpr int kRuns = 9;
+constexpr double kGoal = 1.2;
 
-using bench::median;
-using bench::timeMs;
+struct Input {
+    const char* label;
+    const char* source;
+    // Shell commands that turn `source` into the file at `out` (the folder is `dir`).
+    std::string (*make)(const std::string& source, const std::string& dir, const std::string& out);
+};
+
+const Input kInputs[] = {
+    {"photograph", "/usr/share/wallpapers/Autumn/contents/images/2560x1600.jpg",
+     [](const std::string& source, const std::string&, const std::string& out) {
+         return "cwebp -quiet -lossless " + source + " -o " + out;
+     }},
+    {"drawing", "/usr/share/backgrounds/gnome/truchet-l.webp",
+     [](const std::string& source, const std::string& dir, const std::string& out) {
+         const std::string pam = dir + "/truchet.pam";
+         return "dwebp -quiet -pam " + source + " -o " + pam + " && cwebp -quiet -lossless " +
+                "-resize 2048 2048 " + pam + " -o " + out;
+     }},
+};
 
 }  // namespace
 
 int main() {
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    if (!std::filesystem::exists(kFile)) {
-        const std::string cmd = std::string("cwebp -quiet -lossless ") + kPhoto + " -o " + kFile;
-        if (std::system(cmd.c_str()) != 0) {
-            std::printf("cannot make %s (needs cwebp and plasma-workspace-wallpapers)\n", kFile);
-            return 0;
-        }
+    char dirTemplate[] = "/tmp/pm-webp-bench-XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+        std::printf("cannot make a temporary folder\n");
+        return 0;
     }
-    std::ifstream in(kFile, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
-    std::printf("ratio = our time / libwebp time (below 1: ours is faster); median of %d runs\n",
-                kRuns);
-    std::optional<codec::Image> image;
-    uint8_t* theirs = nullptr;
-    int w = 0, h = 0;
-    auto runOurs = [&] {
-        image.reset();
-        image = codec::WebPDecoder().decode(bytes);
-    };
-    auto runLibwebp = [&] {
-        WebPFree(theirs);
-        theirs = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h);
-    };
-    for (const bool fresh : {false, true}) {
-        runOurs();
-        runLibwebp();
-        std::vector<double> oursTimes, libwebpTimes;
-        for (int i = 0; i < kRuns; ++i) {
-            if (fresh) {
+    const std::string dir = dirTemplate;
+    std::vector<std::pair<const Input*, std::vector<uint8_t>>> files;
+    for (const Input& input : kInputs) {
+        const std::string out = dir + "/" + input.label + ".webp";
+        const std::string cmd = input.make(input.source, dir, out);
+        if (!std::filesystem::exists(input.source) || std::system(cmd.c_str()) != 0) {
+            std::printf("%s: cannot make it from %s (needs cwebp, dwebp and the wallpapers)\n",
+                        input.label, input.source);
+            continue;
+        }
+        std::ifstream in(out, std::ios::binary);
+        files.emplace_back(&input, std::vector<uint8_t>{std::istreambuf_iterator<char>(in),
+                                                        std::istreambuf_iterator<char>()});
+    }
+    std::filesystem::remove_all(dir);
+
+    const int runs = bench::runCount(kRuns);
+    std::printf("lossless WebP to RGBA, one thread\n");
+    bench::printLegend(runs);
+    for (const bench::MemoryPolicy policy :
+         {bench::MemoryPolicy::fresh, bench::MemoryPolicy::warm}) {
+        bench::setMemoryPolicy(policy);
+        for (const auto& [input, bytes] : files) {
+            std::optional<codec::Image> image;
+            uint8_t* theirs = nullptr;
+            int w = 0, h = 0;
+            auto runOurs = [&] { image = codec::WebPDecoder().decode(bytes); };
+            auto runLibwebp = [&] { theirs = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h); };
+            auto release = [&] {
                 image.reset();
-                malloc_trim(0);
-            }
-            oursTimes.push_back(timeMs(runOurs));
-            if (fresh) {
                 WebPFree(theirs);
                 theirs = nullptr;
-                malloc_trim(0);
+            };
+            runOurs();
+            runLibwebp();
+            const auto px = image ? image->toUint8List() : std::span<const uint8_t>();
+            const bool same = theirs && px.size() == size_t{4} * w * h &&
+                              std::equal(px.begin(), px.end(), theirs);
+            if (!same) {
+                std::printf("%s: OUTPUTS DIFFER, no figures\n", input->label);
+                release();
+                continue;
             }
-            libwebpTimes.push_back(timeMs(runLibwebp));
+            release();
+            char label[96];
+            std::snprintf(label, sizeof label, "lossless %s %dx%d, %s memory", input->label, w, h,
+                          bench::toString(policy));
+            if (!bench::rowSelected(label)) continue;
+            // Each run decodes into new memory and frees it again, both sides alike.
+            bench::Timings ours, peer;
+            bench::alternate(
+                runs, [&] { codec::WebPDecoder().decode(bytes); },
+                [&] {
+                    int ww, hh;
+                    WebPFree(WebPDecodeRGBA(bytes.data(), bytes.size(), &ww, &hh));
+                },
+                ours, peer);
+            bench::printComparison(label, "libwebp", ours, peer, kGoal, true);
         }
-        const double ours = median(oursTimes);
-        const double libwebp = median(libwebpTimes);
-        const auto px = image ? image->toUint8List() : std::span<uint8_t>();
-        const bool same = theirs && px.size() == static_cast<size_t>(w) * h * 4 &&
-                          std::equal(px.begin(), px.end(), theirs);
-        std::printf("lossless %dx%d, %-13s: ours %7.1f ms | libwebp %7.1f ms | ratio %.2f%s\n", w,
-                    h, fresh ? "fresh memory" : "warm buffers", ours, libwebp, ours / libwebp,
-                    same ? "" : " (PIXELS DIFFER)");
     }
-    WebPFree(theirs);
     return 0;
 }
