@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -20,46 +19,20 @@ class VP8BitReader {
     explicit VP8BitReader(const InputBuffer& input);
     explicit VP8BitReader(std::span<const uint8_t> bytes);
 
-    // One bit whose probability of being 0 is prob / 256.
+    // One bit whose probability of being 0 is prob / 256. The decision is taken without a
+    // branch (it is as unpredictable as the data), and the range renormalised by counting its
+    // leading zeros.
     int getBit(int prob) {
-        uint32_t range = range_;
         if (bits_ < 0) loadNewBytes();
-        const int pos = bits_;
-        const uint32_t split = (range * static_cast<uint32_t>(prob)) >> 8;
-        const uint32_t value = static_cast<uint32_t>(value_ >> pos);
-        int bit;
-        if (value > split) {
-            range -= split + 1;
-            value_ -= static_cast<uint64_t>(split + 1) << pos;
-            bit = 1;
-        } else {
-            range = split;
-            bit = 0;
-        }
-        if (range <= 126) {
-            bits_ -= kShift[range];
-            range = kNewRange[range];
-        }
-        range_ = range;
-        return bit;
+        const uint32_t split = (range_ * static_cast<uint32_t>(prob)) >> 8;
+        return decide(split);
     }
 
     // `v` or -v by one bit at probability one half.
     int getSigned(int v) {
         if (bits_ < 0) loadNewBytes();
-        const int pos = bits_;
-        const uint32_t split = range_ >> 1;
-        const uint32_t value = static_cast<uint32_t>(value_ >> pos);
-        if (value > split) {
-            range_ -= split + 1;
-            value_ -= static_cast<uint64_t>(split + 1) << pos;
-            v = -v;
-        } else {
-            range_ = split;
-        }
-        bits_ -= kShift[range_];
-        range_ = kNewRange[range_];
-        return v;
+        const int bit = decide(range_ >> 1);
+        return (v ^ -bit) + bit;
     }
 
     // `bits` bits at probability one half, most significant first.
@@ -72,22 +45,21 @@ class VP8BitReader {
     bool eof() const { return eof_; }
 
   private:
-    // Normalisation for a range below 127: the shift that brings range + 1 to 128 or more, and
-    // the range after it.
-    static constexpr std::array<uint8_t, 128> kShift = [] {
-        std::array<uint8_t, 128> t{};
-        for (int r = 0; r < 128; ++r) {
-            int s = 0;
-            while (((r + 1) << s) < 128) ++s;
-            t[r] = static_cast<uint8_t>(s);
-        }
-        return t;
-    }();
-    static constexpr std::array<uint8_t, 128> kNewRange = [] {
-        std::array<uint8_t, 128> t{};
-        for (int r = 0; r < 128; ++r) t[r] = static_cast<uint8_t>(((r + 1) << kShift[r]) - 1);
-        return t;
-    }();
+    // The bit at `split`, the range (kept minus one) after it brought back to 127 or more, and
+    // as many bits of the value used up as the range was doubled.
+    [[gnu::always_inline]] int decide(uint32_t split) {
+        const int pos = bits_;
+        const uint32_t value = static_cast<uint32_t>(value_ >> pos);
+        const int bit = value > split ? 1 : 0;
+        const uint32_t low = split + 1;
+        // The range plus one after the decision: 1 to 255.
+        const uint32_t size = bit ? range_ - split : low;
+        value_ -= static_cast<uint64_t>(low & (0u - static_cast<uint32_t>(bit))) << pos;
+        const int shift = __builtin_clz(size) - 24;
+        range_ = (size << shift) - 1;
+        bits_ = pos - shift;
+        return bit;
+    }
 
     void loadNewBytes() {
         // Seven bytes at once while a whole 8-byte word is inside the data.
