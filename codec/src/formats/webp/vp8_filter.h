@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "formats/webp/vp8_loop_filter.h"
 #include "formats/webp/vp8_predict.h"
@@ -12,7 +13,7 @@ namespace codec {
 
 // The pixel kernels of the lossy decoder, reached through one table so that a faster twin of a
 // kernel can take the place of its plain form. Blocks are in the work block (rows kVP8Bps
-// apart); coefficients are 16 per block.
+// apart); coefficients are 16 per block. A default-made table holds the plain forms.
 class VP8Filter {
   public:
     using Transform = void (*)(const int16_t* in, uint8_t* dst);
@@ -21,16 +22,10 @@ class VP8Filter {
     using ChromaFilter = void (*)(uint8_t* u, uint8_t* v, int stride, int thresh, int ithresh,
                                   int hevThresh);
 
-    // transformOne on a block and, with `two`, on the next one (coefficients + 16, destination
-    // 4 columns to the right).
-    void transform(const int16_t* in, uint8_t* dst, bool two) const {
-        transformOne(in, dst);
-        if (two) transformOne(in + 16, dst + 4);
-    }
     // The 4 blocks of an 8 x 8 chroma plane with full transforms.
     void transformUV(const int16_t* in, uint8_t* dst) const {
-        transform(in, dst, true);
-        transform(in + 32, dst + 4 * kVP8Bps, true);
+        transformTwo(in, dst);
+        transformTwo(in + 32, dst + 4 * kVP8Bps);
     }
     // The 4 blocks of an 8 x 8 chroma plane, those with a non-zero DC, by their DC alone.
     void transformDCUV(const int16_t* in, uint8_t* dst) const {
@@ -41,6 +36,9 @@ class VP8Filter {
     }
 
     Transform transformOne = transformOnePlain;
+    // transformOne on a block and on the next one (coefficients + 16, destination 4 columns
+    // to the right).
+    Transform transformTwo = transformTwoPlain;
     Transform transformAC3 = transformAC3Plain;
     Transform transformDC = transformDCPlain;
 
@@ -64,7 +62,18 @@ class VP8Filter {
         upsampleRows(topY, bottomY, topU, topV, curU, curV, topDst, bottomDst, len, yuvRow);
     }
 
-    VP8YuvRowFunc yuvRow = yuvRowToRgbaSse2;
+    VP8YuvRowFunc yuvRow = yuvRowToRgbaPlain;
 };
+
+// The kernel tables this processor runs, from the plain one to the fastest, each with its name
+// (for tests, which check every table against the plain one).
+struct VP8KernelSet {
+    const char* name;
+    VP8Filter kernels;
+};
+std::span<const VP8KernelSet> vp8KernelSets();
+
+// The fastest table, chosen once.
+const VP8Filter& vp8Kernels();
 
 }  // namespace codec

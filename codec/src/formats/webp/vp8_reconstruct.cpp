@@ -99,9 +99,16 @@ void VP8::reconstructRow() {
         } else {
             kPredLuma16[checkMode(mbX, mbY, block.yModes[0])](yDst);
             if (block.nonZeroY != 0) {
+                // Neighbouring blocks with full transforms go in pairs.
                 uint32_t bits = block.nonZeroY;
-                for (int n = 0; n < 16; ++n, bits <<= 2) {
-                    doTransform(bits, coeffs + 16 * n, yDst + 4 * kBps * (n >> 2) + 4 * (n & 3));
+                for (int n = 0; n < 16; n += 2, bits <<= 4) {
+                    uint8_t* dst = yDst + 4 * kBps * (n >> 2) + 4 * (n & 3);
+                    if ((bits >> 28) == 0xf) {
+                        dsp_.transformTwo(coeffs + 16 * n, dst);
+                    } else {
+                        doTransform(bits, coeffs + 16 * n, dst);
+                        doTransform(bits << 2, coeffs + 16 * (n + 1), dst + 4);
+                    }
                 }
             }
         }

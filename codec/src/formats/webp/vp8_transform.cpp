@@ -55,6 +55,11 @@ void transformOnePlain(const int16_t* in, uint8_t* dst) {
     }
 }
 
+void transformTwoPlain(const int16_t* in, uint8_t* dst) {
+    transformOnePlain(in, dst);
+    transformOnePlain(in + 16, dst + 4);
+}
+
 void transformAC3Plain(const int16_t* in, uint8_t* dst) {
     // Column 0 carries in[0] and in[4], column 1 only in[1]: each row is the butterfly of
     // (row's column-0 value, in[1], 0, 0).
