@@ -10,17 +10,8 @@ VP8BitReader::VP8BitReader(const InputBuffer& input)
 VP8BitReader::VP8BitReader(std::span<const uint8_t> bytes)
     : pos_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
-void VP8BitReader::loadFinalBytes() {
-    if (pos_ < end_) {
-        value_ = (value_ << 8) | *pos_++;
-        bits_ += 8;
-    } else if (!eof_) {
-        value_ <<= 8;
-        bits_ += 8;
-        eof_ = true;
-    } else {
-        throw std::out_of_range("VP8 partition read past its end");
-    }
+void VP8BitReader::throwPastEnd() {
+    throw std::out_of_range("VP8 partition read past its end");
 }
 
 uint32_t VP8BitReader::getValue(int bits) {

@@ -61,20 +61,29 @@ class VP8BitReader {
         return bit;
     }
 
+    // Everything inline (the end of the data is a rare branch, the overrun a call that does
+    // not return), so that a reader copied into a function's locals stays in registers.
     void loadNewBytes() {
         // Seven bytes at once while a whole 8-byte word is inside the data.
-        if (end_ - pos_ >= 8) {
+        if (end_ - pos_ >= 8) [[likely]] {
             uint64_t word;
             std::memcpy(&word, pos_, 8);
             word = __builtin_bswap64(word) >> 8;
             value_ = (value_ << 56) | word;
             pos_ += 7;
             bits_ += 56;
+        } else if (pos_ < end_) {
+            value_ = (value_ << 8) | *pos_++;
+            bits_ += 8;
+        } else if (!eof_) {
+            value_ <<= 8;
+            bits_ += 8;
+            eof_ = true;
         } else {
-            loadFinalBytes();
+            throwPastEnd();
         }
     }
-    void loadFinalBytes();
+    [[noreturn]] static void throwPastEnd();
 
     const uint8_t* pos_ = nullptr;
     const uint8_t* end_ = nullptr;

@@ -159,32 +159,7 @@ bool VP8::parseResiduals(VP8MB& top, VP8MB& left, VP8BitReader& reader) {
     return (nonZeroY | nonZeroUV) == 0;
 }
 
-int VP8::getCoeffs(VP8BitReader& reader, const VP8BandProbas* const* bands, int ctx,
-                   const std::array<int32_t, 2>& dq, int n, int16_t* out) const {
-    const uint8_t* p = bands[n]->contextProbs[ctx].data();
-    for (; n < 16; ++n) {
-        if (!reader.getBit(p[0])) return n;  // end of block
-        while (!reader.getBit(p[1])) {       // a zero; no end of block may follow it
-            if (n == 15) return 16;
-            p = bands[++n]->contextProbs[0].data();
-        }
-        int v;
-        const uint8_t* next;
-        if (!reader.getBit(p[2])) {
-            v = 1;
-            next = bands[n + 1]->contextProbs[1].data();
-        } else {
-            v = getLargeValue(reader, p);
-            next = bands[n + 1]->contextProbs[2].data();
-        }
-        // Stored in 16 bits as the format's arithmetic does.
-        out[kZigzag[n]] = static_cast<int16_t>(reader.getSigned(v) * dq[n > 0 ? 1 : 0]);
-        p = next;
-    }
-    return 16;
-}
-
-int VP8::getLargeValue(VP8BitReader& reader, const uint8_t* p) {
+[[gnu::always_inline]] inline int VP8::getLargeValue(VP8BitReader& reader, const uint8_t* p) {
     if (!reader.getBit(p[3])) {
         if (!reader.getBit(p[4])) return 2;
         return 3 + reader.getBit(p[5]);
@@ -201,6 +176,37 @@ int VP8::getLargeValue(VP8BitReader& reader, const uint8_t* p) {
     int v = 0;
     for (const uint8_t* tab = kCats[cat]; *tab; ++tab) v += v + reader.getBit(*tab);
     return v + 3 + (8 << cat);
+}
+
+int VP8::getCoeffs(VP8BitReader& partition, const VP8BandProbas* const* bands, int ctx,
+                   const std::array<int32_t, 2>& dq, int n, int16_t* out) const {
+    // The reader's state in locals (registers) while the block is read.
+    VP8BitReader reader = partition;
+    const uint8_t* p = bands[n]->contextProbs[ctx].data();
+    for (; n < 16; ++n) {
+        if (!reader.getBit(p[0])) break;  // end of block
+        while (!reader.getBit(p[1])) {    // a zero; no end of block may follow it
+            if (n == 15) {
+                partition = reader;
+                return 16;
+            }
+            p = bands[++n]->contextProbs[0].data();
+        }
+        int v;
+        const uint8_t* next;
+        if (!reader.getBit(p[2])) {
+            v = 1;
+            next = bands[n + 1]->contextProbs[1].data();
+        } else {
+            v = getLargeValue(reader, p);
+            next = bands[n + 1]->contextProbs[2].data();
+        }
+        // Stored in 16 bits as the format's arithmetic does.
+        out[kZigzag[n]] = static_cast<int16_t>(reader.getSigned(v) * dq[n > 0 ? 1 : 0]);
+        p = next;
+    }
+    partition = reader;
+    return n;
 }
 
 }  // namespace codec
