@@ -39,7 +39,7 @@ TEST(VP8Kernels, YuvRowSse2MatchesPlain) {
     }
 }
 
-TEST(VP8Kernels, ChunkedUpsamplerMatchesPlain) {
+TEST(VP8Kernels, ChunkedUpsamplersMatchPlain) {
     std::mt19937 rng(5);
     for (int len = 1; len <= 150; ++len) {
         const int uvLen = (len + 1) / 2;
@@ -49,15 +49,18 @@ TEST(VP8Kernels, ChunkedUpsamplerMatchesPlain) {
         }
         for (bool bottom : {false, true}) {
             std::vector<uint8_t> plainTop(4 * len), plainBottom(4 * len);
-            std::vector<uint8_t> fastTop(4 * len), fastBottom(4 * len);
             upsampleRowsPlain(topY.data(), bottom ? bottomY.data() : nullptr, tu.data(), tv.data(),
                               cu.data(), cv.data(), plainTop.data(),
                               bottom ? plainBottom.data() : nullptr, len);
-            upsampleRows(topY.data(), bottom ? bottomY.data() : nullptr, tu.data(), tv.data(),
-                         cu.data(), cv.data(), fastTop.data(), bottom ? fastBottom.data() : nullptr,
-                         len, yuvRowToRgbaSse2);
-            EXPECT_EQ(plainTop, fastTop) << len;
-            EXPECT_EQ(plainBottom, fastBottom) << len;
+            // The chunked upsampler through every table's row and chroma kernels.
+            for (const VP8KernelSet& set : vp8KernelSets()) {
+                std::vector<uint8_t> fastTop(4 * len), fastBottom(4 * len);
+                set.kernels.upsample(topY.data(), bottom ? bottomY.data() : nullptr, tu.data(),
+                                     tv.data(), cu.data(), cv.data(), fastTop.data(),
+                                     bottom ? fastBottom.data() : nullptr, len);
+                EXPECT_EQ(plainTop, fastTop) << set.name << " " << len;
+                EXPECT_EQ(plainBottom, fastBottom) << set.name << " " << len;
+            }
         }
     }
 }

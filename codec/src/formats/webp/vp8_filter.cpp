@@ -27,6 +27,7 @@ std::vector<VP8KernelSet> makeSets() {
     sse2.vFilter8i = vFilter8iSse2;
     sse2.hFilter8i = hFilter8iSse2;
     sse2.yuvRow = yuvRowToRgbaSse2;
+    sse2.chromaPairs = chromaPairsSse2;
     sets.push_back({"sse2", sse2});
 #endif
     return sets;

@@ -59,10 +59,12 @@ class VP8Filter {
     void upsample(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
                   const uint8_t* topV, const uint8_t* curU, const uint8_t* curV, uint8_t* topDst,
                   uint8_t* bottomDst, int len) const {
-        upsampleRows(topY, bottomY, topU, topV, curU, curV, topDst, bottomDst, len, yuvRow);
+        upsampleRows(topY, bottomY, topU, topV, curU, curV, topDst, bottomDst, len, yuvRow,
+                     chromaPairs);
     }
 
     VP8YuvRowFunc yuvRow = yuvRowToRgbaPlain;
+    VP8ChromaPairsFunc chromaPairs = chromaPairsPlain;
 };
 
 // The kernel tables this processor runs, from the plain one to the fastest, each with its name

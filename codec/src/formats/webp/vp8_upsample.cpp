@@ -34,6 +34,17 @@ void yuvRowToRgbaPlain(const uint8_t* y, const int16_t* u, const int16_t* v, uin
     for (int x = 0; x < len; ++x) yuvToRgba(y[x], u[x], v[x], dst + 4 * x);
 }
 
+void chromaPairsPlain(const uint8_t* t, const uint8_t* c, int first, int n, int16_t* top,
+                      int16_t* bottom) {
+    for (int j = 0; j < n; ++j) {
+        Pair tp, bp;
+        interpolate(t, c, first + j, tp, bp);
+        top[2 * j] = static_cast<int16_t>(tp.left), top[2 * j + 1] = static_cast<int16_t>(tp.right);
+        bottom[2 * j] = static_cast<int16_t>(bp.left);
+        bottom[2 * j + 1] = static_cast<int16_t>(bp.right);
+    }
+}
+
 void upsampleRowsPlain(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
                        const uint8_t* topV, const uint8_t* curU, const uint8_t* curV,
                        uint8_t* topDst, uint8_t* bottomDst, int len) {
@@ -63,24 +74,17 @@ void upsampleRowsPlain(const uint8_t* topY, const uint8_t* bottomY, const uint8_
 
 void upsampleRows(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
                   const uint8_t* topV, const uint8_t* curU, const uint8_t* curV, uint8_t* topDst,
-                  uint8_t* bottomDst, int len, VP8YuvRowFunc convert) {
+                  uint8_t* bottomDst, int len, VP8YuvRowFunc convert, VP8ChromaPairsFunc pairs) {
     // The edges pixel by pixel; the pairs between them in chunks, through per-pixel chroma.
     yuvToRgba(topY[0], edge(topU[0], curU[0]), edge(topV[0], curV[0]), topDst);
     if (bottomY) yuvToRgba(bottomY[0], edge(curU[0], topU[0]), edge(curV[0], topV[0]), bottomDst);
     constexpr int kChunk = 32;  // pairs
     int16_t tu[2 * kChunk], tv[2 * kChunk], bu[2 * kChunk], bv[2 * kChunk];
-    const int pairs = (len - 1) / 2;
-    for (int i0 = 1; i0 <= pairs; i0 += kChunk) {
-        const int n = std::min(kChunk, pairs - i0 + 1);
-        for (int j = 0; j < n; ++j) {
-            Pair t, b;
-            interpolate(topU, curU, i0 + j, t, b);
-            tu[2 * j] = static_cast<int16_t>(t.left), tu[2 * j + 1] = static_cast<int16_t>(t.right);
-            bu[2 * j] = static_cast<int16_t>(b.left), bu[2 * j + 1] = static_cast<int16_t>(b.right);
-            interpolate(topV, curV, i0 + j, t, b);
-            tv[2 * j] = static_cast<int16_t>(t.left), tv[2 * j + 1] = static_cast<int16_t>(t.right);
-            bv[2 * j] = static_cast<int16_t>(b.left), bv[2 * j + 1] = static_cast<int16_t>(b.right);
-        }
+    const int count = (len - 1) / 2;
+    for (int i0 = 1; i0 <= count; i0 += kChunk) {
+        const int n = std::min(kChunk, count - i0 + 1);
+        pairs(topU, curU, i0, n, tu, bu);
+        pairs(topV, curV, i0, n, tv, bv);
         const int x = 2 * i0 - 1;
         convert(topY + x, tu, tv, topDst + 4 * x, 2 * n);
         if (bottomY) convert(bottomY + x, bu, bv, bottomDst + 4 * x, 2 * n);

@@ -30,14 +30,22 @@ using VP8YuvRowFunc = void (*)(const uint8_t* y, const int16_t* u, const int16_t
                                int len);
 void yuvRowToRgbaPlain(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* dst, int len);
 
+// The interpolated chroma of one plane for the pixel pairs first .. first + n - 1 (pair i
+// holds pixels 2i - 1 and 2i, between samples i - 1 and i of the chroma line above, t, and the
+// current one, c): the top row's values into top[0 .. 2n), the bottom row's into bottom.
+using VP8ChromaPairsFunc = void (*)(const uint8_t* t, const uint8_t* c, int first, int n,
+                                    int16_t* top, int16_t* bottom);
+void chromaPairsPlain(const uint8_t* t, const uint8_t* c, int first, int n, int16_t* top,
+                      int16_t* bottom);
+
 // Converts one pair of output rows with the fancy upsampler: chroma is interpolated from the
 // chroma line above (topU, topV) and the current one (curU, curV) with weights 9-3-3-1. Without
 // a bottom line (bottomY and bottomDst null) only the top row is written. `len` is the width in
 // pixels; the chroma lines hold (len + 1) / 2 samples. `convert` turns the interpolated rows
-// into RGBA.
+// into RGBA, `pairs` interpolates the chroma.
 void upsampleRows(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,
                   const uint8_t* topV, const uint8_t* curU, const uint8_t* curV, uint8_t* topDst,
-                  uint8_t* bottomDst, int len, VP8YuvRowFunc convert);
+                  uint8_t* bottomDst, int len, VP8YuvRowFunc convert, VP8ChromaPairsFunc pairs);
 
 // The same, pixel by pixel: the reference of the above.
 void upsampleRowsPlain(const uint8_t* topY, const uint8_t* bottomY, const uint8_t* topU,

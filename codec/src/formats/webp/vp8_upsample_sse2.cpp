@@ -61,7 +61,44 @@ void yuvRowToRgbaSse2(const uint8_t* y, const int16_t* u, const int16_t* v, uint
     if (x < len) yuvRowToRgbaPlain(y + x, u + x, v + x, dst + 4 * x, len - x);
 }
 
+void chromaPairsSse2(const uint8_t* t, const uint8_t* c, int first, int n, int16_t* top,
+                     int16_t* bottom) {
+    // The sums stay below 2100, so 16-bit lanes compute them exactly.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k8 = _mm_set1_epi16(8);
+    auto load = [&](const uint8_t* p) {
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(v), zero);
+    };
+    auto store = [](int16_t* p, __m128i left, __m128i right) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(left, right));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(left, right));
+    };
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const int i = first + j;
+        const __m128i tl = load(t + i - 1), tt = load(t + i);
+        const __m128i l = load(c + i - 1), cc = load(c + i);
+        const __m128i avg =
+            _mm_add_epi16(_mm_add_epi16(tl, tt), _mm_add_epi16(_mm_add_epi16(l, cc), k8));
+        const __m128i a = _mm_add_epi16(tt, l), b = _mm_add_epi16(tl, cc);
+        const __m128i d12 = _mm_srai_epi16(_mm_add_epi16(avg, _mm_add_epi16(a, a)), 3);
+        const __m128i d03 = _mm_srai_epi16(_mm_add_epi16(avg, _mm_add_epi16(b, b)), 3);
+        store(top + 2 * j, _mm_srai_epi16(_mm_add_epi16(d12, tl), 1),
+              _mm_srai_epi16(_mm_add_epi16(d03, tt), 1));
+        store(bottom + 2 * j, _mm_srai_epi16(_mm_add_epi16(d03, l), 1),
+              _mm_srai_epi16(_mm_add_epi16(d12, cc), 1));
+    }
+    if (j < n) chromaPairsPlain(t, c, first + j, n - j, top + 2 * j, bottom + 2 * j);
+}
+
 #else
+
+void chromaPairsSse2(const uint8_t* t, const uint8_t* c, int first, int n, int16_t* top,
+                     int16_t* bottom) {
+    chromaPairsPlain(t, c, first, n, top, bottom);
+}
 
 void yuvRowToRgbaSse2(const uint8_t* y, const int16_t* u, const int16_t* v, uint8_t* dst, int len) {
     yuvRowToRgbaPlain(y, u, v, dst, len);
