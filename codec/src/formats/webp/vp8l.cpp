@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "exif/exif_data.h"
+#include "formats/webp/vp8l_rgba.h"
 #include "image/icc_profile.h"
 #include "util/image_exception.h"
 
@@ -324,8 +325,8 @@ void VP8L::processRows(RowSink sink, int row, bool isCheckpoint) {
 }
 
 void VP8L::applyInverseTransforms(int startRow, int numRows, size_t startOffset) {
-    uint32_t* cache = pixels_.data() + argbCache_;
-    std::memcpy(cache, pixels_.data() + startOffset,
+    uint32_t* cache = pixels_.get() + argbCache_;
+    std::memcpy(cache, pixels_.get() + startOffset,
                 static_cast<size_t>(numRows) * decodedWidth_ * sizeof(uint32_t));
     for (auto t = transforms_.rbegin(); t != transforms_.rend(); ++t) {
         t->inverseTransform(startRow, startRow + numRows, cache);
@@ -335,20 +336,15 @@ void VP8L::applyInverseTransforms(int startRow, int numRows, size_t startOffset)
 void VP8L::processImageRows(int row) {
     std::span<uint8_t> out = image_->toUint8List();
     const size_t stride = image_->rowStride();
+    const VP8LKernels& kernels = vp8lKernels();
     while (lastRow_ < row) {
         const int numRows = std::min(numArgbCacheRows, row - lastRow_);
         applyInverseTransforms(lastRow_, numRows, static_cast<size_t>(lastRow_) * decodedWidth_);
-        const uint32_t* cache = pixels_.data() + argbCache_;
+        const uint32_t* cache = pixels_.get() + argbCache_;
         for (int y = 0; y < numRows; ++y) {
             uint8_t* dst = out.data() + static_cast<size_t>(lastRow_ + y) * stride;
             const uint32_t* src = cache + static_cast<size_t>(y) * ioWidth_;
-            for (int x = 0; x < ioWidth_; ++x, dst += 4) {
-                const uint32_t argb = src[x];
-                dst[0] = static_cast<uint8_t>(argb >> 16);
-                dst[1] = static_cast<uint8_t>(argb >> 8);
-                dst[2] = static_cast<uint8_t>(argb);
-                dst[3] = static_cast<uint8_t>(argb >> 24);
-            }
+            kernels.argbToRgba(src, dst, ioWidth_);
         }
         lastRow_ += numRows;
     }
@@ -360,7 +356,7 @@ void VP8L::extractAlphaRows(int row) {
     while (current < row) {
         const int numRows = std::min(numArgbCacheRows, row - current);
         applyInverseTransforms(current, numRows, static_cast<size_t>(current) * decodedWidth_);
-        const uint32_t* cache = pixels_.data() + argbCache_;
+        const uint32_t* cache = pixels_.get() + argbCache_;
         uint8_t* dst = alphaOutput_ + static_cast<size_t>(current) * ioWidth_;
         const size_t count = static_cast<size_t>(numRows) * ioWidth_;
         for (size_t i = 0; i < count; ++i) dst[i] = static_cast<uint8_t>(cache[i] >> 8);
@@ -381,7 +377,7 @@ void VP8L::extractPalettedAlphaRows(int row) {
 void VP8L::allocateInternalBuffers32b(int finalWidth) {
     const size_t numPixels = static_cast<size_t>(decodedWidth_) * decodedHeight_;
     const size_t cacheRows = static_cast<size_t>(finalWidth) * (numArgbCacheRows + 1);
-    pixels_.assign(numPixels + cacheRows, 0);
+    pixels_ = std::make_unique_for_overwrite<uint32_t[]>(numPixels + cacheRows);
     argbCache_ = numPixels + static_cast<size_t>(finalWidth);
 }
 
@@ -407,7 +403,7 @@ bool VP8L::is8bOptimizable() const {
 }
 
 bool VP8L::decodeAlphaData32b(int lastRow) {
-    return decodeImageData(pixels_.data(), decodedWidth_, decodedHeight_, lastRow, RowSink::alpha);
+    return decodeImageData(pixels_.get(), decodedWidth_, decodedHeight_, lastRow, RowSink::alpha);
 }
 
 bool VP8L::decodeAlphaData8b(int lastRow) {
@@ -471,7 +467,7 @@ std::optional<Image> VP8L::decode() {
     // failed one returns no image.
     image_.emplace(ioWidth_, ioHeight_,
                    ImageOptions{.format = Format::uint8, .numChannels = 4, .uninitialised = true});
-    if (!decodeImageData(pixels_.data(), decodedWidth_, decodedHeight_, decodedHeight_,
+    if (!decodeImageData(pixels_.get(), decodedWidth_, decodedHeight_, decodedHeight_,
                          RowSink::image)) {
         return std::nullopt;
     }

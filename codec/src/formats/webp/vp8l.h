@@ -78,7 +78,9 @@ class VP8L {
     std::unique_ptr<HuffmanTables> huffmanTables_;
     std::vector<VP8LTransform> transforms_;
     int transformsSeen_ = 0;
-    std::vector<uint32_t> pixels_;  // decoded pixels, a spare row, then the 16-row output cache
+    // Decoded pixels, a spare row, then the 16-row output cache; left uninitialised, as every
+    // pixel is written before it is read (a stream cut short decodes zero bits to its end).
+    std::unique_ptr<uint32_t[]> pixels_;
     std::vector<uint8_t> pixels8_;  // the 8-bit alpha path's index bytes
     size_t argbCache_ = 0;
     uint8_t* alphaOutput_ = nullptr;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace codec {
+
+// The lossless decoder's output kernel: `count` ARGB pixels (alpha in the top byte) as RGBA
+// bytes. The plain form is the reference for its twins.
+void argbToRgbaPlain(const uint32_t* argb, uint8_t* rgba, int count);
+// With SSE2, 4 pixels at a time (the plain form where SSE2 is missing).
+void argbToRgbaSse2(const uint32_t* argb, uint8_t* rgba, int count);
+
+// The lossless decoder's kernels, reached through one table chosen once; a default-made table
+// holds the plain forms.
+struct VP8LKernels {
+    void (*argbToRgba)(const uint32_t* argb, uint8_t* rgba, int count) = argbToRgbaPlain;
+};
+
+// The tables this processor runs, from the plain one to the fastest, with their names.
+struct VP8LKernelSet {
+    const char* name;
+    VP8LKernels kernels;
+};
+std::span<const VP8LKernelSet> vp8lKernelSets();
+
+// The fastest table.
+const VP8LKernels& vp8lKernels();
+
+}  // namespace codec
