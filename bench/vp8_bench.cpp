@@ -6,20 +6,12 @@
 // kept and handed out again, as in a batch). The sides alternate; before any figure the two
 // outputs are compared (within 1: libwebp's colour conversion rounds some samples the other
 // way).
-#include <webp/decode.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <vector>
 
-#include "formats/webp_decoder.h"
-
-#include "memory_policy.h"
-#include "side_by_side.h"
+#include "webp_rows.h"
 
 namespace {
 
@@ -31,14 +23,6 @@ const char* const kFiles[] = {
     "/usr/share/backgrounds/gnome/adwaita-l.webp",   // 4 MB
     "/usr/share/backgrounds/gnome/licorice-d.webp",  // 2 MB
 };
-
-// The largest difference of a sample, or -1 when the sizes differ.
-int maxDifference(std::span<const uint8_t> ours, const uint8_t* theirs, size_t theirSize) {
-    if (!theirs || ours.size() != theirSize) return -1;
-    int diff = 0;
-    for (size_t i = 0; i < ours.size(); ++i) diff = std::max(diff, std::abs(ours[i] - theirs[i]));
-    return diff;
-}
 
 }  // namespace
 
@@ -57,42 +41,7 @@ int main() {
             }
             const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
                                             std::istreambuf_iterator<char>()};
-            std::optional<codec::Image> image;
-            uint8_t* theirs = nullptr;
-            int w = 0, h = 0;
-            auto runOurs = [&] { image = codec::WebPDecoder().decode(file); };
-            auto runLibwebp = [&] { theirs = WebPDecodeRGBA(file.data(), file.size(), &w, &h); };
-            auto release = [&] {
-                image.reset();
-                WebPFree(theirs);
-                theirs = nullptr;
-            };
-            runOurs();
-            runLibwebp();
-            const int diff =
-                maxDifference(image ? image->toUint8List() : std::span<const uint8_t>(), theirs,
-                              size_t{4} * w * h);
-            if (diff < 0 || diff > 1) {
-                std::printf("%s: OUTPUTS DIFFER (%s), no figures\n", path,
-                            diff < 0 ? "size or failure" : "samples more than 1 apart");
-                release();
-                continue;
-            }
-            release();
-            char label[160];
-            std::snprintf(label, sizeof label, "%s %dx%d, %s memory", path, w, h,
-                          bench::toString(policy));
-            if (!bench::rowSelected(label)) continue;
-            // Each run decodes into new memory and frees it again, both sides alike.
-            bench::Timings ours, peer;
-            bench::alternate(
-                runs, [&] { codec::WebPDecoder().decode(file); },
-                [&] {
-                    int ww, hh;
-                    WebPFree(WebPDecodeRGBA(file.data(), file.size(), &ww, &hh));
-                },
-                ours, peer);
-            bench::printComparison(label, "libwebp", ours, peer, kGoal, true);
+            bench::webpRow(path, file, 1, runs, kGoal, policy);
         }
     }
     return 0;

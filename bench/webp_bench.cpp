@@ -6,21 +6,15 @@
 // memory policy (bench/memory_policy): fresh memory and warm buffers. The sides alternate; the
 // two outputs must agree exactly before any figure is printed.
 #include <stdlib.h>
-#include <webp/decode.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "formats/webp_decoder.h"
-
-#include "memory_policy.h"
-#include "side_by_side.h"
+#include "webp_rows.h"
 
 namespace {
 
@@ -78,41 +72,7 @@ int main() {
          {bench::MemoryPolicy::fresh, bench::MemoryPolicy::warm}) {
         bench::setMemoryPolicy(policy);
         for (const auto& [input, bytes] : files) {
-            std::optional<codec::Image> image;
-            uint8_t* theirs = nullptr;
-            int w = 0, h = 0;
-            auto runOurs = [&] { image = codec::WebPDecoder().decode(bytes); };
-            auto runLibwebp = [&] { theirs = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h); };
-            auto release = [&] {
-                image.reset();
-                WebPFree(theirs);
-                theirs = nullptr;
-            };
-            runOurs();
-            runLibwebp();
-            const auto px = image ? image->toUint8List() : std::span<const uint8_t>();
-            const bool same = theirs && px.size() == size_t{4} * w * h &&
-                              std::equal(px.begin(), px.end(), theirs);
-            if (!same) {
-                std::printf("%s: OUTPUTS DIFFER, no figures\n", input->label);
-                release();
-                continue;
-            }
-            release();
-            char label[96];
-            std::snprintf(label, sizeof label, "lossless %s %dx%d, %s memory", input->label, w, h,
-                          bench::toString(policy));
-            if (!bench::rowSelected(label)) continue;
-            // Each run decodes into new memory and frees it again, both sides alike.
-            bench::Timings ours, peer;
-            bench::alternate(
-                runs, [&] { codec::WebPDecoder().decode(bytes); },
-                [&] {
-                    int ww, hh;
-                    WebPFree(WebPDecodeRGBA(bytes.data(), bytes.size(), &ww, &hh));
-                },
-                ours, peer);
-            bench::printComparison(label, "libwebp", ours, peer, kGoal, true);
+            bench::webpRow(std::string("lossless ") + input->label, bytes, 0, runs, kGoal, policy);
         }
     }
     return 0;
