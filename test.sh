@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every C++ source is as clang-format writes it, then builds and runs every test: the
 # normal build, the codec, the compressor's logic and the frame's settings services again under
-# ASan+UBSan, the fuzz targets (seed replay plus a short run each), and the Windows host
-# cross-built with mingw-w64 and tested under Wine. Exits non-zero on any failure.
+# ASan+UBSan, the fuzz targets from that build (seed replay plus a short run each), and the
+# Windows host cross-built with mingw-w64 and tested under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -134,11 +134,15 @@ step_begin "normal: tests"
 run_ctest normal build
 step_end
 
-echo "== sanitizer build (codec, compressor logic, settings services; ASan+UBSan)"
-# Qt itself is not sanitized; the logic and services use only Qt Core and Concurrent, no UI.
-step_begin "sanitizers: configure and build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPM_CODEC_ONLY=ON -DPM_BENCH=OFF \
-    -DPM_SANITIZE=ON -DPM_WITH_LOGIC=ON
+echo "== sanitizer and fuzz build (codec, compressor logic, settings services; clang, ASan+UBSan)"
+# Qt itself is not sanitized; the logic and services use only Qt Core and Concurrent, no UI. The
+# tests and the libFuzzer targets share one sanitized build of the codec; -O1 as usual for ASan.
+step_begin "sanitizers and fuzz: configure and build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_CODEC_ONLY=ON -DPM_BENCH=OFF \
+    -DPM_SANITIZE=ON -DPM_FUZZ=ON -DPM_WITH_LOGIC=ON
 cmake --build build-asan -j "$JOBS"
 step_end
 step_begin "sanitizers: tests"
@@ -146,15 +150,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     run_ctest sanitizers build-asan
 step_end
 
-echo "== fuzz build (clang, libFuzzer)"
-step_begin "fuzz: configure and build"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_CODEC_ONLY=ON \
-    -DPM_BENCH=OFF -DPM_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-fuzz -j "$JOBS"
-step_end
 echo "== fuzz targets (libFuzzer): seed replay, then ${FUZZ_SECONDS}s each, $JOBS at a time"
-FUZZ_BUILD=build-fuzz
-FUZZ_DIR=build-fuzz
+FUZZ_BUILD=build-asan
+FUZZ_DIR=build-asan/fuzz
 mkdir -p "$FUZZ_DIR"
 rm -f "$FUZZ_DIR"/*.failed "$FUZZ_DIR"/*.replay.log "$FUZZ_DIR"/*.run.log
 FUZZ_TARGETS=()

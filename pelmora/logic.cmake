@@ -10,7 +10,7 @@ target_include_directories(pelmora_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src)
 target_link_libraries(pelmora_logic PUBLIC codec Qt6::Core Qt6::Concurrent)
 pm_warnings(pelmora_logic)
 
-if(NOT PM_FUZZ)
+if(PM_TESTS)
     file(GLOB PELMORA_LOGIC_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/logic/*.cpp)
     add_executable(pelmora_logic_tests ${PELMORA_LOGIC_TESTS})
     target_link_libraries(pelmora_logic_tests PRIVATE pelmora_logic codec_test_support

@@ -10,7 +10,7 @@ target_include_directories(tavrin_services PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src)
 target_link_libraries(tavrin_services PUBLIC Qt6::Core nlohmann_json::nlohmann_json)
 pm_warnings(tavrin_services)
 
-if(NOT PM_FUZZ)
+if(PM_TESTS)
     file(GLOB TAVRIN_SERVICES_TESTS CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_LIST_DIR}/tests/services/*.cpp)
     add_executable(tavrin_services_tests ${TAVRIN_SERVICES_TESTS})
