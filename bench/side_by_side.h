@@ -50,24 +50,24 @@ inline void counted(const std::function<void()>& run) {
 #endif
 }
 
-// Each side's runs go through a function of its own, so that an instruction count
-// (callgrind_annotate --inclusive=yes) shows the two apart.
+// Each side's runs go through a function of its own, entered while instructions are counted,
+// so that callgrind_annotate --inclusive=yes shows the two apart.
 [[gnu::noinline]] inline void oursSide(const std::function<void()>& run) {
-    counted(run);
+    run();
 }
 [[gnu::noinline]] inline void peerSide(const std::function<void()>& run) {
-    counted(run);
+    run();
 }
 
 // Runs the two sides in turn, `runs` times, after one untimed run of each, so that a change of
 // the machine's load falls on both.
 inline void alternate(int runs, const std::function<void()>& ours,
                       const std::function<void()>& peer, Timings& oursTimes, Timings& peerTimes) {
-    oursSide(ours);
-    peerSide(peer);
+    counted([&] { oursSide(ours); });
+    counted([&] { peerSide(peer); });
     for (int i = 0; i < runs; ++i) {
-        timeRun(oursTimes, [&] { oursSide(ours); });
-        timeRun(peerTimes, [&] { peerSide(peer); });
+        timeRun(oursTimes, [&] { counted([&] { oursSide(ours); }); });
+        timeRun(peerTimes, [&] { counted([&] { peerSide(peer); }); });
     }
 }
 
