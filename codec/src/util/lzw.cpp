@@ -66,7 +66,7 @@ bool LzwDecoder::nextCode(LzwSource& source, uint32_t& code, LzwStatus& status) 
             in_ = run.data();
             inEnd_ = run.data() + run.size();
         }
-        const uint32_t byte = *in_++;
+        const uint64_t byte = *in_++;
         if (options_.bitOrder == LzwBitOrder::lsbFirst) {
             bitBuffer_ |= byte << bitCount_;
         } else {
@@ -77,13 +77,106 @@ bool LzwDecoder::nextCode(LzwSource& source, uint32_t& code, LzwStatus& status) 
     const uint32_t mask = (1u << width_) - 1;
     bitCount_ -= width_;
     if (options_.bitOrder == LzwBitOrder::lsbFirst) {
-        code = bitBuffer_ & mask;
+        code = static_cast<uint32_t>(bitBuffer_) & mask;
         bitBuffer_ >>= width_;
     } else {
-        code = (bitBuffer_ >> bitCount_) & mask;
-        bitBuffer_ &= (1u << bitCount_) - 1;
+        code = static_cast<uint32_t>(bitBuffer_ >> bitCount_) & mask;
     }
     return true;
+}
+
+template <LzwBitOrder Order>
+LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int64_t base) {
+    uint64_t bits = bitBuffer_;
+    int bitCount = bitCount_;
+    const uint8_t* in = in_;
+    size_t at = written;
+    uint32_t next = next_;
+    int width = width_;
+    uint32_t previous = previous_;
+    int64_t previousAt = previousAt_;
+    const uint32_t early = options_.earlyChange ? 1 : 0;
+    const auto save = [&] {
+        bitBuffer_ = bits;
+        bitCount_ = bitCount;
+        in_ = in;
+        next_ = next;
+        width_ = width;
+        previous_ = previous;
+        previousAt_ = previousAt;
+    };
+    LzwStatus status = LzwStatus::ok;
+    while (inEnd_ - in >= 8 && width <= kMaxWidth && at < count) {
+        if (bitCount < width) {
+            // Whole bytes up to 63 bits: at least 7 of them, as fewer than 12 bits are left.
+            uint64_t word;
+            std::memcpy(&word, in, 8);
+            const int take = (63 - bitCount) >> 3;
+            if constexpr (Order == LzwBitOrder::msbFirst) {
+                word = __builtin_bswap64(word);
+                bits = (bits << (8 * take)) | (word >> (64 - 8 * take));
+            } else {
+                bits |= word << bitCount;
+                bits &= (uint64_t{1} << (bitCount + 8 * take)) - 1;
+            }
+            in += take;
+            bitCount += 8 * take;
+        }
+        const uint32_t mask = (1u << width) - 1;
+        uint32_t code;
+        bitCount -= width;
+        if constexpr (Order == LzwBitOrder::msbFirst) {
+            code = static_cast<uint32_t>(bits >> bitCount) & mask;
+        } else {
+            code = static_cast<uint32_t>(bits) & mask;
+            bits >>= width;
+        }
+        const size_t room = count - at;
+        const bool entry =
+            (code < clear_ || code > end_) && previous != kNoCode && next < kMaxCodes;
+        uint32_t first;
+        uint32_t length;
+        if (entry && code < next && (length = length_[code]) != 0 && length <= room) {
+            writeString(code, out + at, out, base);
+            first = first_[code];
+        } else if (entry && code >= next && (options_.lenient || code == next) &&
+                   (length = length_[previous]) != 0 && length < room) {
+            writeString(previous, out + at, out, base);
+            first = first_[previous];
+            out[at + length] = static_cast<uint8_t>(first);
+            ++length;
+        } else {
+            save();
+            status = step(code, out, at, count, base);
+            bits = bitBuffer_;
+            bitCount = bitCount_;
+            next = next_;
+            width = width_;
+            previous = previous_;
+            previousAt = previousAt_;
+            if (status != LzwStatus::ok || stackTop_ != 0 || afterClear_ ||
+                stopped_ != LzwStatus::ok) {
+                break;
+            }
+            continue;
+        }
+        // The entry after the previous code's string: that string and this one's first byte.
+        prefix_[next] = static_cast<uint16_t>(previous);
+        suffix_[next] = static_cast<uint8_t>(first);
+        if (const uint32_t previousLength = length_[previous]; previousLength != 0) {
+            length_[next] = static_cast<uint16_t>(previousLength + 1);
+            first_[next] = first_[previous];
+            at_[next] = previousAt;
+        }
+        ++next;
+        if (next >= (1u << width) - early && width < kMaxWidth) ++width;
+        previous = code;
+        previousAt = base + static_cast<int64_t>(at);
+        at += length;
+    }
+    save();
+    written = at;
+    return status;
 }
 
 int LzwDecoder::pushString(uint32_t code) {
@@ -205,6 +298,16 @@ LzwStatus LzwDecoder::read(LzwSource& source, uint8_t* out, size_t count, size_t
         if (stopped_ != LzwStatus::ok) {
             status = stopped_;
             break;
+        }
+        if (!afterClear_) {
+            status = options_.bitOrder == LzwBitOrder::msbFirst
+                         ? fastCodes<LzwBitOrder::msbFirst>(out, written, count, base)
+                         : fastCodes<LzwBitOrder::lsbFirst>(out, written, count, base);
+            if (status != LzwStatus::ok) {
+                stopped_ = status;
+                break;
+            }
+            if (stackTop_ != 0 || written == count || stopped_ != LzwStatus::ok) continue;
         }
         uint32_t code = 0;
         if (!nextCode(source, code, status) ||

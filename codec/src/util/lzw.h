@@ -76,6 +76,12 @@ class LzwDecoder {
 
     void clearTable();
     bool nextCode(LzwSource& source, uint32_t& code, LzwStatus& status);
+    // Decodes codes while the current run holds 8 bytes more, with the bit buffer filled a
+    // word at a time and the common codes (a known string that fits, or the previous string
+    // and its first byte) decoded on local state; any other code goes through step(). Stops
+    // when a code leaves a string on the stack, a clear awaits its literal, or decoding ends.
+    template <LzwBitOrder Order>
+    LzwStatus fastCodes(uint8_t* out, size_t& written, size_t count, int64_t base);
     // Decodes one code; its string goes to out[written, count) when it fits there, else onto
     // the stack. `base` is the stream position of out[0].
     LzwStatus step(uint32_t code, uint8_t* out, size_t& written, size_t count, int64_t base);
@@ -109,7 +115,9 @@ class LzwDecoder {
     int width_ = 9;
     uint32_t previous_ = kNoCode;
     bool afterClear_ = false;
-    uint32_t bitBuffer_ = 0;
+    // The next bitCount_ bits of the stream: the low ones for msbFirst, whatever lies above
+    // them is ignored; for lsbFirst the bits above them are 0.
+    uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;
     const uint8_t* in_ = nullptr;
     const uint8_t* inEnd_ = nullptr;
