@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "exr_test_util.h"
 #include "formats/exr/exr_huffman.h"
 #include "formats/exr/exr_piz_compressor.h"
+#include "formats/exr/exr_wavelet.h"
 #include "formats/exr_decoder.h"
 #include "support/expect_failure.h"
 #include "util/image_exception.h"
@@ -112,6 +114,27 @@ TEST(ExrHuffmanTest, DecodesAndRejectsStreams) {
         EXPECT_EQ(outcome(c.compressed, c.nRaw, &values), c.expected) << c.name;
         if (c.expected == "ok") {
             EXPECT_EQ(values, c.values) << c.name;
+        }
+    }
+}
+
+// The vector kernel of the finest level against the plain form: planes of both pair steps,
+// values side by side and two words apart, sizes around the kernel's four blocks and odd
+// rows and columns left over.
+TEST(ExrWaveletTest, VectorFormEqualsPlain) {
+    std::mt19937 rng(7);
+    for (const int maxValue : {1000, 60000}) {
+        for (const int64_t ox : {1, 2}) {
+            for (const int64_t nx : {1, 2, 3, 7, 8, 9, 10, 16, 17, 33, 100}) {
+                for (const int64_t ny : {1, 2, 3, 8, 13, 32}) {
+                    std::vector<uint16_t> values(static_cast<size_t>(nx * ny * ox));
+                    for (uint16_t& v : values) v = static_cast<uint16_t>(rng());
+                    std::vector<uint16_t> plain = values;
+                    ExrWavelet::decode(values, 0, nx, ox, ny, nx * ox, maxValue);
+                    ExrWavelet::decodePlain(plain, 0, nx, ox, ny, nx * ox, maxValue);
+                    EXPECT_EQ(values, plain) << nx << " x " << ny << " ox " << ox;
+                }
+            }
         }
     }
 }

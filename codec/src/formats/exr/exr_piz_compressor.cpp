@@ -33,17 +33,17 @@ InternalExrPizCompressor::InternalExrPizCompressor(const ExrPart& part, int64_t 
 int InternalExrPizCompressor::reverseLutFromBitmap(std::span<const uint8_t> bitmap,
                                                    std::span<uint16_t> lut) {
     size_t k = 0;
-    for (size_t v = 0; v < kLutSize; ++v) {
-        if (v == 0 || (bitmap[v >> 3] & (1 << (v & 7)))) lut[k++] = static_cast<uint16_t>(v);
+    for (size_t v = 0; v < kLutSize; v += 8) {
+        // Most bytes of a sparse bitmap are 0 (value 0 is entered whatever its bit).
+        const unsigned bits = bitmap[v >> 3] | (v == 0 ? 1u : 0u);
+        if (bits == 0) continue;
+        for (size_t b = 0; b < 8; ++b) {
+            if (bits & (1u << b)) lut[k++] = static_cast<uint16_t>(v + b);
+        }
     }
     const int maxValue = static_cast<int>(k) - 1;
     std::fill(lut.begin() + static_cast<std::ptrdiff_t>(k), lut.end(), 0);
     return maxValue;
-}
-
-void InternalExrPizCompressor::applyLut(std::span<const uint16_t> lut, std::span<uint16_t> values,
-                                        size_t n) {
-    for (size_t i = 0; i < n; ++i) values[i] = lut[values[i]];
 }
 
 std::span<const uint8_t> InternalExrPizCompressor::uncompress(InputBuffer& input, int x, int y,
@@ -102,19 +102,22 @@ std::span<const uint8_t> InternalExrPizCompressor::uncompress(InputBuffer& input
                                maxValue);
         }
     }
-    applyLut(lut_, values, values.size());
 
+    // The values through the table as they are laid out in rows, little-endian: any 16-bit
+    // value indexes the 65536 entries.
     output_.resize(static_cast<size_t>(total) * 2);
     uint8_t* out = output_.data();
+    const uint16_t* lut = lut_.data();
     for (int r = y; r <= bounds.maxY; ++r) {
         for (size_t c = 0; c < part->channels.size(); ++c) {
             if (!part->sampledRow(part->channels[c], r)) continue;
             PizChannelData& cd = channelData_[c];
             const int64_t n = cd.nx * cd.size;
-            for (int64_t i = 0; i < n; ++i) {
-                const uint16_t v = tmpBuffer_[static_cast<size_t>(cd.end + i)];
-                *out++ = static_cast<uint8_t>(v);
-                *out++ = static_cast<uint8_t>(v >> 8);
+            const uint16_t* from = tmpBuffer_.data() + cd.end;
+            for (int64_t i = 0; i < n; ++i, out += 2) {
+                const uint16_t v = lut[from[i]];
+                out[0] = static_cast<uint8_t>(v);
+                out[1] = static_cast<uint8_t>(v >> 8);
             }
             cd.end += n;
         }

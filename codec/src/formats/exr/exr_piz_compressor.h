@@ -21,8 +21,6 @@ class InternalExrPizCompressor final : public InternalExrCompressor {
     // Enters into `lut`, from index 0, every value whose bit is set in the 8192-byte bitmap
     // (and 0); the rest become 0. Returns the largest index entered.
     static int reverseLutFromBitmap(std::span<const uint8_t> bitmap, std::span<uint16_t> lut);
-    // values[i] = lut[values[i]] for the first n values.
-    static void applyLut(std::span<const uint16_t> lut, std::span<uint16_t> values, size_t n);
 
   private:
     struct PizChannelData {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
+
+#include "formats/exr/exr_wavelet_sse2.h"
 
 namespace codec {
 
@@ -40,7 +43,7 @@ struct Pair16 {
 // - after the rows, when ny has the bit p set (an odd row is left over), the horizontal pairs
 //   ((x, y), (x + p, y)) at the first y past the rows, for every block origin x.
 template <typename Step>
-void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy) {
+void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy, bool vector) {
     const int64_t n = std::min(nx, ny);
     int64_t p = 1;
     while (p <= n) p <<= 1;
@@ -58,6 +61,10 @@ void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy) {
         for (; y <= rowEnd; y += oy2) {
             uint16_t* row = v + y;
             int64_t x = 0;
+            if (vector && p == 1 && ox == 1 && colEnd >= 0) {
+                x = 2 *
+                    waveletFinestSse2(row, row + oy1, colEnd / 2 + 1, std::is_same_v<Step, Pair14>);
+            }
             for (; x <= colEnd; x += ox2) {
                 uint16_t* a = row + x;
                 uint16_t* b = a + ox1;
@@ -83,6 +90,16 @@ void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy) {
 
 void ExrWavelet::decode(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
                         int64_t ny, int64_t oy, int maxValue) {
+    transform(values, start, nx, ox, ny, oy, maxValue, true);
+}
+
+void ExrWavelet::decodePlain(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
+                             int64_t ny, int64_t oy, int maxValue) {
+    transform(values, start, nx, ox, ny, oy, maxValue, false);
+}
+
+void ExrWavelet::transform(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
+                           int64_t ny, int64_t oy, int maxValue, bool vector) {
     if (nx <= 0 || ny <= 0) return;
     const int64_t last = start + (nx - 1) * ox + (ny - 1) * oy;
     if (start < 0 || ox < 0 || oy < 0 || last >= static_cast<int64_t>(values.size())) {
@@ -90,9 +107,9 @@ void ExrWavelet::decode(std::span<uint16_t> values, int64_t start, int64_t nx, i
     }
     uint16_t* v = values.data() + start;
     if (maxValue < 16384) {
-        inverse<Pair14>(v, nx, ox, ny, oy);
+        inverse<Pair14>(v, nx, ox, ny, oy, vector);
     } else {
-        inverse<Pair16>(v, nx, ox, ny, oy);
+        inverse<Pair16>(v, nx, ox, ny, oy, vector);
     }
 }
 

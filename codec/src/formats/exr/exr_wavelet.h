@@ -13,6 +13,13 @@ class ExrWavelet {
     // lie inside `values` (std::out_of_range otherwise).
     static void decode(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
                        int64_t ny, int64_t oy, int maxValue);
+    // The same without vector kernels: the form decode must equal.
+    static void decodePlain(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
+                            int64_t ny, int64_t oy, int maxValue);
+
+  private:
+    static void transform(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
+                          int64_t ny, int64_t oy, int maxValue, bool vector);
 };
 
 }  // namespace codec
