@@ -451,31 +451,36 @@ TEST(TiffSamples, RowCopyMatchesPlainReading) {
 }
 
 // Each sample gets the one a pixel to its left added, modulo its width; a row cut short is
-// undone as far as it goes.
+// undone as far as it goes. Rows of 3- and 4-byte pixels long enough for the vector steps, and
+// lengths around them, come out as the plain sums.
 TEST(TiffPredictor, HorizontalDifferencing) {
     std::mt19937 random(3);
-    for (int bytes : {1, 2, 4}) {
-        for (int spp = 1; spp <= 5; ++spp) {
-            SCOPED_TRACE(std::to_string(bytes) + " x " + std::to_string(spp));
-            const TiffRowGeometry g{7, spp, bytes};
-            Bytes data(static_cast<size_t>(g.rowBytes() * 2 + bytes * spp * 3 + 1));
-            for (auto& b : data) b = static_cast<uint8_t>(random());
-            Bytes expected = data;
-            const size_t sample = static_cast<size_t>(bytes);
-            const size_t pixel = sample * static_cast<size_t>(spp);
-            for (size_t row = 0; row < expected.size(); row += static_cast<size_t>(g.rowBytes())) {
-                const size_t end =
-                    std::min(expected.size(), row + static_cast<size_t>(g.rowBytes()));
-                for (size_t at = row + pixel; at + sample <= end; at += sample) {
-                    uint64_t v = 0, left = 0;
-                    std::memcpy(&v, &expected[at], sample);
-                    std::memcpy(&left, &expected[at - pixel], sample);
-                    v += left;
-                    std::memcpy(&expected[at], &v, sample);
+    for (const int64_t width : {7, 11, 12, 13, 40, 101}) {
+        for (int bytes : {1, 2, 4}) {
+            for (int spp = 1; spp <= 5; ++spp) {
+                SCOPED_TRACE(std::to_string(width) + ": " + std::to_string(bytes) + " x " +
+                             std::to_string(spp));
+                const TiffRowGeometry g{width, spp, bytes};
+                Bytes data(static_cast<size_t>(g.rowBytes() * 2 + bytes * spp * 3 + 1));
+                for (auto& b : data) b = static_cast<uint8_t>(random());
+                Bytes expected = data;
+                const size_t sample = static_cast<size_t>(bytes);
+                const size_t pixel = sample * static_cast<size_t>(spp);
+                for (size_t row = 0; row < expected.size();
+                     row += static_cast<size_t>(g.rowBytes())) {
+                    const size_t end =
+                        std::min(expected.size(), row + static_cast<size_t>(g.rowBytes()));
+                    for (size_t at = row + pixel; at + sample <= end; at += sample) {
+                        uint64_t v = 0, left = 0;
+                        std::memcpy(&v, &expected[at], sample);
+                        std::memcpy(&left, &expected[at - pixel], sample);
+                        v += left;
+                        std::memcpy(&expected[at], &v, sample);
+                    }
                 }
+                undoHorizontalPredictor(data, g);
+                EXPECT_EQ(data, expected);
             }
-            undoHorizontalPredictor(data, g);
-            EXPECT_EQ(data, expected);
         }
     }
 }

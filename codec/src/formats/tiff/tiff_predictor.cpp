@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/png/png_filter_sse2.h"
+#include "formats/tiff/tiff_predictor_sse2.h"
 
 namespace codec {
 
@@ -60,16 +60,11 @@ template <typename T>
 void accumulate(uint8_t* row, int64_t samples, int stride) {
     if constexpr (sizeof(T) == 1) {
         if ((stride == 3 || stride == 4) && samples >= stride) {
-            // Whole pixels as PNG's sub filter undoes them (the same sums, a pixel per vector
-            // step), then the samples of a cut pixel.
-            const int64_t whole = samples - samples % stride;
-            if (unfilterRowSse2(PngFilterType::sub, row, nullptr, static_cast<size_t>(whole),
-                                stride)) {
-                for (int64_t i = whole; i < samples; ++i) {
-                    row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
-                }
-                return;
+            // Several pixels a vector step, then the rest of the row as the plain form does it.
+            for (int64_t i = accumulatePixelsSse2(row, samples, stride); i < samples; ++i) {
+                row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
             }
+            return;
         }
         if (stride == 3 && samples >= 3) return accumulatePixels<3>(row, samples);
         if (stride == 4 && samples >= 4) return accumulatePixels<4>(row, samples);
