@@ -5,14 +5,16 @@
 #include <span>
 
 #include "formats/decode_info.h"
+#include "formats/decode_limits.h"
 #include "image/image.h"
 
 namespace codec {
 
 // The base of the twelve decoders. It holds what every decoder shares:
-// - the pixel limit `maxPixels`, set by the constructor (default defaultMaxPixels; a limit below
-//   1 means no limit) and open to callers, so that detection, tests and fuzz targets lower it
-//   through a Decoder pointer;
+// - the limits `limits` of what a decode may allocate, open to callers so that detection, tests
+//   and fuzz targets lower them through a Decoder pointer; the pixel limit among them, set by
+//   the constructor (default defaultMaxPixels; a limit below 1 means no limit), is also reached
+//   as `maxPixels`;
 // - the content test: isValidFile is not virtual; it runs the decoder's isValidContent under a
 //   guard that turns every failure into a no, so that a content test never throws and none
 //   needs its own catch.
@@ -20,7 +22,7 @@ namespace codec {
 // that every failure leaves them as an ImageException.
 class Decoder {
   public:
-    static constexpr int64_t defaultMaxPixels = 268435456;  // 2^28
+    static constexpr int64_t defaultMaxPixels = DecodeLimits::defaultMaxPixels;
 
     virtual ~Decoder() = default;
 
@@ -39,12 +41,17 @@ class Decoder {
     // Frames after startDecode (only the PSD decoder counts them).
     virtual int numFrames() const { return 0; }
 
-    int64_t maxPixels;
+    DecodeLimits limits;
+    int64_t& maxPixels = limits.maxPixels;
 
   protected:
-    explicit Decoder(int64_t maxPixels = defaultMaxPixels) : maxPixels(maxPixels) {}
-    Decoder(const Decoder&) = default;
-    Decoder& operator=(const Decoder&) = default;
+    explicit Decoder(int64_t maxPixels = defaultMaxPixels) : limits{.maxPixels = maxPixels} {}
+    // A copy keeps its own limits, with maxPixels naming the copy's pixel limit.
+    Decoder(const Decoder& other) : limits(other.limits) {}
+    Decoder& operator=(const Decoder& other) {
+        limits = other.limits;
+        return *this;
+    }
 
     // The format's own content test, run by isValidFile; it may throw (a read past the end, a
     // bad allocation): any exception answers no.

@@ -3,20 +3,13 @@
 #include <limits>
 
 #include "util/image_exception.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
 namespace {
 
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
-
-// width × height for non-negative sides, saturated at the largest 64-bit value: any saturated
-// product is above every limit.
-int64_t saturatedArea(int64_t width, int64_t height) {
-    if (width <= 0 || height <= 0) return 0;
-    if (width > kInt64Max / height) return kInt64Max;
-    return width * height;
-}
 
 std::string exceedMessage(int64_t maxPixels) {
     return " exceed the maximum of " + std::to_string(maxPixels) + " pixels";
@@ -32,7 +25,7 @@ void checkPixels(int64_t width, int64_t height, int64_t maxPixels, bool allowEmp
         throw ImageException("Invalid " + std::string(format.empty() ? "image" : format) +
                              " dimensions " + sides);
     }
-    if (maxPixels >= 1 && saturatedArea(width, height) > maxPixels) {
+    if (maxPixels >= 1 && saturatedProduct(width, height) > maxPixels) {
         throw ImageException(std::string(format.empty() ? "Image" : format) + " dimensions " +
                              sides + exceedMessage(maxPixels));
     }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/decode_limits.h"
+
 namespace codec {
 
 // Throws an ImageException when a width × height image is empty (or, with allowEmpty, has a
@@ -34,8 +36,7 @@ class PixelBudget {
 // ask for more memory than a decoded image of the largest size could hold.
 class ByteBudget {
   public:
-    // 2^28 pixels of four 32-bit channels.
-    static constexpr int64_t defaultMaxBytes = int64_t{1} << 32;
+    static constexpr int64_t defaultMaxBytes = DecodeLimits::defaultMaxBytes;
 
     explicit ByteBudget(std::string label, int64_t maxBytes = defaultMaxBytes)
         : maxBytes(maxBytes), label(std::move(label)) {}

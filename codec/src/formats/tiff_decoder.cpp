@@ -1,6 +1,5 @@
 #include "formats/tiff_decoder.h"
 
-#include <algorithm>
 #include <set>
 #include <string>
 
@@ -10,27 +9,8 @@
 
 namespace codec {
 
-namespace {
-
-constexpr int kMaxDirectories = 1024;
-// Samples of a page or tile, as many as the largest page of four channels the pixel limit
-// lets through: a few bytes that claim thousands of samples per pixel allocate no more.
-constexpr int64_t kMaxSamplesPerLimitPixel = 4;
-
-}  // namespace
-
-void TiffDecoder::checkSamples(int64_t width, int64_t height, int64_t samples) const {
-    if (maxPixels < 1) return;
-    const int64_t perRow = std::max<int64_t>(samples, 1);
-    const int64_t limit = maxPixels * kMaxSamplesPerLimitPixel;
-    if (width > 0 && height > 0 && (perRow > limit / width || width * perRow > limit / height)) {
-        throw ImageException("Image samples " + std::to_string(width) + "x" +
-                             std::to_string(height) + "x" + std::to_string(samples) +
-                             " exceed the maximum of " + std::to_string(limit) + " samples");
-    }
-}
-
-std::optional<TiffInfo> TiffDecoder::readHeader(InputBuffer& input, bool firstImageOnly) {
+std::optional<TiffInfo> TiffDecoder::readHeader(InputBuffer& input, bool firstImageOnly,
+                                                int64_t maxDirectories) {
     if (input.length() < 8) return std::nullopt;
     const uint32_t order = input.readUint16();
     if (order == 0x4949) {
@@ -47,7 +27,8 @@ std::optional<TiffInfo> TiffDecoder::readHeader(InputBuffer& input, bool firstIm
     InputBuffer reader = InputBuffer::from(input);
     reader.offset = offset;
     std::set<int64_t> visited;
-    while (offset != 0 && offset < input.end && info.images.size() < kMaxDirectories) {
+    while (offset != 0 && offset < input.end &&
+           (maxDirectories < 1 || static_cast<int64_t>(info.images.size()) < maxDirectories)) {
         if (!visited.insert(offset).second) break;
         try {
             TiffImage image(reader);
@@ -74,10 +55,14 @@ bool TiffDecoder::isValidContent(std::span<const uint8_t> bytes) {
 std::optional<Image> TiffDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
     return guardDecode([&]() -> std::optional<Image> {
         input_ = InputBuffer(bytes);
-        info_ = readHeader(input_);
+        info_ = readHeader(input_, false, limits.maxDirectories);
         if (!info_) return std::nullopt;
         PixelBudget budget(maxPixels, "Animation frames");
-        for (const TiffImage& page : info_->images) budget.add(page.width, page.height);
+        ByteBudget storage("TIFF pages", limits.maxImageBytes);
+        for (const TiffImage& page : info_->images) {
+            budget.add(page.width, page.height);
+            storage.add(page.storageBytes());
+        }
         std::optional<Image> first = decodeFrame(0);
         if (!first) return std::nullopt;
         first->setExif(tiffExif(bytes));
@@ -100,8 +85,8 @@ std::optional<Image> TiffDecoder::decodeFrame(int frame) {
         TiffImage& page = info_->images[static_cast<size_t>(frame)];
         checkPixels(page.width, page.height, maxPixels);
         checkPixels(page.tileWidth, page.tileHeight, maxPixels);
-        checkSamples(page.width, page.height, page.outputChannels);
-        checkSamples(page.tileWidth, page.tileHeight, page.samplesPerPixel);
+        checkBytes(page.storageBytes(), limits.maxImageBytes, "TIFF page");
+        checkBytes(page.tileBufferBytes(), limits.maxBufferBytes, "TIFF tile");
         return page.decode(input_);
     });
 }

@@ -17,10 +17,12 @@ class TiffDecoder : public Decoder {
     // One page of the file that decode read last.
     std::optional<Image> decodeFrame(int frame) override;
 
-    // The header and the chain of directories (at most 1024, each offset once); nothing when
-    // the bytes are not TIFF or the first directory is unreadable or describes no image. With
-    // firstImageOnly the chain stops after the first directory.
-    static std::optional<TiffInfo> readHeader(InputBuffer& input, bool firstImageOnly = false);
+    // The header and the chain of directories (at most maxDirectories, each offset once);
+    // nothing when the bytes are not TIFF or the first directory is unreadable or describes no
+    // image. With firstImageOnly the chain stops after the first directory.
+    static std::optional<TiffInfo> readHeader(
+        InputBuffer& input, bool firstImageOnly = false,
+        int64_t maxDirectories = DecodeLimits{}.maxDirectories);
 
     const TiffInfo* info() const { return info_ ? &*info_ : nullptr; }
 
@@ -29,9 +31,6 @@ class TiffDecoder : public Decoder {
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
-    // Fails when width x height pixels of `samples` samples pass what the pixel limit allows.
-    void checkSamples(int64_t width, int64_t height, int64_t samples) const;
-
     InputBuffer input_;
     std::optional<TiffInfo> info_;
 };

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <limits>
+
 #include "color/channel_store.h"
 #include "image/pixel.h"
 #include "util/color_util.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
@@ -28,6 +31,17 @@ void resize(Bytes& bytes, size_t size, bool zero) {
 }
 
 }  // namespace
+
+int64_t imageStorageBytes(Format format, int64_t width, int64_t height, int64_t numChannels) {
+    if (width <= 0 || height <= 0 || numChannels <= 0) return 0;
+    if (isSubByteFormat(format)) {
+        const int64_t bits = saturatedProduct(width, numChannels, formatSize(format));
+        if (bits == std::numeric_limits<int64_t>::max()) return bits;
+        return saturatedProduct((bits + 7) / 8, height);
+    }
+    return saturatedProduct(saturatedProduct(width, height, numChannels),
+                            formatElementBytes(format));
+}
 
 ImageData::ImageData(Format format, int width, int height, int numChannels)
     : format_(format), width_(width), height_(height), numChannels_(numChannels) {

@@ -42,6 +42,11 @@ struct PixelSentinel;
 //
 // ImageDataUint8, ImageDataFloat32, ... are thin typed constructors of this class; every
 // algorithm dispatches on format() once per call.
+// Bytes of the storage of a width × height image of numChannels channels in `format`, as
+// ImageData lays it out, saturated at the largest 64-bit value: what a decoder checks against
+// its limits before it makes the image.
+int64_t imageStorageBytes(Format format, int64_t width, int64_t height, int64_t numChannels);
+
 class ImageData {
   public:
     ImageData(Format format, int width, int height, int numChannels);

@@ -176,16 +176,23 @@ TEST(TiffDecoder, SampleLayouts) {
         EXPECT_EQ(channels(decodeOne(onePage(c.page, c.data, c.bigEndian))), c.expected);
     }
 
-    // A strip cut by the end of the file gives what it holds; the missing pixels stay 0.
+    // A strip cut by the end of the file fails before its page is made, whether the cut
+    // falls between pixels or inside one; the page's last row may end at the last pixel
+    // inside the page.
     const Page rgb = {.width = 2, .height = 2, .samples = 3, .photometric = 2};
     const size_t dataAt = onePage(rgb, {}).size();
     TiffFile f;
     f.addDirectory(entries(rgb, static_cast<uint32_t>(dataAt), 12));
     f.addData({1, 2, 3, 4, 5, 6, 7, 8, 9});
-    EXPECT_EQ(channels(decodeOne(f.bytes())),
-              (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
+    EXPECT_THROW(decodeOne(f.bytes()), ImageException);
     f.bytes().pop_back();
-    EXPECT_THROW(decodeOne(f.bytes()), ImageException);  // a pixel cut in two
+    EXPECT_THROW(decodeOne(f.bytes()), ImageException);
+    const Page tiled = {
+        .width = 3,
+        .height = 2,
+        .extra = {{322, kLong, {16}}, {323, kLong, {2}}, {324, kLong, {8}}, {325, kLong, {32}}}};
+    EXPECT_EQ(channels(decodeOne(onePage(tiled, Bytes(19, 7)))), std::vector<double>(6, 7));
+    EXPECT_THROW(decodeOne(onePage(tiled, Bytes(18, 7))), ImageException);
 }
 
 TEST(TiffDecoder, Bilevel) {
@@ -332,10 +339,41 @@ TEST(TiffDecoder, FailingPages) {
          {.width = 65536, .height = 4097},
          Bytes(1),
          "Animation frames exceed the maximum of 268435456 pixels"},
-        {"samples over the limit",
-         {.width = 16384, .height = 16384, .samples = 5},
-         Bytes(1),
-         "Image samples 16384x16384x5 exceed the maximum of 1073741824 samples"},
+        {"storage over the byte limit",
+         {.width = 16384,
+          .height = 16384,
+          .samples = 4,
+          .bits = 64,
+          .photometric = 2,
+          .extra = {{339, kShort, {3}}}},
+         Bytes(8),
+         "TIFF pages exceed the maximum of 4294967296 bytes"},
+        // The strips' data is checked before the page is made: no 780 MB page for 100 bytes.
+        {"strip shorter than its rows",
+         {.width = 20000, .height = 13000, .samples = 3, .photometric = 2},
+         Bytes(100),
+         "TIFF strips end before the page's last row"},
+        {"float strip shorter than its rows",
+         {.width = 8192,
+          .height = 8192,
+          .samples = 4,
+          .bits = 64,
+          .photometric = 2,
+          .extra = {{339, kShort, {3}}}},
+         Bytes(8),
+         "TIFF strips end before the page's last row"},
+        {"PackBits strip that cannot expand to its rows",
+         {.width = 4096, .height = 4096, .compression = 32773},
+         {0x81, 0},
+         "TIFF strips end before the page's last row"},
+        {"LZW strip past the end of the file",
+         {.width = 4096, .height = 4096, .compression = 5, .extra = {{273, kLong, {100000}}}},
+         {},
+         "TIFF page without data"},
+        {"deflate strip of no bytes",
+         {.width = 4096, .height = 4096, .compression = 8, .extra = {{279, kLong, {0}}}},
+         {0x78, 0x9C},
+         "TIFF page without data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,10 +407,9 @@ TEST(TiffDecoder, DirectoryChains) {
     cut.resize(cut.size() - 2);
     EXPECT_EQ(channels(decodeOne(cut)), (std::vector<double>{1, 2, 3, 4}));
 
-    // A strip past the end of the file leaves the page 0; a value past it makes the
-    // directory unreadable, and with it the file no TIFF.
-    EXPECT_EQ(channels(decodeOne(onePage({.extra = {{273, kLong, {100000}}}}, {}))),
-              (std::vector<double>{0, 0, 0, 0}));
+    // A strip past the end of the file fails the page; a value past it makes the directory
+    // unreadable, and with it the file no TIFF.
+    EXPECT_THROW(decodeOne(onePage({.extra = {{273, kLong, {100000}}}}, {})), ImageException);
     Bytes farValue = onePage({.extra = {{273, kLong, {8, 8}}}}, {1, 2, 3, 4});
     EXPECT_FALSE(TiffDecoder().decode(Bytes(farValue.begin(), farValue.end() - 16)));
     // Tiles of width 0.

@@ -94,7 +94,14 @@ class TiffImage {
     // The raw bytes of a tag's value (JPEGTables), or nothing when the tag is absent.
     std::optional<std::vector<uint8_t>> tagBytes(int tag);
 
-    // The page's image: format and palette from the samples, then every tile in rows.
+    // Bytes of the page's image storage, and of the largest buffer one of its tiles is
+    // decompressed into: what the decoder checks against its limits first.
+    int64_t storageBytes() const;
+    int64_t tileBufferBytes() const;
+
+    // The page's image: format and palette from the samples, then every tile in rows. The data
+    // is checked first: uncompressed and PackBits tiles must hold the rows they cover, and
+    // compressed data must at least start in the file, before the page is allocated.
     Image decode(InputBuffer& input);
 
   private:
@@ -102,6 +109,7 @@ class TiffImage {
     void applyTag(TiffEntry& entry);
     void describe();
     void checkDecodable();
+    void checkData(const InputBuffer& input) const;
     void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
     void decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
     void decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows, int64_t columns,

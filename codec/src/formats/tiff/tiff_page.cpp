@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <string>
 
 #include "formats/tiff/tiff_image.h"
 #include "formats/tiff/tiff_tile.h"
 #include "util/image_exception.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
@@ -10,6 +12,10 @@ namespace {
 
 constexpr int kPlanarConfiguration = 284;
 constexpr int64_t kPlanarSeparate = 2;
+
+bool hasPalette(const TiffImage& page) {
+    return page.colorMap && page.photometricType == TiffPhotometricType::palette;
+}
 
 Format pageFormat(int64_t bits, TiffFormat kind) {
     if (bits == 1) return Format::uint1;
@@ -70,10 +76,81 @@ void TiffImage::checkDecodable() {
     if (tilesX > 0 && tilesY > 0) tiffTileSpan(*this, tilesX * tilesY - 1);
 }
 
+int64_t TiffImage::storageBytes() const {
+    return imageStorageBytes(pageFormat(bitsPerSample, sampleFormat), width, height,
+                             hasPalette(*this) ? 1 : outputChannels);
+}
+
+int64_t TiffImage::tileBufferBytes() const {
+    if (imageType == TiffImageType::bilevel) return saturatedProduct(tileWidth, tileHeight);
+    return saturatedProduct(
+        tileWidth, tileHeight,
+        saturatedProduct(samplesPerPixel, std::max<int64_t>(1, bitsPerSample / 8)));
+}
+
+void TiffImage::checkData(const InputBuffer& input) const {
+    const int64_t fileBytes = input.listLength();
+    auto available = [&](const TiffTileSpan& span) {
+        return span.offset < 0 ? 0 : std::max<int64_t>(0, fileBytes - span.offset);
+    };
+    const bool bilevel = imageType == TiffImageType::bilevel;
+    switch (compression) {
+        case kTiffNone:
+        case kTiffPackBits:
+            break;
+        case kTiffCcittRle:
+        case kTiffCcittT4:
+        case kTiffCcittT6:
+        case kTiffLzw:
+        case kTiffOldJpeg:
+        case kTiffJpeg:
+        case kTiffDeflate:
+        case kTiffAdobeDeflate: {
+            // The fax codings and LZW read on to the end of the file; the others the count.
+            const TiffTileSpan first = tiffTileSpan(*this, 0);
+            const bool toEnd = compression != kTiffOldJpeg && compression != kTiffJpeg &&
+                               compression != kTiffDeflate && compression != kTiffAdobeDeflate;
+            const int64_t count = toEnd ? available(first) : first.byteCount;
+            if (tiffBytes(input, first.offset, count).empty()) {
+                throw ImageException("TIFF page without data");
+            }
+            return;
+        }
+        default:
+            return;  // refused when its tiles are decoded
+    }
+    const int64_t bits = bitsPerSample;
+    if (!bilevel && bits != 8 && bits != 16 && bits != 32 && bits != 64) return;
+    const int64_t pixelBytes =
+        bilevel ? 0 : saturatedProduct(samplesPerPixel, std::max<int64_t>(1, bitsPerSample / 8));
+    const int64_t rowBytes =
+        bilevel ? (tileWidth + 7) / 8 : saturatedProduct(tileWidth, pixelBytes);
+    for (int64_t row = 0; row < tilesY; ++row) {
+        const int64_t rows = std::min(tileHeight, height - row * tileHeight);
+        for (int64_t column = 0; column < tilesX; ++column) {
+            const TiffTileSpan span = tiffTileSpan(*this, column + row * tilesX);
+            const int64_t have = available(span);
+            bool holds = false;
+            if (compression == kTiffPackBits) {
+                const int64_t need = saturatedProduct(rows, rowBytes);
+                holds = tiffBufferBytes(need, 0, compression, have) >= need;
+            } else {
+                // The pixels of the last row right of the page are not read.
+                const int64_t inPage = std::min(tileWidth, width - column * tileWidth);
+                const int64_t lastRow = bilevel ? rowBytes : saturatedProduct(inPage, pixelBytes);
+                holds = have / std::max<int64_t>(rowBytes, 1) >= rows - 1 &&
+                        have - (rows - 1) * rowBytes >= lastRow;
+            }
+            if (!holds) throw ImageException("TIFF strips end before the page's last row");
+        }
+    }
+}
+
 Image TiffImage::decode(InputBuffer& input) {
     checkDecodable();
+    checkData(input);
     const Format format = pageFormat(bitsPerSample, sampleFormat);
-    const bool withPalette = colorMap && photometricType == TiffPhotometricType::palette;
+    const bool withPalette = hasPalette(*this);
     ImageOptions options{.format = format, .numChannels = static_cast<int>(outputChannels)};
     if (withPalette) {
         options = {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "util/image_exception.h"
 #include "util/inflate.h"
 #include "util/pack_bits.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
@@ -22,12 +22,6 @@ namespace {
 constexpr int64_t kDeflateExpansion = 1032;
 constexpr int64_t kPackBitsExpansion = 64;
 constexpr int64_t kLzwCodeBytes = 4096;
-
-int64_t satMul(int64_t a, int64_t b) {
-    if (a <= 0 || b <= 0) return 0;
-    if (a > std::numeric_limits<int64_t>::max() / b) return std::numeric_limits<int64_t>::max();
-    return a * b;
-}
 
 // Inflates into `out` up to its size; the bytes produced. Damaged or cut data throws as
 // inflate does.
@@ -70,14 +64,14 @@ int64_t tiffBufferBytes(int64_t tileBytes, int64_t rowBytes, int64_t compression
     int64_t reach = tileBytes;
     switch (compression) {
         case kTiffLzw:
-            reach = satMul(availableBytes * 8 / 9 + 1, kLzwCodeBytes);
+            reach = saturatedProduct(availableBytes * 8 / 9 + 1, kLzwCodeBytes);
             break;
         case kTiffPackBits:
-            reach = satMul(availableBytes, kPackBitsExpansion) + 128;
+            reach = saturatedProduct(availableBytes, kPackBitsExpansion) + 128;
             break;
         case kTiffDeflate:
         case kTiffAdobeDeflate:
-            reach = satMul(availableBytes, kDeflateExpansion) + 1024;
+            reach = saturatedProduct(availableBytes, kDeflateExpansion) + 1024;
             break;
         default:
             break;
@@ -102,7 +96,7 @@ void TiffImage::decodeTile(InputBuffer& input, Image& image, int64_t column, int
     const int bytesPerSample = static_cast<int>(bitsPerSample / 8);
     const TiffRowGeometry geometry{tileWidth, static_cast<int>(samplesPerPixel), bytesPerSample};
     const int64_t tileBytes =
-        satMul(satMul(satMul(tileWidth, tileHeight), samplesPerPixel), bytesPerSample);
+        saturatedProduct(tileWidth, tileHeight, saturatedProduct(samplesPerPixel, bytesPerSample));
     const int64_t available = std::max<int64_t>(0, input.listLength() - span.offset);
 
     const int64_t rowsInPage = std::min(tileHeight, height - row * tileHeight);
