@@ -235,22 +235,29 @@ TEST(ExrDecoderTest, StoredBlocksAreUsedAsTheyAre) {
 }
 
 TEST(ExrDecoderTest, BlocksAreReadAtTheRowTheirHeaderNames) {
-    // Out of order, one block cut short, and a window above the origin: every row lands where
-    // its block says, and only the short block's row stays 0.
+    // Out of order and a window above the origin: every row lands where its block says.
     ExrFileSpec f;
     f.channels = {{"R"}};
     f.window[1] = -2;
     f.window[3] = 0;  // rows -2 .. 0
     f.blocks = {{{static_cast<uint32_t>(-1)}, halves({1, 2, 3, 4})},
                 {{0}, halves({5, 6, 7, 8})},
-                {{static_cast<uint32_t>(-2)}, halves({9, 10})}};
+                {{static_cast<uint32_t>(-2)}, halves({9, 10, 11, 12})}};
     std::optional<Image> image = ExrDecoder().decode(f.build());
     ASSERT_TRUE(image);
     ASSERT_EQ(image->height(), 3);
-    EXPECT_EQ(halfAt(*image, 0, 0, 0), 0);
+    EXPECT_EQ(halfAt(*image, 0, 0, 0), 9);
     EXPECT_EQ(halfAt(*image, 3, 1, 0), 4);
     EXPECT_EQ(halfAt(*image, 0, 2, 0), 5);
     EXPECT_EQ(halfAt(*image, 3, 2, 0), 8);
+
+    // A stored block shorter than its lines, or one past the end of the file, fails before
+    // the image is made.
+    f.blocks[2].data = halves({9, 10});
+    EXPECT_THROW(ExrDecoder().decode(f.build()), ImageException);
+    Bytes cut = f.build();
+    cut.resize(cut.size() - 2);
+    EXPECT_THROW(ExrDecoder().decode(cut), ImageException);
 }
 
 TEST(ExrDecoderTest, SubsampledChannelsHaveTheirOwnSamplesAndRows) {

@@ -1,6 +1,7 @@
 #include "formats/exr/exr_compressor.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "formats/exr/exr_b44_compressor.h"
@@ -34,6 +35,32 @@ int ExrCompressor::linesPerBlock(ExrCompressorType type) {
             return 32;
     }
     return 1;
+}
+
+int64_t exrBlockReach(ExrCompressorType type, int64_t size) {
+    if (size <= 0) return 0;
+    auto bounded = [size](int64_t perByte, int64_t slack) {
+        return size > (std::numeric_limits<int64_t>::max() - slack) / perByte
+                   ? std::numeric_limits<int64_t>::max()
+                   : size * perByte + slack;
+    };
+    switch (type) {
+        case ExrCompressorType::none:
+            return size;
+        case ExrCompressorType::rle:
+            return bounded(64, 128);
+        case ExrCompressorType::zips:
+        case ExrCompressorType::zip:
+            return bounded(1032, 1024);
+        case ExrCompressorType::pxr24:
+            // 24-bit floats come back as 32 bits.
+            return bounded(1376, 2048);
+        case ExrCompressorType::b44:
+        case ExrCompressorType::b44a:
+            return bounded(11, 64);
+        default:
+            return std::numeric_limits<int64_t>::max();
+    }
 }
 
 std::unique_ptr<ExrCompressor> ExrCompressor::create(ExrCompressorType type, const ExrPart& part,

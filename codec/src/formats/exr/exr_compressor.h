@@ -19,6 +19,12 @@ enum class ExrCompressorType : uint8_t { none, rle, zips, zip, piz, pxr24, b44, 
 // "ExrCompressorType.zip"
 std::string toString(ExrCompressorType type);
 
+// The most bytes `size` stored bytes of a block can expand to at this compression, bounded by
+// each coding's longest output per input byte (deflate's about 1032 : 1, a run of 128 from two
+// bytes, a flat B44A block of 32 bytes from 3); PIZ's run codes have no useful bound, so any
+// PIZ block with data may reach any size.
+int64_t exrBlockReach(ExrCompressorType type, int64_t size);
+
 // Expands the blocks or tiles of one part. The uncompressed data of a block is row after row;
 // within a row the channels in header order, each with its samples from left to right,
 // little-endian.

@@ -78,8 +78,10 @@ ExrImage::ExrImage(std::span<const uint8_t> bytes, int64_t maxPixels) {
                 ExrCompressor::create(part->compression, *part, part->largestLineSize);
         }
     }
+    part->readOffsets(input);
+    part->checkBlocks(input);
+    part->makeImage(maxPixels);
     parts.push_back(std::move(part));
-    parts[0]->readOffsets(input);
     readImage(input);
 }
 
@@ -109,8 +111,7 @@ void ExrImage::readScanlinePart(InternalExrPart& part, InputBuffer& input) {
         }
         InputBuffer data = reader.readBytes(size);
         const int64_t lines = std::min<int64_t>(part.linesInBuffer, part.height - firstRow);
-        int64_t unpacked = 0;
-        for (int64_t j = 0; j < lines; ++j) unpacked += part.bytesPerLine[firstRow + j];
+        const int64_t unpacked = part.blockBytes(firstRow);
         const std::span<const uint8_t> bytes = blockBytes(part, data, unpacked, [&] {
             return part.compressor->uncompress(data, 0, static_cast<int>(firstRow));
         });
@@ -150,14 +151,7 @@ void ExrImage::readTiledPart(InternalExrPart& part, InputBuffer& input) {
         const int64_t y0 = ty * th;
         const int64_t w = std::min(tw, part.width - x0);
         const int64_t h = std::min(th, part.height - y0);
-        int64_t unpacked = 0;
-        for (int64_t r = 0; r < h; ++r) {
-            for (const ExrChannel& channel : part.channels) {
-                if (!part.sampledRow(channel, y0 + r)) continue;
-                unpacked += InternalExrCompressor::numSamples(channel.xSampling, x0, x0 + w - 1) *
-                            channel.dataSize;
-            }
-        }
+        const int64_t unpacked = part.tileBytes(x0, y0);
         const std::span<const uint8_t> bytes = blockBytes(part, data, unpacked, [&] {
             return part.compressor->uncompress(data, static_cast<int>(x0), static_cast<int>(y0),
                                                static_cast<int>(tw), static_cast<int>(th));

@@ -147,7 +147,6 @@ InternalExrPart::InternalExrPart(bool isTiled, InputBuffer& input, int64_t maxPi
     } else {
         layOutLines(bytesAfterHeader);
     }
-    makeImage(maxPixels);
 }
 
 void InternalExrPart::readAttribute(const std::string& name, InputBuffer& value) {
@@ -392,6 +391,61 @@ void ExrPart::finishColor() {
         *plane = {planes_[c].get(), channels[c].xSampling, channels[c].ySampling};
     }
     exrLumaChromaToRgb(y, ry, by, top(), exrLuminanceWeights(chromaticities), *framebuffer->data());
+}
+
+int64_t InternalExrPart::blockBytes(int64_t firstRow) const {
+    const int64_t lines = std::min<int64_t>(linesInBuffer, height - firstRow);
+    int64_t bytes = 0;
+    for (int64_t j = 0; j < lines; ++j) bytes += bytesPerLine[static_cast<size_t>(firstRow + j)];
+    return bytes;
+}
+
+int64_t InternalExrPart::tileBytes(int64_t x0, int64_t y0) const {
+    const int64_t w = std::min<int64_t>(*tileWidth, width - x0);
+    const int64_t h = std::min<int64_t>(*tileHeight, height - y0);
+    int64_t bytes = 0;
+    for (int64_t r = 0; r < h; ++r) {
+        for (const ExrChannel& channel : channels) {
+            if (!sampledRow(channel, y0 + r)) continue;
+            bytes += InternalExrCompressor::numSamples(channel.xSampling, x0, x0 + w - 1) *
+                     channel.dataSize;
+        }
+    }
+    return bytes;
+}
+
+void InternalExrPart::checkBlocks(const InputBuffer& input) const {
+    InputBuffer reader = InputBuffer::from(input);
+    const int64_t fileBytes = reader.listLength();
+    for (uint64_t position : offsets[0]) {
+        reader.offset = static_cast<int64_t>(std::min<uint64_t>(position, INT64_MAX));
+        int64_t unpacked = 0;
+        int64_t size = 0;
+        if (tiled) {
+            const int64_t tx = reader.readUint32();
+            const int64_t ty = reader.readUint32();
+            reader.skip(8);
+            size = reader.readUint32();
+            if (tx >= numXTiles[0] || ty >= numYTiles[0]) {
+                throw ImageException("EXR tile outside the data window");
+            }
+            unpacked = tileBytes(tx * *tileWidth, ty * *tileHeight);
+        } else {
+            const int64_t firstRow = int64_t{reader.readInt32()} - top();
+            size = reader.readInt32();
+            if (firstRow < 0 || firstRow >= height || firstRow % linesInBuffer != 0) {
+                throw ImageException("EXR block outside the data window");
+            }
+            unpacked = blockBytes(firstRow);
+        }
+        // A block is read as far as the file goes, as its stated size cut at the end.
+        const int64_t present = std::clamp<int64_t>(size, 0, fileBytes - reader.offset);
+        if (exrBlockReach(compression, present) < unpacked) {
+            throw ImageException("EXR block of " + std::to_string(present) +
+                                 " bytes too small for its " + std::to_string(unpacked) +
+                                 " bytes of pixels");
+        }
+    }
 }
 
 void InternalExrPart::readOffsets(InputBuffer& input) {

@@ -84,6 +84,17 @@ class InternalExrPart : public ExrPart {
 
     // Reads the offset tables at the cursor (64-bit entries, the low 32 bits kept).
     void readOffsets(InputBuffer& input);
+    // Fails unless every block or tile of the first table has, inside the file, the bytes its
+    // lines need at the part's compression: checked before the image is made, so that its
+    // cost follows the data.
+    void checkBlocks(const InputBuffer& input) const;
+    // The framebuffer and the planes of the extra channels, within maxPixels over them all.
+    void makeImage(int64_t maxPixels);
+
+    // Bytes of the lines of the block that starts at `firstRow`, and of the tile whose first
+    // pixel is (x0, y0), uncompressed.
+    int64_t blockBytes(int64_t firstRow) const;
+    int64_t tileBytes(int64_t x0, int64_t y0) const;
 
   private:
     struct ExtraChannel {
@@ -95,7 +106,6 @@ class InternalExrPart : public ExrPart {
     void assignTargets();
     void layOutLines(int64_t bytesAfterHeader);
     void layOutTiles(int64_t bytesAfterHeader, int64_t maxPixels);
-    void makeImage(int64_t maxPixels);
 
     std::vector<ExtraChannel> extras_;
     Format format_ = Format::float16;
