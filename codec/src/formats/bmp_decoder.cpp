@@ -100,15 +100,13 @@ Image BmpDecoder::decodeFrameUnguarded() {
     const bool rle = h.compression == BmpCompression::rle8 || h.compression == BmpCompression::rle4;
 
     if (rle) {
-        std::vector<uint8_t> indices(static_cast<size_t>(width * height));
-        decodeBmpRle(input_, h, indices);
+        // The runs go row by row into the image, never through a second image-sized buffer.
         Image image(static_cast<int>(width), static_cast<int>(height), options);
         RowWriter writer(*image.data(),
                          {.bitDepth = forceRgba ? 8 : static_cast<int>(h.bitsPerPixel),
                           .channels = forceRgba ? 4 : 1});
         std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-        for (int64_t j = 0; j < height; ++j) {
-            const uint8_t* src = indices.data() + j * width;
+        decodeBmpRle(input_, h, [&](int64_t j, const uint8_t* src) {
             for (int64_t x = 0; x < width; ++x) {
                 if (forceRgba) {
                     uint8_t* d = row.data() + x * 4;
@@ -124,7 +122,7 @@ Image BmpDecoder::decodeFrameUnguarded() {
                 }
             }
             writer.write(forceRgba || h.bitsPerPixel == 4 ? row.data() : src, j, width, placement);
-        }
+        });
         return image;
     }
 

@@ -1,5 +1,6 @@
 #include "formats/tga_decoder.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -94,8 +95,16 @@ std::optional<Image> TgaDecoder::decodeFrameUnguarded() {
         options.numChannels = hasAlpha(h.pixelDepth) ? 4 : 3;
         outChannels = options.numChannels;
     }
-    Image image(h.width, h.height, options);
     const TgaPixelReader reader(h.pixelDepth, outChannels, attributeAlpha);
+    const std::span<const uint8_t> data =
+        input_.bytes().subspan(0, static_cast<size_t>(input_.end));
+    // Uncompressed rows must all be there before the image is made.
+    const int64_t stride = int64_t{h.width} * reader.bytesPerPixel();
+    if (!rle && (info->imageOffset > static_cast<int64_t>(data.size()) ||
+                 (static_cast<int64_t>(data.size()) - info->imageOffset) / stride < h.height)) {
+        throw std::out_of_range("TGA pixel data ends before the last row");
+    }
+    Image image(h.width, h.height, options);
 
     const int64_t width = h.width;
     const int64_t height = h.height;
@@ -106,25 +115,22 @@ std::optional<Image> TgaDecoder::decodeFrameUnguarded() {
                                  .y0 = topDown ? 0 : height - 1,
                                  .dy = topDown ? 1 : -1};
     RowWriter writer(*image.data(), {.bitDepth = 8, .channels = outChannels});
-    const std::span<const uint8_t> data =
-        input_.bytes().subspan(0, static_cast<size_t>(input_.end));
     const int64_t rowBytes = width * outChannels;
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
 
     if (rle) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes * height));
-        expandTgaRle(data, info->imageOffset, reader, pixels, outChannels);
+        // Row by row into the image: the rows after the data's end stay 0 as made.
+        TgaRlePackets packets(data, info->imageOffset, reader, outChannels);
         for (int64_t j = 0; j < height; ++j) {
-            writer.write(pixels.data() + j * rowBytes, j, width, placement);
+            const int64_t n = packets.read(row.data(), width);
+            if (n == 0) break;
+            std::fill(row.begin() + n * outChannels, row.end(), 0);
+            writer.write(row.data(), j, width, placement);
+            if (n < width) break;
         }
         return image;
     }
 
-    const int64_t stride = width * reader.bytesPerPixel();
-    if (info->imageOffset > static_cast<int64_t>(data.size()) ||
-        (static_cast<int64_t>(data.size()) - info->imageOffset) / stride < height) {
-        throw std::out_of_range("TGA pixel data ends before the last row");
-    }
-    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (int64_t j = 0; j < height; ++j) {
         const uint8_t* src = data.data() + info->imageOffset + j * stride;
         for (int64_t x = 0; x < width; ++x) {

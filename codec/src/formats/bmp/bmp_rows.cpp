@@ -1,5 +1,7 @@
 #include "formats/bmp/bmp_rows.h"
 
+#include <algorithm>
+
 #include "util/image_exception.h"
 
 namespace codec {
@@ -101,7 +103,8 @@ void BmpRowDecoder::decodeMasked(const uint8_t* src, uint8_t* dst, int64_t width
     }
 }
 
-void decodeBmpRle(InputBuffer& input, const BmpInfo& info, std::span<uint8_t> indices) {
+void decodeBmpRle(InputBuffer& input, const BmpInfo& info,
+                  const std::function<void(int64_t j, const uint8_t* indices)>& row) {
     const bool four = info.compression == BmpCompression::rle4;
     const int64_t width = info.width;
     const int64_t height = info.height();
@@ -110,8 +113,17 @@ void decodeBmpRle(InputBuffer& input, const BmpInfo& info, std::span<uint8_t> in
     const int64_t end = input.end;
     int64_t x = 0;
     int64_t y = 0;
+    std::vector<uint8_t> indices(static_cast<size_t>(width));
+    // Hands on the rows before `next`: the current one, then any skipped ones as 0.
+    int64_t done = 0;
+    auto finishRowsBefore = [&](int64_t next) {
+        for (; done < std::min(next, height); ++done) {
+            row(done, indices.data());
+            std::fill(indices.begin(), indices.end(), 0);
+        }
+    };
     auto put = [&](uint8_t index) {
-        if (x < width && y < height) indices[static_cast<size_t>(y * width + x)] = index;
+        if (x < width && y < height) indices[static_cast<size_t>(x)] = index;
         ++x;
     };
     auto truncated = []() { throw ImageException("Truncated BMP data"); };
@@ -128,12 +140,14 @@ void decodeBmpRle(InputBuffer& input, const BmpInfo& info, std::span<uint8_t> in
         } else if (value == 0) {  // end of line
             x = 0;
             ++y;
+            finishRowsBefore(y);
         } else if (value == 1) {  // end of bitmap
             break;
         } else if (value == 2) {  // move right and up
             if (end - pos < 2) truncated();
             x += b[pos];
             y += b[pos + 1];
+            finishRowsBefore(y);
             pos += 2;
         } else {
             // Literal indices, padded to a 16-bit boundary.
@@ -147,6 +161,7 @@ void decodeBmpRle(InputBuffer& input, const BmpInfo& info, std::span<uint8_t> in
             pos += padded;
         }
     }
+    finishRowsBefore(height);
     input.offset = pos;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,9 +35,11 @@ class BmpRowDecoder {
     Channel red_, green_, blue_, alpha_;
 };
 
-// Decodes run-length rows (rle8 at 8 bits, rle4 at 4 bits) from the input's position into
-// `indices`, width × height palette indices in stored row order; pixels the runs skip stay 0.
-// Data that ends before every row is complete fails with "Truncated BMP data".
-void decodeBmpRle(InputBuffer& input, const BmpInfo& info, std::span<uint8_t> indices);
+// Decodes run-length rows (rle8 at 8 bits, rle4 at 4 bits) from the input's position and hands
+// each of the height rows, in stored row order, to `row` as width palette indices, one row in
+// memory at a time; pixels the runs skip are 0. Data that ends before every row is complete
+// fails with "Truncated BMP data".
+void decodeBmpRle(InputBuffer& input, const BmpInfo& info,
+                  const std::function<void(int64_t j, const uint8_t* indices)>& row);
 
 }  // namespace codec

@@ -1,5 +1,6 @@
 #include "formats/tga/tga_pixels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -38,34 +39,51 @@ void TgaPixelReader::convert(const uint8_t* src, uint8_t* dst) const {
     }
 }
 
-void expandTgaRle(std::span<const uint8_t> data, int64_t pos, const TgaPixelReader& reader,
-                  std::span<uint8_t> out, int outChannels) {
-    const int64_t end = static_cast<int64_t>(data.size());
-    const int64_t bpp = reader.bytesPerPixel();
-    const int64_t total = static_cast<int64_t>(out.size()) / outChannels;
-    auto pixelAt = [&](int64_t at) {
-        if (at < 0 || end - at < bpp) throw std::out_of_range("TGA pixel past the end of the data");
-        return data.data() + at;
-    };
+const uint8_t* TgaRlePackets::pixelAt(int64_t at) const {
+    const auto end = static_cast<int64_t>(data_.size());
+    if (at < 0 || end - at < reader_.bytesPerPixel()) {
+        throw std::out_of_range("TGA pixel past the end of the data");
+    }
+    return data_.data() + at;
+}
+
+int64_t TgaRlePackets::read(uint8_t* out, int64_t count) {
+    const auto end = static_cast<int64_t>(data_.size());
+    const int64_t bpp = reader_.bytesPerPixel();
     int64_t written = 0;
-    while (written < total && pos < end) {
-        const int c = data[pos++];
-        const int64_t n = std::min<int64_t>((c & 0x7F) + 1, total - written);
-        if (c & 0x80) {
-            uint8_t* first = out.data() + written * outChannels;
-            reader.convert(pixelAt(pos), first);
-            pos += bpp;
-            for (int64_t i = 1; i < n; ++i)
-                std::memcpy(first + i * outChannels, first, outChannels);
-            written += n;
-        } else {
-            for (int64_t i = 0; i < n && pos < end; ++i) {
-                reader.convert(pixelAt(pos), out.data() + written * outChannels);
-                pos += bpp;
-                ++written;
+    while (written < count) {
+        if (left_ == 0) {
+            if (pos_ >= end) return written;
+            const int c = data_[static_cast<size_t>(pos_++)];
+            left_ = (c & 0x7F) + 1;
+            run_ = (c & 0x80) != 0;
+            if (run_) {
+                reader_.convert(pixelAt(pos_), value_);
+                pos_ += bpp;
             }
         }
+        const int64_t n = std::min(left_, count - written);
+        if (run_) {
+            for (int64_t i = 0; i < n; ++i) {
+                std::memcpy(out + (written + i) * outChannels_, value_,
+                            static_cast<size_t>(outChannels_));
+            }
+            written += n;
+            left_ -= n;
+            continue;
+        }
+        for (int64_t i = 0; i < n; ++i) {
+            if (pos_ >= end) {
+                left_ = 0;
+                return written;
+            }
+            reader_.convert(pixelAt(pos_), out + written * outChannels_);
+            pos_ += bpp;
+            ++written;
+            --left_;
+        }
     }
+    return written;
 }
 
 }  // namespace codec

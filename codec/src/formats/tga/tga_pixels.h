@@ -34,11 +34,30 @@ inline uint8_t widen5(uint32_t v) {
     return static_cast<uint8_t>((v * 255 + 15) / 31);
 }
 
-// Expands run-length packets from data[pos] into `out` (count pixels of the reader's output):
-// a header byte c gives (c & 0x7F) + 1 pixels, one value repeated when bit 7 is set, else that
-// many values. Packets may cross rows. Decoding stops when every pixel is written or the data
-// ends between pixels (the rest stays 0); a pixel cut off by the end is a range error.
-void expandTgaRle(std::span<const uint8_t> data, int64_t pos, const TgaPixelReader& reader,
-                  std::span<uint8_t> out, int outChannels);
+// Run-length packets from data[pos] on, read a row at a time: a header byte c gives
+// (c & 0x7F) + 1 pixels, one value repeated when bit 7 is set, else that many values. Packets
+// may cross rows. The data may end between pixels (the pixels after stay as the caller left
+// them); a pixel cut off by the end is a range error.
+class TgaRlePackets {
+  public:
+    TgaRlePackets(std::span<const uint8_t> data, int64_t pos, const TgaPixelReader& reader,
+                  int outChannels)
+        : data_(data), pos_(pos), reader_(reader), outChannels_(outChannels) {}
+
+    // The next pixels into out (count pixels of the reader's output); how many were written,
+    // fewer than count when the data ends.
+    int64_t read(uint8_t* out, int64_t count);
+
+  private:
+    const uint8_t* pixelAt(int64_t at) const;
+
+    std::span<const uint8_t> data_;
+    int64_t pos_;
+    const TgaPixelReader& reader_;
+    int outChannels_;
+    int64_t left_ = 0;  // pixels still to come of the current packet
+    bool run_ = false;
+    uint8_t value_[4] = {};  // a run packet's pixel
+};
 
 }  // namespace codec
