@@ -8,13 +8,24 @@
 
 namespace codec {
 
-// The pixel limit of every decoder under the fuzzer: the default allows images of 768 MB,
-// beyond the fuzzer's time and memory; the checks are the same at any limit.
+// The limits of every decoder under the fuzzer: the defaults allow images of gigabytes, beyond
+// the fuzzer's time and memory; the checks are the same at any limit.
 inline constexpr int64_t kFuzzMaxPixels = 1 << 20;
 
-// Lowers a decoder's limit through the base, whatever its format.
+inline DecodeLimits fuzzLimits() {
+    DecodeLimits limits;
+    limits.maxPixels = kFuzzMaxPixels;
+    // Four 32-bit channels of the largest image.
+    limits.maxImageBytes = kFuzzMaxPixels * 16;
+    limits.maxBufferBytes = kFuzzMaxPixels * 16;
+    limits.maxDirectories = 64;
+    limits.maxScans = 100;
+    return limits;
+}
+
+// Lowers a decoder's limits through the base, whatever its format.
 inline void limitForFuzzing(Decoder& decoder) {
-    decoder.maxPixels = kFuzzMaxPixels;
+    decoder.limits = fuzzLimits();
 }
 
 // One decoder on arbitrary bytes under the fuzzing limit: its content test first, as detection

@@ -4,14 +4,13 @@
 
 #include "exif/exif_data.h"
 #include "exif/exif_pointer_tags.h"
+#include "formats/decode_limits.h"
 #include "util/input_buffer.h"
 
 namespace codec {
 namespace {
 
 // Limits of one read: they bound its work and memory on any input.
-constexpr int kMaxDirectories = 64;
-constexpr int64_t kMaxValueBytes = 16777216;
 constexpr int64_t kHeaderSize = 8;
 constexpr int64_t kEntrySize = 12;
 
@@ -55,7 +54,7 @@ class BlockReader {
         if (const auto type = ifdValueTypeFromCode(code)) {
             // At most 8 × 4294967295: no overflow in 64 bits, and checked before any read.
             const int64_t size = count * ifdValueTypeSize(*type);
-            if (total_ + size <= kMaxValueBytes) {
+            if (total_ + size <= DecodeLimits::maxExifValueBytes) {
                 const int64_t at = size <= 4 ? p + 8 : blockStart_ + input_.readUint32();
                 if (at + size <= input_.end) {
                     InputBuffer view = input_;
@@ -157,7 +156,8 @@ void ExifData::read(InputBuffer& from) {
     // earlier read hold offsets into another block.
     std::vector<std::string> readNames;
     std::unordered_set<int64_t> visited;
-    while (offset != 0 && static_cast<int>(readNames.size()) < kMaxDirectories) {
+    while (offset != 0 &&
+           static_cast<int64_t>(readNames.size()) < DecodeLimits::maxExifDirectories) {
         if (!visited.insert(offset).second) break;
         try {
             const int64_t at = blockStart + offset;

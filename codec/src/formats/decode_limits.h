@@ -20,12 +20,18 @@ struct DecodeLimits {
     int64_t maxImageBytes = defaultMaxBytes;
     // Bytes of any one buffer that compressed data expands into before it becomes pixels.
     int64_t maxBufferBytes = defaultMaxBytes;
-    // Frames of an animation.
-    int64_t maxFrames = 65536;
-    // Directories of a chain (TIFF pages).
+    // Directories of a chain (TIFF pages). Frames need no count of their own: every composed
+    // frame counts its canvas against maxPixels.
     int64_t maxDirectories = 1024;
-    // Scans of a progressive JPEG frame.
+    // Scans of a JPEG frame.
     int64_t maxScans = 1000;
+
+    // The sides an image can have at all (its storage is indexed by int).
+    static constexpr int64_t maxSide = 2147483647;
+    // What EXIF data, read on its own wherever a file carries it, may hold: directories of its
+    // chains and sub-directories, and bytes of values in all.
+    static constexpr int64_t maxExifDirectories = 64;
+    static constexpr int64_t maxExifValueBytes = 16777216;
 };
 
 // Throws an ImageException ("<what> of N bytes exceed the maximum of M bytes") when `bytes`

@@ -10,7 +10,7 @@ bool ExrDecoder::isValidContent(std::span<const uint8_t> bytes) {
 
 const ExrImage* ExrDecoder::startDecode(std::span<const uint8_t> bytes) {
     return guardDecode([&] {
-        auto image = std::make_unique<ExrImage>(bytes, maxPixels);
+        auto image = std::make_unique<ExrImage>(bytes, limits);
         exrImage = std::move(image);
         return exrImage.get();
     });

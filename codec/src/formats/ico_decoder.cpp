@@ -41,7 +41,8 @@ std::optional<Image> IcoDecoder::decodeFrameUnguarded(int frame) {
     input_.check(int64_t{e.offset}, int64_t{e.size});
     const InputBuffer entry(input_.bytes(), false, e.offset, int64_t{e.size});
     const std::span<const uint8_t> bytes = entry.toUint8List();
-    PngDecoder png(maxPixels);
+    PngDecoder png;
+    png.limits = limits;
     if (png.isValidFile(bytes)) return png.decode(bytes, 0);
     return decodeBitmap(entry);
 }
@@ -69,6 +70,7 @@ std::optional<Image> IcoDecoder::decodeBitmap(const InputBuffer& entry) {
     const uint32_t bits = h.bitsPerPixel;
     const bool bottomUp = h.readBottomUp();
     DibDecoder dib(entry, std::move(bmp), maxPixels);
+    dib.limits = limits;
     std::optional<Image> image = dib.decodeFrame(0);
     if (!image || bits >= 32) return image;
     // The decode checked the size and depth, so these products cannot overflow.

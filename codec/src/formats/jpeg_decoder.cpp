@@ -13,6 +13,7 @@ bool JpegDecoder::isValidContent(std::span<const uint8_t> bytes) {
 std::optional<Image> JpegDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
     return guardDecode([&]() -> std::optional<Image> {
         JpegData data(maxPixels);
+        data.maxScans = limits.maxScans;
         return data.decodeImage(bytes);
     });
 }

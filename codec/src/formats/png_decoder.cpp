@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@ namespace {
 constexpr std::array<uint8_t, 8> kSignature = {137, 80, 78, 71, 13, 10, 26, 10};
 
 // Sides are 32-bit unsigned in the file; the format allows at most 2^31 - 1.
-constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
 
 // Fixed sizes of the animation chunks' data.
 constexpr int64_t kActlLength = 8;
@@ -120,7 +118,7 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
             InputBuffer in = content();
             const int64_t width = in.readUint32();
             const int64_t height = in.readUint32();
-            if (width > kMaxSide || height > kMaxSide) {
+            if (width > DecodeLimits::maxSide || height > DecodeLimits::maxSide) {
                 throw ImageException("Invalid image dimensions " + dimensions(width, height));
             }
             checkPixels(width, height, maxPixels);

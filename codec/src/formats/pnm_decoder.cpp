@@ -12,8 +12,6 @@ namespace codec {
 
 namespace {
 
-constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
-
 bool isWhitespace(uint8_t b) {
     return b == ' ' || (b >= 9 && b <= 13);
 }
@@ -202,7 +200,7 @@ const PnmInfo* PnmDecoder::startDecodeUnguarded(std::span<const uint8_t> bytes) 
         return nullptr;
     }
     checkPixels(header.width, header.height, maxPixels);
-    if (header.width > kMaxSide || header.height > kMaxSide) {
+    if (header.width > DecodeLimits::maxSide || header.height > DecodeLimits::maxSide) {
         throw ImageException("Invalid image dimensions " + std::to_string(header.width) + "x" +
                              std::to_string(header.height));
     }

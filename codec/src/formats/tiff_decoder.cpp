@@ -87,7 +87,7 @@ std::optional<Image> TiffDecoder::decodeFrame(int frame) {
         checkPixels(page.tileWidth, page.tileHeight, maxPixels);
         checkBytes(page.storageBytes(), limits.maxImageBytes, "TIFF page");
         checkBytes(page.tileBufferBytes(), limits.maxBufferBytes, "TIFF tile");
-        return page.decode(input_);
+        return page.decode(input_, limits);
     });
 }
 

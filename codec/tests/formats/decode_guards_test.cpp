@@ -12,6 +12,7 @@
 #include "formats/decoder.h"
 #include "formats/formats.h"
 #include "formats/guard_decode.h"
+#include "formats/jpeg_decoder.h"
 #include "formats/max_pixels.h"
 #include "jpeg/jpeg_test_files.h"
 #include "util/image_exception.h"
@@ -114,6 +115,21 @@ TEST(DecoderBase, LimitSetThroughTheBaseReachesTheDecoder) {
               "JPEG dimensions 16x16 exceed the maximum of 255 pixels");
     decoder->maxPixels = 256;
     EXPECT_TRUE(decoder->decode(testing::kJpeg16x16).has_value());
+    EXPECT_EQ(decoder->limits.maxPixels, 256);
+}
+
+// maxPixels names the pixel limit of its own decoder's limits, also in a copy.
+TEST(DecoderBase, CopiesKeepTheirOwnLimits) {
+    JpegDecoder a(100);
+    JpegDecoder b = a;
+    b.maxPixels = 7;
+    JpegDecoder c;
+    c = b;
+    c.limits.maxPixels = 9;
+    EXPECT_EQ(a.maxPixels, 100);
+    EXPECT_EQ(b.limits.maxPixels, 7);
+    EXPECT_EQ(c.maxPixels, 9);
+    EXPECT_EQ(b.maxPixels, 7);
 }
 
 TEST(PixelBudget, SumsFramesAgainstTheLimit) {

@@ -401,6 +401,12 @@ TEST(TiffDecoder, DirectoryChains) {
     };
     EXPECT_EQ(decodeOne(chain(2, true)).numFrames(), 2);
     EXPECT_EQ(decodeOne(chain(1030, false)).numFrames(), 1024);
+    // The limits set through the base: directories, and bytes of all pages.
+    TiffDecoder limited;
+    limited.limits.maxDirectories = 3;
+    EXPECT_EQ(limited.decode(chain(5, false))->numFrames(), 3);
+    limited.limits.maxImageBytes = 2;
+    EXPECT_THROW(limited.decode(chain(5, false)), ImageException);
 
     // A next-directory offset cut off by the end of the file ends the chain.
     Bytes cut = onePage({}, {1, 2, 3, 4});

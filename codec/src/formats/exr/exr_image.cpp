@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/image_exception.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
@@ -54,7 +55,7 @@ bool ExrImage::isValidFile(std::span<const uint8_t> bytes) {
     return (flags & ~(kTiledFlag | kLongNamesFlag)) == 0;
 }
 
-ExrImage::ExrImage(std::span<const uint8_t> bytes, int64_t maxPixels) {
+ExrImage::ExrImage(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
     InputBuffer input(bytes);
     if (input.readUint32() != kMagic) throw ImageException("File is not an OpenEXR image file.");
     version = input.readByte();
@@ -66,9 +67,14 @@ ExrImage::ExrImage(std::span<const uint8_t> bytes, int64_t maxPixels) {
         throw ImageException(
             "The file format version number's flag field contains unrecognized flags.");
     }
-    auto part = std::make_unique<InternalExrPart>((flags & kTiledFlag) != 0, input, maxPixels);
+    auto part =
+        std::make_unique<InternalExrPart>((flags & kTiledFlag) != 0, input, limits.maxPixels);
     if (part->width <= 0) throw ImageException("Error reading image header");
     if (part->compression != ExrCompressorType::none) {
+        // The compressor's buffers hold one tile or block.
+        checkBytes(part->tiled ? saturatedProduct(part->maxBytesPerTileLine, *part->tileHeight)
+                               : saturatedProduct(part->largestLineSize, part->linesInBuffer),
+                   limits.maxBufferBytes, "EXR block");
         if (part->tiled) {
             part->compressor =
                 ExrCompressor::create(part->compression, *part, part->maxBytesPerTileLine,
@@ -80,7 +86,7 @@ ExrImage::ExrImage(std::span<const uint8_t> bytes, int64_t maxPixels) {
     }
     part->readOffsets(input);
     part->checkBlocks(input);
-    part->makeImage(maxPixels);
+    part->makeImage(limits);
     parts.push_back(std::move(part));
     readImage(input);
 }

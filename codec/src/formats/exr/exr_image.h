@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/decode_info.h"
+#include "formats/decode_limits.h"
 #include "formats/exr/exr_part.h"
 #include "util/input_buffer.h"
 
@@ -23,7 +24,7 @@ class ExrImage : public DecodeInfo {
     static bool isValidFile(std::span<const uint8_t> bytes);
 
     // Reads the file; every failure is an ImageException or a range error from the reads.
-    ExrImage(std::span<const uint8_t> bytes, int64_t maxPixels);
+    ExrImage(std::span<const uint8_t> bytes, const DecodeLimits& limits);
 
     int width = 0;
     int height = 0;

@@ -358,11 +358,16 @@ void InternalExrPart::layOutTiles(int64_t bytesAfterHeader, int64_t maxPixels) {
 // Every extra channel and every colour channel beyond four adds a plane of the data window's
 // size; together they stay within the pixel limit, so a header cannot make the decoder
 // allocate more than the limit allows.
-void InternalExrPart::makeImage(int64_t maxPixels) {
-    PixelBudget budget(maxPixels, "EXR channels");
+void InternalExrPart::makeImage(const DecodeLimits& limits) {
+    PixelBudget budget(limits.maxPixels, "EXR channels");
     budget.add(width, height);
     for (size_t i = 0; i < extras_.size() + std::max(0, numColorChannels - 4); ++i) {
         budget.add(width, height);
+    }
+    ByteBudget bytes("EXR channels", limits.maxImageBytes);
+    bytes.add(imageStorageBytes(format_, width, height, numColorChannels));
+    for (const ExtraChannel& extra : extras_) {
+        bytes.add(imageStorageBytes(formatOf(extra.type), width, height, 1));
     }
     framebuffer.emplace(width, height,
                         ImageOptions{.format = format_, .numChannels = numColorChannels});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/decode_limits.h"
 #include "formats/exr/exr_attribute.h"
 #include "formats/exr/exr_channel.h"
 #include "formats/exr/exr_compressor.h"
@@ -88,8 +89,9 @@ class InternalExrPart : public ExrPart {
     // lines need at the part's compression: checked before the image is made, so that its
     // cost follows the data.
     void checkBlocks(const InputBuffer& input) const;
-    // The framebuffer and the planes of the extra channels, within maxPixels over them all.
-    void makeImage(int64_t maxPixels);
+    // The framebuffer and the planes of the extra channels, within the pixel and image byte
+    // limits over them all.
+    void makeImage(const DecodeLimits& limits);
 
     // Bytes of the lines of the block that starts at `firstRow`, and of the tile whose first
     // pixel is (x0, y0), uncompressed.

@@ -32,7 +32,6 @@ constexpr int kAPP1 = 0xE1;
 constexpr int kAPP14 = 0xEE;
 constexpr int kCOM = 0xFE;
 constexpr int kTEM = 0x01;
-constexpr int kMaxScans = 1000;
 
 std::string hex(int value) {
     static const char* digits = "0123456789abcdef";
@@ -162,6 +161,7 @@ Image imageFromPlanes(JpegData& data) {
 
 Image decodeFully(std::span<const uint8_t> bytes, const JpegData& first) {
     JpegData data(first.maxPixels);
+    data.maxScans = first.maxScans;
     data.acValueLookup = first.acValueLookup;
     data.settleEmptyData = first.settleEmptyData;
     data.lookAhead = first.lookAhead;
@@ -358,7 +358,7 @@ void JpegData::readDHT(InputBuffer& segment) {
 }
 
 void JpegData::readSOS(InputBuffer& segment) {
-    if (++scanCount > kMaxScans) throw ImageException("Too many JPEG scans");
+    if (++scanCount > maxScans && maxScans >= 1) throw ImageException("Too many JPEG scans");
     const int count = segment.readByte();
     if (count < 1 || count > 4) throw ImageException("Invalid SOS block");
     if (!frame) throw std::runtime_error("Scan before the frame header");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exif/exif_data.h"
+#include "formats/decode_limits.h"
 #include "formats/jpeg/component_data.h"
 #include "formats/jpeg/jpeg_adobe.h"
 #include "formats/jpeg/jpeg_frame.h"
@@ -51,6 +52,7 @@ class JpegData {
     std::optional<std::vector<uint8_t>> iccProfile() const;
 
     int64_t maxPixels;
+    int64_t maxScans = DecodeLimits{}.maxScans;
     InputBuffer input;
     std::optional<JpegJfif> jfif;
     std::optional<JpegAdobe> adobe;

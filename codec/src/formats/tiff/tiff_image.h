@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/decode_limits.h"
 #include "formats/tiff/tiff_entry.h"
 #include "image/image.h"
 #include "util/input_buffer.h"
@@ -102,7 +103,8 @@ class TiffImage {
     // The page's image: format and palette from the samples, then every tile in rows. The data
     // is checked first: uncompressed and PackBits tiles must hold the rows they cover, and
     // compressed data must at least start in the file, before the page is allocated.
-    Image decode(InputBuffer& input);
+    // JPEG tiles are decoded under the page decoder's limits.
+    Image decode(InputBuffer& input, const DecodeLimits& limits = {});
 
   private:
     std::optional<std::vector<int64_t>> readTagList(int tag);
@@ -116,6 +118,7 @@ class TiffImage {
                        int64_t rowCount) const;
     void decodeJpegTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
 
+    DecodeLimits limits_;
     std::optional<std::vector<uint8_t>> jpegTables_;
     bool jpegTablesRead_ = false;
 };

@@ -54,7 +54,9 @@ void TiffImage::decodeJpegTile(InputBuffer& input, Image& image, int64_t column,
     if (photometricType == TiffPhotometricType::rgb && samplesPerPixel == 3) {
         stream = markedRgb(stream);
     }
-    std::optional<Image> decoded = JpegDecoder(Decoder::defaultMaxPixels).decode(stream);
+    JpegDecoder jpeg;
+    jpeg.limits = limits_;
+    std::optional<Image> decoded = jpeg.decode(stream);
     if (!decoded) throw ImageException("Invalid JPEG data in TIFF tile");
 
     const int64_t outX = column * tileWidth;

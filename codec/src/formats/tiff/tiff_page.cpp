@@ -146,7 +146,8 @@ void TiffImage::checkData(const InputBuffer& input) const {
     }
 }
 
-Image TiffImage::decode(InputBuffer& input) {
+Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits) {
+    limits_ = limits;
     checkDecodable();
     checkData(input);
     const Format format = pageFormat(bitsPerSample, sampleFormat);
