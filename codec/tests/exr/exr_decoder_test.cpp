@@ -22,11 +22,19 @@ using test::ExrChannelSpec;
 using test::ExrFileSpec;
 using test::halves;
 
-// A 4 × 2 uncompressed file of the given channels whose two blocks hold no data.
-ExrFileSpec emptyFile(std::vector<ExrChannelSpec> channels) {
+// A 4 × 2 uncompressed file of the given channels whose two blocks, a row each, hold zeros.
+ExrFileSpec zeroFile(std::vector<ExrChannelSpec> channels) {
     ExrFileSpec f;
     f.channels = std::move(channels);
     f.blocks = {{{0}, {}}, {{1}, {}}};
+    for (uint32_t row = 0; row < 2; ++row) {
+        size_t bytes = 0;
+        for (const ExrChannelSpec& c : f.channels) {
+            if (c.xSampling == 0 || c.ySampling == 0 || row % c.ySampling != 0) continue;
+            bytes += (c.type == 1 ? 2 : 4) * (4 / c.xSampling);
+        }
+        f.blocks[row].data = Bytes(bytes, 0);
+    }
     return f;
 }
 
@@ -55,7 +63,7 @@ TEST(ExrDecoderTest, HeaderFailuresGiveTheirMessages) {
     std::vector<Case> cases;
     const auto add = [&](const char* name, auto change, std::string message,
                          int64_t maxPixels = Decoder::defaultMaxPixels) {
-        ExrFileSpec f = emptyFile({r});
+        ExrFileSpec f = zeroFile({r});
         change(f);
         cases.push_back({name, f, std::move(message), maxPixels});
     };
@@ -181,7 +189,7 @@ TEST(ExrDecoderTest, ChannelsBecomeImageAndExtraChannels) {
     };
     for (const Case& c : cases) {
         ExrDecoder decoder;
-        std::optional<Image> image = decoder.decode(emptyFile(c.channels).build());
+        std::optional<Image> image = decoder.decode(zeroFile(c.channels).build());
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->width(), 4) << c.name;
         EXPECT_EQ(image->numChannels(), c.numChannels) << c.name;
@@ -201,7 +209,7 @@ TEST(ExrDecoderTest, ChannelsBecomeImageAndExtraChannels) {
             << channels[0].name;
     }
     // An extra float channel keeps the stored singles.
-    ExrFileSpec f = emptyFile({{"R"}, {"Z", 2}});
+    ExrFileSpec f = zeroFile({{"R"}, {"Z", 2}});
     test::LeWriter row;
     row.raw(halves({0x3C00, 0x4000, 0x4200, 0x4400}))
         .u32(0x3F800000)
@@ -324,10 +332,10 @@ TEST(ExrDecoderTest, LuminanceAndChromaBecomeRgb) {
 TEST(ExrDecoderTest, DecodeFrameHandsOutTheLastFile) {
     ExrDecoder decoder;
     EXPECT_FALSE(decoder.decodeFrame(0));
-    ExrFileSpec f = emptyFile({{"R"}});
+    ExrFileSpec f = zeroFile({{"R"}});
     f.blocks[0].data = halves({1, 2, 3, 4});
     ASSERT_TRUE(decoder.startDecode(f.build()));
-    EXPECT_THROW(decoder.startDecode(emptyFile({{"R", 3}}).build()), ImageException);
+    EXPECT_THROW(decoder.startDecode(zeroFile({{"R", 3}}).build()), ImageException);
     std::optional<Image> image = decoder.decodeFrame(5);
     ASSERT_TRUE(image);
     EXPECT_EQ(halfAt(*image, 3, 0, 0), 4);

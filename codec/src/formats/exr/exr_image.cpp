@@ -70,6 +70,7 @@ ExrImage::ExrImage(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
     auto part =
         std::make_unique<InternalExrPart>((flags & kTiledFlag) != 0, input, limits.maxPixels);
     if (part->width <= 0) throw ImageException("Error reading image header");
+    part->checkImage(limits);
     if (part->compression != ExrCompressorType::none) {
         // The compressor's buffers hold one tile or block.
         checkBytes(part->tiled ? saturatedProduct(part->maxBytesPerTileLine, *part->tileHeight)
@@ -86,7 +87,7 @@ ExrImage::ExrImage(std::span<const uint8_t> bytes, const DecodeLimits& limits) {
     }
     part->readOffsets(input);
     part->checkBlocks(input);
-    part->makeImage(limits);
+    part->makeImage();
     parts.push_back(std::move(part));
     readImage(input);
 }

@@ -358,7 +358,7 @@ void InternalExrPart::layOutTiles(int64_t bytesAfterHeader, int64_t maxPixels) {
 // Every extra channel and every colour channel beyond four adds a plane of the data window's
 // size; together they stay within the pixel limit, so a header cannot make the decoder
 // allocate more than the limit allows.
-void InternalExrPart::makeImage(const DecodeLimits& limits) {
+void InternalExrPart::checkImage(const DecodeLimits& limits) const {
     PixelBudget budget(limits.maxPixels, "EXR channels");
     budget.add(width, height);
     for (size_t i = 0; i < extras_.size() + std::max(0, numColorChannels - 4); ++i) {
@@ -369,6 +369,9 @@ void InternalExrPart::makeImage(const DecodeLimits& limits) {
     for (const ExtraChannel& extra : extras_) {
         bytes.add(imageStorageBytes(formatOf(extra.type), width, height, 1));
     }
+}
+
+void InternalExrPart::makeImage() {
     framebuffer.emplace(width, height,
                         ImageOptions{.format = format_, .numChannels = numColorChannels});
     planes_.assign(channels.size(), nullptr);

@@ -85,13 +85,15 @@ class InternalExrPart : public ExrPart {
 
     // Reads the offset tables at the cursor (64-bit entries, the low 32 bits kept).
     void readOffsets(InputBuffer& input);
+    // Fails when the framebuffer and the planes of the extra channels together pass the pixel
+    // or image byte limits.
+    void checkImage(const DecodeLimits& limits) const;
     // Fails unless every block or tile of the first table has, inside the file, the bytes its
     // lines need at the part's compression: checked before the image is made, so that its
     // cost follows the data.
     void checkBlocks(const InputBuffer& input) const;
-    // The framebuffer and the planes of the extra channels, within the pixel and image byte
-    // limits over them all.
-    void makeImage(const DecodeLimits& limits);
+    // The framebuffer and the planes of the extra channels.
+    void makeImage();
 
     // Bytes of the lines of the block that starts at `firstRow`, and of the tile whose first
     // pixel is (x0, y0), uncompressed.
