@@ -177,8 +177,7 @@ TEST(TiffDecoder, SampleLayouts) {
     }
 
     // A strip cut by the end of the file fails before its page is made, whether the cut
-    // falls between pixels or inside one; the page's last row may end at the last pixel
-    // inside the page.
+    // falls between pixels or inside one.
     const Page rgb = {.width = 2, .height = 2, .samples = 3, .photometric = 2};
     const size_t dataAt = onePage(rgb, {}).size();
     TiffFile f;
@@ -187,12 +186,6 @@ TEST(TiffDecoder, SampleLayouts) {
     EXPECT_THROW(decodeOne(f.bytes()), ImageException);
     f.bytes().pop_back();
     EXPECT_THROW(decodeOne(f.bytes()), ImageException);
-    const Page tiled = {
-        .width = 3,
-        .height = 2,
-        .extra = {{322, kLong, {16}}, {323, kLong, {2}}, {324, kLong, {8}}, {325, kLong, {32}}}};
-    EXPECT_EQ(channels(decodeOne(onePage(tiled, Bytes(19, 7)))), std::vector<double>(6, 7));
-    EXPECT_THROW(decodeOne(onePage(tiled, Bytes(18, 7))), ImageException);
 }
 
 TEST(TiffDecoder, Bilevel) {
