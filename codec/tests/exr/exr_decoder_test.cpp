@@ -203,7 +203,7 @@ TEST(ExrDecoderTest, ChannelsBecomeImageAndExtraChannels) {
     // Channels that no rule maps to colour fail instead of giving a black picture.
     for (const std::vector<ExrChannelSpec>& channels : std::vector<std::vector<ExrChannelSpec>>{
              {{"A"}}, {{"Z"}}, {{"Diffuse.G"}, {"Diffuse.R"}, {"Gloss.B"}}, {{"RY"}, {"BY"}}}) {
-        EXPECT_EQ(decodeError(emptyFile(channels).build()),
+        EXPECT_EQ(decodeError(zeroFile(channels).build()),
                   "EXR image without colour channels: no R, G, B or Y, and no layer with R, G "
                   "and B")
             << channels[0].name;
