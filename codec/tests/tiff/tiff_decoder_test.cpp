@@ -550,6 +550,92 @@ TEST(TiffLzwDecoder, CodesOfTheStrip) {
     }
 }
 
+// Fill order 2 keeps every byte of the strips least significant bit first, whatever their
+// compression: the bytes below are the plain ones with each byte's bits reversed.
+TEST(TiffDecoder, FillOrderTwoForEveryCompression) {
+    const auto reversed = [](Bytes b) {
+        for (uint8_t& v : b) {
+            uint8_t r = 0;
+            for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1) << (7 - i);
+            v = r;
+        }
+        return b;
+    };
+    const Bytes rgb = {10, 20, 30, 200, 150, 100, 1, 2, 3, 4, 5, 6};
+    const std::vector<double> rgbValues(rgb.begin(), rgb.end());
+    const Entry lsbFirst{266, kShort, {2}};
+    const Page colour = {
+        .width = 2, .height = 2, .samples = 3, .photometric = 2, .extra = {lsbFirst}};
+    struct Case {
+        const char* name;
+        Page page;
+        Bytes plain;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"uncompressed", colour, rgb, rgbValues},
+        {"deflate",
+         {.width = 2,
+          .height = 2,
+          .samples = 3,
+          .photometric = 2,
+          .compression = 8,
+          .extra = {lsbFirst}},
+         zlib(rgb),
+         rgbValues},
+        {"PackBits",
+         {.width = 2,
+          .height = 2,
+          .samples = 3,
+          .photometric = 2,
+          .compression = 32773,
+          .extra = {lsbFirst}},
+         [&] {
+             Bytes b = {11};
+             b.insert(b.end(), rgb.begin(), rgb.end());
+             return b;
+         }(),
+         rgbValues},
+        {"LZW",
+         {.width = 3, .height = 1, .compression = 5, .extra = {lsbFirst}},
+         lzwCodes({256, 65, 258, 257}),
+         {65, 65, 65}},
+        {"uncompressed bilevel",
+         {.width = 8, .height = 1, .bits = 1, .extra = {lsbFirst}},
+         {0xA0},
+         {1, 0, 1, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(channels(decodeOne(onePage(c.page, reversed(c.plain)))), c.expected);
+    }
+}
+
+// Associated alpha (ExtraSamples 1) stores colours premultiplied: they are divided by alpha.
+// Unassociated (2) and unspecified (0) alpha stay as stored.
+TEST(TiffDecoder, AssociatedAlphaIsDividedOut) {
+    const Bytes rgba = {64, 32, 0, 128, 255, 255, 255, 255, 0, 0, 0, 0, 100, 90, 80, 100};
+    for (const uint32_t extra : {0u, 1u, 2u}) {
+        SCOPED_TRACE(extra);
+        const Image image = decodeOne(onePage({.width = 2,
+                                               .height = 2,
+                                               .samples = 4,
+                                               .photometric = 2,
+                                               .extra = {{338, kShort, {extra}}}},
+                                              rgba));
+        const std::vector<double> expected =
+            extra == 1 ? std::vector<double>{128, 64, 0, 128, 255, 255, 255, 255,
+                                             0,   0,  0, 0,   255, 230, 204, 100}
+                       : std::vector<double>(rgba.begin(), rgba.end());
+        EXPECT_EQ(channels(image), expected);
+    }
+    // Grey and alpha, 16 bits.
+    const Image grey = decodeOne(
+        onePage({.width = 1, .height = 1, .samples = 2, .bits = 16, .extra = {{338, kShort, {1}}}},
+                {0x00, 0x40, 0x00, 0x80}));
+    EXPECT_EQ(channels(grey), (std::vector<double>{32768, 32768}));
+}
+
 TEST(TiffDecoder, EnumerationTextForms) {
     EXPECT_EQ(toString(TiffFormat::uint), "TiffFormat.uint");
     EXPECT_EQ(toString(TiffFormat::int_), "TiffFormat.int");

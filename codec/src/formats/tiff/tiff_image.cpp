@@ -195,7 +195,7 @@ void TiffImage::describe() {
     fillOrder = readTag(kFillOrder, 1);
     t4Options = readTag(kT4Options, 0);
     t6Options = readTag(kT6Options, 0);
-    readTag(kExtraSamples);
+    associatedAlpha = readTag(kExtraSamples) == 1;
 
     const bool wholeBytes = bitsPerSample % 8 == 0;
     switch (photometricType) {

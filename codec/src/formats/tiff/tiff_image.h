@@ -82,6 +82,7 @@ class TiffImage {
     int64_t tilesX = 0;
     int64_t tilesY = 0;
     int64_t fillOrder = 1;
+    bool associatedAlpha = false;  // ExtraSamples 1: colours premultiplied by alpha
     int64_t t4Options = 0;
     int64_t t6Options = 0;
     std::optional<std::vector<uint16_t>> colorMap;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "formats/tiff/tiff_associated_alpha.h"
 #include "formats/tiff/tiff_image.h"
 #include "formats/tiff/tiff_tile.h"
 #include "util/image_exception.h"
@@ -171,8 +173,23 @@ Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits) {
                             map[static_cast<size_t>(colorMapBlue + k)]);
         }
     }
+    // Fill order 2 keeps each byte's bits the other way round. The fax codings read either
+    // order themselves; every other coding reads a copy with the strips' bits turned.
+    const bool fax =
+        compression == kTiffCcittRle || compression == kTiffCcittT4 || compression == kTiffCcittT6;
+    std::vector<uint8_t> turned;
+    InputBuffer turnedInput;
+    if (fillOrder == 2 && !fax) {
+        turned = tiffTilesBitReversed(*this, input);
+        turnedInput = InputBuffer(turned, input.bigEndian, input.offset);
+    }
+    InputBuffer& source = turned.empty() ? input : turnedInput;
     for (int64_t y = 0; y < tilesY; ++y) {
-        for (int64_t x = 0; x < tilesX; ++x) decodeTile(input, image, x, y);
+        for (int64_t x = 0; x < tilesX; ++x) decodeTile(source, image, x, y);
+    }
+    if (associatedAlpha &&
+        (imageType == TiffImageType::rgba || imageType == TiffImageType::grayAlpha)) {
+        unassociateAlpha(image);
     }
     return image;
 }

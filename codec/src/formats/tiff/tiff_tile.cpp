@@ -1,6 +1,7 @@
 #include "formats/tiff/tiff_tile.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,37 @@ TiffTileSpan tiffTileSpan(const TiffImage& page, int64_t index) {
         throw std::out_of_range("TIFF tile " + std::to_string(index) + " outside its lists");
     }
     return {offsets[static_cast<size_t>(index)], counts[static_cast<size_t>(index)]};
+}
+
+std::vector<uint8_t> tiffTilesBitReversed(const TiffImage& page, const InputBuffer& input) {
+    static constexpr auto kReversed = [] {
+        std::array<uint8_t, 256> table{};
+        for (int i = 0; i < 256; ++i) {
+            int v = 0;
+            for (int bit = 0; bit < 8; ++bit) v |= ((i >> bit) & 1) << (7 - bit);
+            table[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+        }
+        return table;
+    }();
+    const std::span<const uint8_t> file = input.bytes();
+    std::vector<uint8_t> copy(file.begin(), file.end());
+    const auto size = static_cast<int64_t>(copy.size());
+    const size_t tiles = std::min(page.tileOffsets ? page.tileOffsets->size() : 0,
+                                  page.tileByteCounts ? page.tileByteCounts->size() : 0);
+    // Each byte once, however the tiles' ranges overlap.
+    std::vector<bool> done(copy.size(), false);
+    for (size_t i = 0; i < tiles; ++i) {
+        const int64_t offset = (*page.tileOffsets)[i];
+        const int64_t count = (*page.tileByteCounts)[i];
+        if (offset < 0 || offset >= size || count <= 0) continue;
+        const int64_t end = offset + std::min(count, size - offset);
+        for (int64_t k = offset; k < end; ++k) {
+            if (done[static_cast<size_t>(k)]) continue;
+            done[static_cast<size_t>(k)] = true;
+            copy[static_cast<size_t>(k)] = kReversed[copy[static_cast<size_t>(k)]];
+        }
+    }
+    return copy;
 }
 
 std::span<const uint8_t> tiffBytes(const InputBuffer& input, int64_t offset, int64_t count) {

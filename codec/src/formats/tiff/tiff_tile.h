@@ -31,6 +31,11 @@ struct TiffTileSpan {
 };
 TiffTileSpan tiffTileSpan(const TiffImage& page, int64_t index);
 
+// A copy of the file in which the bits of every byte of the page's strips or tiles are
+// reversed: what fill order 2 stores least significant bit first, the decoders read most
+// significant bit first. The rest of the file (directories, tables) stays as it is.
+std::vector<uint8_t> tiffTilesBitReversed(const TiffImage& page, const InputBuffer& input);
+
 // The file's bytes from `offset`, at most `count` of them, cut at the end of the file.
 std::span<const uint8_t> tiffBytes(const InputBuffer& input, int64_t offset, int64_t count);
 
