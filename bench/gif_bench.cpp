@@ -83,8 +83,8 @@ bool giflibDecode(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* indic
 // Our decode of every frame as stored.
 int oursFrames(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* indices) {
     codec::GifDecoder decoder;
-    const codec::GifInfo* info = decoder.startDecode(bytes);
-    if (!info) return 0;
+    if (!decoder.startDecode(bytes)) return 0;
+    const codec::GifInfo* info = &*decoder.info;
     const int count = static_cast<int>(info->frames.size());
     for (int i = 0; i < count; ++i) {
         const std::optional<codec::Image> frame = decoder.decodeFrame(i);

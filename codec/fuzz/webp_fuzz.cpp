@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         WebPDecoder decoder(kMaxPixels);
-        if (const WebPInfo* info = decoder.startDecode(bytes)) {
-            const int frames = static_cast<int>(info->frames.size());
+        if (decoder.startDecode(bytes)) {
+            const int frames = static_cast<int>(decoder.info()->frames.size());
             for (int i = 0; i < frames + 1 && i < 4; ++i) {
                 try {
                     decoder.decodeFrame(i);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "formats/bmp/bmp_rows.h"
-#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "image/row_writer.h"
 #include "util/image_exception.h"
@@ -55,20 +54,14 @@ bool BmpDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return headerSize >= kMinHeaderSize && headerSize <= kMaxHeaderSize;
 }
 
-const BmpInfo* BmpDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&]() -> const BmpInfo* {
-        if (!isValidContent(bytes)) return nullptr;
-        input_ = InputBuffer(bytes);
-        info = std::make_unique<BmpInfo>(input_);
-        return info.get();
-    });
+const BmpInfo* BmpDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
+    if (!isValidContent(bytes)) return nullptr;
+    input_ = InputBuffer(bytes);
+    info = std::make_unique<BmpInfo>(input_);
+    return info.get();
 }
 
-std::optional<Image> BmpDecoder::decodeFrame(int) {
-    return guardDecode([&] { return decodeFrameUnguarded(); });
-}
-
-Image BmpDecoder::decodeFrameUnguarded() {
+std::optional<Image> BmpDecoder::decodeFrameContent(int) {
     if (!info) return Image();
     const BmpInfo& h = *info;
     const int64_t width = h.width;
@@ -148,12 +141,10 @@ Image BmpDecoder::decodeFrameUnguarded() {
     return image;
 }
 
-std::optional<Image> BmpDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        const BmpInfo* header = startDecode(bytes);
-        if (!header || header->width < 1 || header->height() < 1) return std::nullopt;
-        return decodeFrame(0);
-    });
+std::optional<Image> BmpDecoder::decodeContent(std::span<const uint8_t> bytes, std::optional<int>) {
+    const BmpInfo* header = startDecodeContent(bytes);
+    if (!header || header->width < 1 || header->height() < 1) return std::nullopt;
+    return decodeFrameContent(0);
 }
 
 DibDecoder::DibDecoder(const InputBuffer& input, std::unique_ptr<BmpInfo> header, int64_t maxPixels)

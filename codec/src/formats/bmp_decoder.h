@@ -16,26 +16,22 @@ class BmpDecoder : public Decoder {
     explicit BmpDecoder(int64_t maxPixels = defaultMaxPixels, bool forceRgba = false)
         : Decoder(maxPixels), forceRgba(forceRgba) {}
 
-    // The file and bitmap headers and the colour table; nothing when the content test fails.
-    const BmpInfo* startDecode(std::span<const uint8_t> bytes) override;
-    // The pixels after startDecode (an image without pixels before it).
-    std::optional<Image> decodeFrame(int frame) override;
-    // Nothing for an empty width or height.
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
-
     // Expands palette indices and always gives 4 channels.
     bool forceRgba;
     std::unique_ptr<BmpInfo> info;
 
   protected:
+    // The file and bitmap headers and the colour table; nothing when the content test fails.
+    const BmpInfo* startDecodeContent(std::span<const uint8_t> bytes) override;
+    // The pixels after startDecode (an image without pixels before it).
+    std::optional<Image> decodeFrameContent(int frame) override;
+    // Nothing for an empty width or height.
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
     // "BM", at least 18 bytes, and a bitmap header size from 12 to 124.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
     InputBuffer input_;
-
-  private:
-    Image decodeFrameUnguarded();
 };
 
 // The bitmap of an icon entry: no file header of its own; the header description (with the

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "draw/frame_composer.h"
-#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "image/row_writer.h"
 #include "util/image_exception.h"
@@ -109,24 +108,22 @@ bool GifDecoder::readInfo() {
     return true;
 }
 
-const GifInfo* GifDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&]() -> const GifInfo* {
-        input_ = InputBuffer(bytes);
-        info.emplace();
-        transparentFlag_ = disposal_ = transparentIndex_ = delay_ = loopCount_ = 0;
-        if (!readInfo()) {
-            info.reset();
-            return nullptr;
-        }
-        checkPixels(info->width, info->height, maxPixels, /*allowEmpty=*/true);
-        try {
-            scanBlocks();
-        } catch (const std::out_of_range&) {
-            // A block cut off by the end of the file ends the scan; the frames so far stay.
-        } catch (const ImageException&) {
-        }
-        return &*info;
-    });
+const GifInfo* GifDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
+    input_ = InputBuffer(bytes);
+    info.emplace();
+    transparentFlag_ = disposal_ = transparentIndex_ = delay_ = loopCount_ = 0;
+    if (!readInfo()) {
+        info.reset();
+        return nullptr;
+    }
+    checkPixels(info->width, info->height, maxPixels, /*allowEmpty=*/true);
+    try {
+        scanBlocks();
+    } catch (const std::out_of_range&) {
+        // A block cut off by the end of the file ends the scan; the frames so far stay.
+    } catch (const ImageException&) {
+    }
+    return &*info;
 }
 
 void GifDecoder::scanBlocks() {
@@ -205,11 +202,7 @@ void GifDecoder::listFrame(InternalGifImageDesc desc) {
     transparentFlag_ = disposal_ = transparentIndex_ = delay_ = 0;
 }
 
-std::optional<Image> GifDecoder::decodeFrame(int frame) {
-    return guardDecode([&]() { return decodeFrameAt(frame); });
-}
-
-std::optional<Image> GifDecoder::decodeFrameAt(int frame) {
+std::optional<Image> GifDecoder::decodeFrameContent(int frame) {
     if (!info || frame < 0 || static_cast<size_t>(frame) >= info->frames.size()) {
         return std::nullopt;
     }
@@ -245,14 +238,13 @@ std::optional<Image> GifDecoder::decodeFrameAt(int frame) {
     return image;
 }
 
-std::optional<Image> GifDecoder::decode(std::span<const uint8_t> bytes, std::optional<int> frame) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!startDecode(bytes)) return std::nullopt;
-        if (frame) return decodeFrameAt(*frame);
-        if (info->frames.empty()) return std::nullopt;
-        if (info->frames.size() == 1) return decodeFrameAt(0);
-        return decodeAnimation();
-    });
+std::optional<Image> GifDecoder::decodeContent(std::span<const uint8_t> bytes,
+                                               std::optional<int> frame) {
+    if (!startDecodeContent(bytes)) return std::nullopt;
+    if (frame) return decodeFrameContent(*frame);
+    if (info->frames.empty()) return std::nullopt;
+    if (info->frames.size() == 1) return decodeFrameContent(0);
+    return decodeAnimation();
 }
 
 std::optional<Image> GifDecoder::decodeAnimation() {
@@ -269,7 +261,7 @@ std::optional<Image> GifDecoder::decodeAnimation() {
     // restored afterwards; absent for the first frame, before which the canvas was empty.
     std::optional<Image> beforeLast;
     for (int64_t i = 0; i < count; ++i) {
-        std::optional<Image> decoded = decodeFrameAt(static_cast<int>(i));
+        std::optional<Image> decoded = decodeFrameContent(static_cast<int>(i));
         if (!decoded) return std::nullopt;
         const InternalGifImageDesc& desc = info->frames[static_cast<size_t>(i)];
         decoded->setFrameDuration(desc.duration * 10);

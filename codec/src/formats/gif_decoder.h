@@ -16,22 +16,21 @@ namespace codec {
 // decodeFrame as often as needed, or decode alone.
 class GifDecoder : public Decoder {
   public:
-    explicit GifDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
-
-    // Reads the screen descriptor and lists the frames; nothing when the bytes are not a GIF.
-    // The bytes must outlive the decoder's use of them.
-    const GifInfo* startDecode(std::span<const uint8_t> bytes) override;
-    // One frame as stored, at its own size, indexed; nothing when it does not fit on the screen
-    // or the number is out of range.
-    std::optional<Image> decodeFrame(int frame) override;
-    // A still file gives its frame; an animation gives canvases of the first frame's size, one
-    // per frame, each the one before with that frame's disposal applied and the next drawn.
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
+    using Decoder::Decoder;
 
     std::optional<GifInfo> info;
 
   protected:
+    // Reads the screen descriptor and lists the frames; nothing when the bytes are not a GIF.
+    // The bytes must outlive the decoder's use of them.
+    const GifInfo* startDecodeContent(std::span<const uint8_t> bytes) override;
+    // One frame as stored, at its own size, indexed; nothing when it does not fit on the screen
+    // or the number is out of range.
+    std::optional<Image> decodeFrameContent(int frame) override;
+    // A still file gives its frame; an animation gives canvases of the first frame's size, one
+    // per frame, each the one before with that frame's disposal applied and the next drawn.
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
     // "GIF87a" or "GIF89a", the screen descriptor and the global colour table it announces.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
@@ -42,7 +41,6 @@ class GifDecoder : public Decoder {
     void readApplicationExt();
     void skipRemainder();
     void listFrame(InternalGifImageDesc desc);
-    std::optional<Image> decodeFrameAt(int frame);
     std::optional<Image> decodeAnimation();
 
     // The graphic control values waiting for the next image descriptor.

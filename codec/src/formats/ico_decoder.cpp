@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "formats/bmp_decoder.h"
-#include "formats/guard_decode.h"
 #include "formats/ico/ico_bmp_info.h"
 #include "formats/max_pixels.h"
 #include "formats/png_decoder.h"
@@ -21,20 +20,14 @@ bool IcoDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return info.has_value();
 }
 
-const IcoInfo* IcoDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&]() -> const IcoInfo* {
-        info.reset();
-        input_ = InputBuffer(bytes);
-        info = IcoInfo::read(input_);
-        return info ? &*info : nullptr;
-    });
+const IcoInfo* IcoDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
+    info.reset();
+    input_ = InputBuffer(bytes);
+    info = IcoInfo::read(input_);
+    return info ? &*info : nullptr;
 }
 
-std::optional<Image> IcoDecoder::decodeFrame(int frame) {
-    return guardDecode([&] { return decodeFrameUnguarded(frame); });
-}
-
-std::optional<Image> IcoDecoder::decodeFrameUnguarded(int frame) {
+std::optional<Image> IcoDecoder::decodeFrameContent(int frame) {
     if (!info || frame < 0 || frame >= info->numImages) return std::nullopt;
     const IcoInfoImage& e = info->images[static_cast<size_t>(frame)];
     // The entry's bytes must lie inside the file.
@@ -97,25 +90,23 @@ std::optional<Image> IcoDecoder::decodeBitmap(const InputBuffer& entry) {
     return image;
 }
 
-std::optional<Image> IcoDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!startDecode(bytes)) return std::nullopt;
-        if (info->numImages == 1) return decodeFrame(0);
-        PixelBudget budget(maxPixels, "Animation frames");
-        std::optional<Image> result;
-        for (int i = 0; i < info->numImages; ++i) {
-            std::optional<Image> frame = decodeFrame(i);
-            if (!frame) continue;
-            budget.add(frame->width(), frame->height());
-            if (!result) {
-                frame->setFrameType(FrameType::sequence);
-                result = std::move(frame);
-            } else {
-                result->addFrame(std::move(*frame));
-            }
+std::optional<Image> IcoDecoder::decodeContent(std::span<const uint8_t> bytes, std::optional<int>) {
+    if (!startDecodeContent(bytes)) return std::nullopt;
+    if (info->numImages == 1) return decodeFrameContent(0);
+    PixelBudget budget(maxPixels, "Animation frames");
+    std::optional<Image> result;
+    for (int i = 0; i < info->numImages; ++i) {
+        std::optional<Image> frame = decodeFrameContent(i);
+        if (!frame) continue;
+        budget.add(frame->width(), frame->height());
+        if (!result) {
+            frame->setFrameType(FrameType::sequence);
+            result = std::move(frame);
+        } else {
+            result->addFrame(std::move(*frame));
         }
-        return result;
-    });
+    }
+    return result;
 }
 
 }  // namespace codec

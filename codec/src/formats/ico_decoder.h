@@ -12,25 +12,23 @@ namespace codec {
 // becomes one frame, in directory order.
 class IcoDecoder : public Decoder {
   public:
-    explicit IcoDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
-
-    // The directory; nothing when it is not an icon directory.
-    const IcoInfo* startDecode(std::span<const uint8_t> bytes) override;
-    // One entry: through the PNG decoder, or as an 8-bit RGBA bitmap with its mask applied.
-    // Nothing for an entry number past the directory or a bitmap refused by its header.
-    std::optional<Image> decodeFrame(int frame) override;
-    // Every entry that gives an image, the first holding the others as its frames.
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
+    using Decoder::Decoder;
 
     std::optional<IcoInfo> info;  // the directory of the last content test or start
 
   protected:
+    // The directory; nothing when it is not an icon directory.
+    const IcoInfo* startDecodeContent(std::span<const uint8_t> bytes) override;
+    // One entry: through the PNG decoder, or as an 8-bit RGBA bitmap with its mask applied.
+    // Nothing for an entry number past the directory or a bitmap refused by its header.
+    std::optional<Image> decodeFrameContent(int frame) override;
+    // Every entry that gives an image, the first holding the others as its frames.
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
     // An icon directory of type 1 with entries, all of which can be read.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
-    std::optional<Image> decodeFrameUnguarded(int frame);
     std::optional<Image> decodeBitmap(const InputBuffer& entry);
 
     InputBuffer input_;

@@ -1,6 +1,5 @@
 #include "formats/jpeg_decoder.h"
 
-#include "formats/guard_decode.h"
 #include "formats/jpeg/jpeg_data.h"
 
 namespace codec {
@@ -10,12 +9,11 @@ bool JpegDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return JpegData::validate(bytes);
 }
 
-std::optional<Image> JpegDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        JpegData data(maxPixels);
-        data.maxScans = limits.maxScans;
-        return data.decodeImage(bytes);
-    });
+std::optional<Image> JpegDecoder::decodeContent(std::span<const uint8_t> bytes,
+                                                std::optional<int>) {
+    JpegData data(maxPixels);
+    data.maxScans = limits.maxScans;
+    return data.decodeImage(bytes);
 }
 
 }  // namespace codec

@@ -8,12 +8,11 @@ namespace codec {
 // turned upright by its EXIF orientation.
 class JpegDecoder : public Decoder {
   public:
-    explicit JpegDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
-
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
+    using Decoder::Decoder;
 
   protected:
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
     // FF D8 followed by a segment structure that holds a frame and a scan.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 };

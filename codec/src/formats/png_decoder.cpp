@@ -91,23 +91,21 @@ bool PngDecoder::isValidContent(std::span<const uint8_t> bytes) {
            std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
 }
 
-const PngInfo* PngDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&]() -> const PngInfo* {
-        info = InternalPngInfo();
-        input_ = InputBuffer(bytes, true);
-        if (!isValidFile(bytes)) return nullptr;
-        input_.skip(kSignature.size());
-        do {
-            const int64_t start = input_.offset;
-            const int64_t length = input_.readUint32();
-            const uint32_t type = input_.readUint32();
-            if (type == chunkType("IEND")) return &info;
-            if (!readChunk(type, start, length)) return nullptr;
-            // Every chunk ends at the length it declares, whatever its handler read.
-            input_.offset = start + 12 + length;
-        } while (input_.offset < input_.end);
-        return nullptr;  // no IEND
-    });
+const PngInfo* PngDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
+    info = InternalPngInfo();
+    input_ = InputBuffer(bytes, true);
+    if (!isValidFile(bytes)) return nullptr;
+    input_.skip(kSignature.size());
+    do {
+        const int64_t start = input_.offset;
+        const int64_t length = input_.readUint32();
+        const uint32_t type = input_.readUint32();
+        if (type == chunkType("IEND")) return &info;
+        if (!readChunk(type, start, length)) return nullptr;
+        // Every chunk ends at the length it declares, whatever its handler read.
+        input_.offset = start + 12 + length;
+    } while (input_.offset < input_.end);
+    return nullptr;  // no IEND
 }
 
 bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
@@ -267,11 +265,7 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
     }
 }
 
-std::optional<Image> PngDecoder::decodeFrame(int frame) {
-    return guardDecode([&]() { return decodeFrameData(frame); });
-}
-
-std::optional<Image> PngDecoder::decodeFrameData(int frame) {
+std::optional<Image> PngDecoder::decodeFrameContent(int frame) {
     int64_t width = info.width;
     int64_t height = info.height;
     std::vector<std::span<const uint8_t>> compressed;
@@ -307,12 +301,11 @@ std::optional<Image> PngDecoder::decodeFrameData(int frame) {
     return image;
 }
 
-std::optional<Image> PngDecoder::decode(std::span<const uint8_t> bytes, std::optional<int> frame) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!startDecode(bytes)) return std::nullopt;
-        if (!info.isAnimated() || frame) return decodeFrameData(frame.value_or(0));
-        return composePngAnimation(info, maxPixels, [this](int i) { return decodeFrameData(i); });
-    });
+std::optional<Image> PngDecoder::decodeContent(std::span<const uint8_t> bytes,
+                                               std::optional<int> frame) {
+    if (!startDecodeContent(bytes)) return std::nullopt;
+    if (!info.isAnimated() || frame) return decodeFrameContent(frame.value_or(0));
+    return composePngAnimation(info, maxPixels, [this](int i) { return decodeFrameContent(i); });
 }
 
 }  // namespace codec

@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "util/image_exception.h"
 
@@ -164,11 +163,7 @@ bool PnmDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return !magicNumber(bytes).empty();
 }
 
-const PnmInfo* PnmDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&] { return startDecodeUnguarded(bytes); });
-}
-
-const PnmInfo* PnmDecoder::startDecodeUnguarded(std::span<const uint8_t> bytes) {
+const PnmInfo* PnmDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
     info.reset();
     const std::string_view magic = magicNumber(bytes);
     if (magic.empty()) {
@@ -208,11 +203,7 @@ const PnmInfo* PnmDecoder::startDecodeUnguarded(std::span<const uint8_t> bytes) 
     return &*info;
 }
 
-std::optional<Image> PnmDecoder::decodeFrame(int) {
-    return guardDecode([&] { return decodeFrameUnguarded(); });
-}
-
-std::optional<Image> PnmDecoder::decodeFrameUnguarded() {
+std::optional<Image> PnmDecoder::decodeFrameContent(int) {
     if (!info || !input) return std::nullopt;
     const int width = static_cast<int>(info->width);
     const int height = static_cast<int>(info->height);
@@ -289,11 +280,9 @@ std::optional<Image> PnmDecoder::decodeFrameUnguarded() {
     return image;
 }
 
-std::optional<Image> PnmDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!startDecode(bytes)) return std::nullopt;
-        return decodeFrame(0);
-    });
+std::optional<Image> PnmDecoder::decodeContent(std::span<const uint8_t> bytes, std::optional<int>) {
+    if (!startDecodeContent(bytes)) return std::nullopt;
+    return decodeFrameContent(0);
 }
 
 }  // namespace codec

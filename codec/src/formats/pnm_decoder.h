@@ -29,25 +29,22 @@ class PnmInfo : public DecodeInfo {
 // Samples are scaled from 0..maxval to the range of the channel format that maxval selects.
 class PnmDecoder : public Decoder {
   public:
-    explicit PnmDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
-
-    // The magic number, width and height; nothing for another magic number or an empty side.
-    const PnmInfo* startDecode(std::span<const uint8_t> bytes) override;
-    // The pixels after startDecode; nothing without a start or for a maxval below 1.
-    std::optional<Image> decodeFrame(int frame) override;
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
+    using Decoder::Decoder;
 
     std::optional<PnmInfo> info;
     std::optional<InputBuffer> input;
 
   protected:
+    // The magic number, width and height; nothing for another magic number or an empty side.
+    const PnmInfo* startDecodeContent(std::span<const uint8_t> bytes) override;
+    // The pixels after startDecode; nothing without a start or for a maxval below 1.
+    std::optional<Image> decodeFrameContent(int frame) override;
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
     // After any comment lines, the data begins with P1, P2, P3, P5 or P6 as a token of its own.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
-    const PnmInfo* startDecodeUnguarded(std::span<const uint8_t> bytes);
-    std::optional<Image> decodeFrameUnguarded();
     // A new cursor over the bytes, moved past the magic number; the number, or empty when the
     // data does not begin with one.
     std::string_view magicNumber(std::span<const uint8_t> bytes);

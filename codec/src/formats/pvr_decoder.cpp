@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "formats/pvr/pvr_info.h"
 #include "formats/pvr/pvr_packet.h"
@@ -284,47 +283,41 @@ Image PvrDecoder::decodeRgba4bpp(int width, int height, std::span<const uint8_t>
     return decodePvrtc4bpp<true>(width, height, texture);
 }
 
-const DecodeInfo* PvrDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&]() -> const DecodeInfo* {
-        const uint64_t length = bytes.size();
-        std::unique_ptr<DecodeInfo> header;
-        if (length != 0 && (length & (length - 1)) == 0) header = appleHeader(bytes);
-        if (!header) header = pvr3Header(bytes);
-        if (!header) header = pvr2Header(bytes);
-        if (!header) return nullptr;
-        data = bytes;
-        info = std::move(header);
-        return info.get();
-    });
+const DecodeInfo* PvrDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
+    const uint64_t length = bytes.size();
+    std::unique_ptr<DecodeInfo> header;
+    if (length != 0 && (length & (length - 1)) == 0) header = appleHeader(bytes);
+    if (!header) header = pvr3Header(bytes);
+    if (!header) header = pvr2Header(bytes);
+    if (!header) return nullptr;
+    data = bytes;
+    info = std::move(header);
+    return info.get();
 }
 
 bool PvrDecoder::isValidContent(std::span<const uint8_t> bytes) {
-    return startDecode(bytes) != nullptr;
+    return startDecodeContent(bytes) != nullptr;
 }
 
-std::optional<Image> PvrDecoder::decodeFrame(int) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!info || data.empty()) return std::nullopt;
-        if (const auto* apple = dynamic_cast<const PvrAppleInfo*>(info.get())) {
-            checkPixels(apple->width, apple->height, maxPixels);
-            return decodeRgba4bpp(static_cast<int>(apple->width), static_cast<int>(apple->height),
-                                  data);
-        }
-        if (const auto* v3 = dynamic_cast<const Pvr3Info*>(info.get())) {
-            checkPixels(v3->width, v3->height, maxPixels);
-            return decodePvr3(*v3, data);
-        }
-        const auto& v2 = dynamic_cast<const Pvr2Info&>(*info);
-        checkPixels(v2.width, v2.height, maxPixels);
-        return decodePvr2(v2, data);
-    });
+std::optional<Image> PvrDecoder::decodeFrameContent(int) {
+    if (!info || data.empty()) return std::nullopt;
+    if (const auto* apple = dynamic_cast<const PvrAppleInfo*>(info.get())) {
+        checkPixels(apple->width, apple->height, maxPixels);
+        return decodeRgba4bpp(static_cast<int>(apple->width), static_cast<int>(apple->height),
+                              data);
+    }
+    if (const auto* v3 = dynamic_cast<const Pvr3Info*>(info.get())) {
+        checkPixels(v3->width, v3->height, maxPixels);
+        return decodePvr3(*v3, data);
+    }
+    const auto& v2 = dynamic_cast<const Pvr2Info&>(*info);
+    checkPixels(v2.width, v2.height, maxPixels);
+    return decodePvr2(v2, data);
 }
 
-std::optional<Image> PvrDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!startDecode(bytes)) return std::nullopt;
-        return decodeFrame(0);
-    });
+std::optional<Image> PvrDecoder::decodeContent(std::span<const uint8_t> bytes, std::optional<int>) {
+    if (!startDecodeContent(bytes)) return std::nullopt;
+    return decodeFrameContent(0);
 }
 
 }  // namespace codec

@@ -8,15 +8,7 @@ namespace codec {
 
 class PvrDecoder : public Decoder {
   public:
-    explicit PvrDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
-
-    // Reads the header: a PvrAppleInfo, Pvr3Info or Pvr2Info, or nothing.
-    const DecodeInfo* startDecode(std::span<const uint8_t> bytes) override;
-    // The first surface's first level; nothing for a layout that is not decoded. The frame
-    // number is ignored.
-    std::optional<Image> decodeFrame(int frame) override;
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
+    using Decoder::Decoder;
 
     // 4-bit PVRTC texture data to a width × height image of 3 or 4 channels. Throws when the
     // data holds fewer packets than the texture needs.
@@ -27,6 +19,13 @@ class PvrDecoder : public Decoder {
     std::unique_ptr<DecodeInfo> info;
 
   protected:
+    // Reads the header: a PvrAppleInfo, Pvr3Info or Pvr2Info, or nothing.
+    const DecodeInfo* startDecodeContent(std::span<const uint8_t> bytes) override;
+    // The first surface's first level; nothing for a layout that is not decoded. The frame
+    // number is ignored.
+    std::optional<Image> decodeFrameContent(int frame) override;
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
     // A PVR version 2 or 3 header, or a raw square 4-bit PVRTC texture.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 };

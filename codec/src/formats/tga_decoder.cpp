@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "formats/tga/tga_pixels.h"
 #include "image/row_writer.h"
@@ -47,31 +46,25 @@ bool TgaDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return info->isValid();
 }
 
-const TgaInfo* TgaDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&]() -> const TgaInfo* {
-        info = TgaInfo();
-        input_ = InputBuffer(bytes);
-        InputBuffer header = input_.readBytes(kHeaderSize);
-        info->read(header);
-        if (!info->isValid() || info->width == 0 || info->height == 0) return nullptr;
-        input_.skip(info->idLength);
-        if (info->hasColorMap()) {
-            const int64_t length = int64_t{info->colorMapLength} * (info->colorMapDepth / 8);
-            const InputBuffer map = input_.readBytes(std::max<int64_t>(0, length));
-            const std::span<const uint8_t> part =
-                map.length() > 0 ? map.toUint8List() : std::span<const uint8_t>();
-            info->colorMap.emplace(part.begin(), part.end());
-        }
-        info->imageOffset = input_.offset;
-        return &*info;
-    });
+const TgaInfo* TgaDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
+    info = TgaInfo();
+    input_ = InputBuffer(bytes);
+    InputBuffer header = input_.readBytes(kHeaderSize);
+    info->read(header);
+    if (!info->isValid() || info->width == 0 || info->height == 0) return nullptr;
+    input_.skip(info->idLength);
+    if (info->hasColorMap()) {
+        const int64_t length = int64_t{info->colorMapLength} * (info->colorMapDepth / 8);
+        const InputBuffer map = input_.readBytes(std::max<int64_t>(0, length));
+        const std::span<const uint8_t> part =
+            map.length() > 0 ? map.toUint8List() : std::span<const uint8_t>();
+        info->colorMap.emplace(part.begin(), part.end());
+    }
+    info->imageOffset = input_.offset;
+    return &*info;
 }
 
-std::optional<Image> TgaDecoder::decodeFrame(int) {
-    return guardDecode([&] { return decodeFrameUnguarded(); });
-}
-
-std::optional<Image> TgaDecoder::decodeFrameUnguarded() {
+std::optional<Image> TgaDecoder::decodeFrameContent(int) {
     if (!info) return std::nullopt;
     const TgaInfo& h = *info;
     checkPixels(h.width, h.height, maxPixels);
@@ -141,11 +134,9 @@ std::optional<Image> TgaDecoder::decodeFrameUnguarded() {
     return image;
 }
 
-std::optional<Image> TgaDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!startDecode(bytes)) return std::nullopt;
-        return decodeFrame(0);
-    });
+std::optional<Image> TgaDecoder::decodeContent(std::span<const uint8_t> bytes, std::optional<int>) {
+    if (!startDecodeContent(bytes)) return std::nullopt;
+    return decodeFrameContent(0);
 }
 
 }  // namespace codec

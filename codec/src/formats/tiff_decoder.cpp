@@ -3,7 +3,6 @@
 #include <set>
 #include <string>
 
-#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "formats/tiff/tiff_exif.h"
 
@@ -52,43 +51,40 @@ bool TiffDecoder::isValidContent(std::span<const uint8_t> bytes) {
     return readHeader(input, true).has_value();
 }
 
-std::optional<Image> TiffDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        input_ = InputBuffer(bytes);
-        info_ = readHeader(input_, false, limits.maxDirectories);
-        if (!info_) return std::nullopt;
-        PixelBudget budget(maxPixels, "Animation frames");
-        ByteBudget storage("TIFF pages", limits.maxImageBytes);
-        for (const TiffImage& page : info_->images) {
-            budget.add(page.width, page.height);
-            storage.add(page.storageBytes());
-        }
-        std::optional<Image> first = decodeFrame(0);
-        if (!first) return std::nullopt;
-        first->setExif(tiffExif(bytes));
-        first->setFrameType(FrameType::page);
-        for (int i = 1; i < static_cast<int>(info_->images.size()); ++i) {
-            std::optional<Image> page = decodeFrame(i);
-            if (!page) return std::nullopt;
-            page->setFrameType(FrameType::page);
-            first->addFrame(std::move(*page));
-        }
-        return first;
-    });
+std::optional<Image> TiffDecoder::decodeContent(std::span<const uint8_t> bytes,
+                                                std::optional<int>) {
+    input_ = InputBuffer(bytes);
+    info_ = readHeader(input_, false, limits.maxDirectories);
+    if (!info_) return std::nullopt;
+    PixelBudget budget(maxPixels, "Animation frames");
+    ByteBudget storage("TIFF pages", limits.maxImageBytes);
+    for (const TiffImage& page : info_->images) {
+        budget.add(page.width, page.height);
+        storage.add(page.storageBytes());
+    }
+    std::optional<Image> first = decodeFrameContent(0);
+    if (!first) return std::nullopt;
+    first->setExif(tiffExif(bytes));
+    first->setFrameType(FrameType::page);
+    for (int i = 1; i < static_cast<int>(info_->images.size()); ++i) {
+        std::optional<Image> page = decodeFrameContent(i);
+        if (!page) return std::nullopt;
+        page->setFrameType(FrameType::page);
+        first->addFrame(std::move(*page));
+    }
+    return first;
 }
 
-std::optional<Image> TiffDecoder::decodeFrame(int frame) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!info_ || frame < 0 || frame >= static_cast<int>(info_->images.size())) {
-            return std::nullopt;
-        }
-        TiffImage& page = info_->images[static_cast<size_t>(frame)];
-        checkPixels(page.width, page.height, maxPixels);
-        checkPixels(page.tileWidth, page.tileHeight, maxPixels);
-        checkBytes(page.storageBytes(), limits.maxImageBytes, "TIFF page");
-        checkBytes(page.tileBufferBytes(), limits.maxBufferBytes, "TIFF tile");
-        return page.decode(input_, limits);
-    });
+std::optional<Image> TiffDecoder::decodeFrameContent(int frame) {
+    if (!info_ || frame < 0 || frame >= static_cast<int>(info_->images.size())) {
+        return std::nullopt;
+    }
+    TiffImage& page = info_->images[static_cast<size_t>(frame)];
+    checkPixels(page.width, page.height, maxPixels);
+    checkPixels(page.tileWidth, page.tileHeight, maxPixels);
+    checkBytes(page.storageBytes(), limits.maxImageBytes, "TIFF page");
+    checkBytes(page.tileBufferBytes(), limits.maxBufferBytes, "TIFF tile");
+    return page.decode(input_, limits);
 }
 
 }  // namespace codec

@@ -8,14 +8,7 @@ namespace codec {
 
 class TiffDecoder : public Decoder {
   public:
-    explicit TiffDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
-
-    // Every page: the first is the result, the others its frames (of type page). Nothing when
-    // the bytes are not TIFF.
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
-    // One page of the file that decode read last.
-    std::optional<Image> decodeFrame(int frame) override;
+    using Decoder::Decoder;
 
     // The header and the chain of directories (at most maxDirectories, each offset once);
     // nothing when the bytes are not TIFF or the first directory is unreadable or describes no
@@ -27,6 +20,12 @@ class TiffDecoder : public Decoder {
     const TiffInfo* info() const { return info_ ? &*info_ : nullptr; }
 
   protected:
+    // Every page: the first is the result, the others its frames (of type page). Nothing when
+    // the bytes are not TIFF.
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
+    // One page of the file that decode read last.
+    std::optional<Image> decodeFrameContent(int frame) override;
     // A TIFF header whose first directory describes an image of non-zero size.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 

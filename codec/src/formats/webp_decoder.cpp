@@ -7,7 +7,6 @@
 #include "color/color.h"
 #include "draw/frame_composer.h"
 #include "exif/exif_data.h"
-#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "formats/webp/vp8.h"
 #include "formats/webp/vp8l.h"
@@ -133,33 +132,26 @@ bool WebPDecoder::isValidContent(std::span<const uint8_t> bytes) {
            std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
 }
 
-const WebPInfo* WebPDecoder::startDecode(std::span<const uint8_t> bytes) {
-    return guardDecode([&]() -> const WebPInfo* {
-        info_.reset();
-        input_.emplace(bytes);
-        if (!readHeader(*input_)) return nullptr;
-        InternalWebPInfo info;
-        if (!readChunks(*input_, info, false)) return nullptr;
-        input_->rewind();
-        if (info.format == WebPFormat::animated) {
-            checkPixels(info.width, info.height, maxPixels);
-            for (const InternalWebPFrame& f : info.frames)
-                checkPixels(f.width, f.height, maxPixels);
-        } else {
-            if (!readBitstreamHeader(*input_, info, maxPixels)) return nullptr;
-            checkPixels(info.width, info.height, maxPixels);
-        }
-        info.numFrames = static_cast<int64_t>(info.frames.size());
-        info_ = std::move(info);
-        return &*info_;
-    });
+const WebPInfo* WebPDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
+    info_.reset();
+    input_.emplace(bytes);
+    if (!readHeader(*input_)) return nullptr;
+    InternalWebPInfo info;
+    if (!readChunks(*input_, info, false)) return nullptr;
+    input_->rewind();
+    if (info.format == WebPFormat::animated) {
+        checkPixels(info.width, info.height, maxPixels);
+        for (const InternalWebPFrame& f : info.frames) checkPixels(f.width, f.height, maxPixels);
+    } else {
+        if (!readBitstreamHeader(*input_, info, maxPixels)) return nullptr;
+        checkPixels(info.width, info.height, maxPixels);
+    }
+    info.numFrames = static_cast<int64_t>(info.frames.size());
+    info_ = std::move(info);
+    return &*info_;
 }
 
-std::optional<Image> WebPDecoder::decodeFrame(int frame) {
-    return guardDecode([&] { return decodeFrameIndex(frame); });
-}
-
-std::optional<Image> WebPDecoder::decodeFrameIndex(int index) {
+std::optional<Image> WebPDecoder::decodeFrameContent(int index) {
     if (!input_ || !info_) return std::nullopt;
     if (!info_->hasAnimation) return decodeBitstream(*input_, *info_, maxPixels);
     if (index < 0 || static_cast<size_t>(index) >= info_->frames.size()) return std::nullopt;
@@ -183,12 +175,11 @@ std::optional<Image> WebPDecoder::decodeFrameData(const InputBuffer& data,
     return decodeBitstream(data, info, maxPixels);
 }
 
-std::optional<Image> WebPDecoder::decode(std::span<const uint8_t> bytes, std::optional<int>) {
-    return guardDecode([&]() -> std::optional<Image> {
-        if (!startDecode(bytes)) return std::nullopt;
-        if (!info_->hasAnimation) return decodeFrameIndex(0);
-        return decodeAnimation();
-    });
+std::optional<Image> WebPDecoder::decodeContent(std::span<const uint8_t> bytes,
+                                                std::optional<int>) {
+    if (!startDecodeContent(bytes)) return std::nullopt;
+    if (!info_->hasAnimation) return decodeFrameContent(0);
+    return decodeAnimation();
 }
 
 std::optional<Image> WebPDecoder::decodeAnimation() {
@@ -198,7 +189,7 @@ std::optional<Image> WebPDecoder::decodeAnimation() {
     const InternalWebPFrame* previous = nullptr;
     for (int i = 0; i < static_cast<int>(info.numFrames); ++i) {
         const InternalWebPFrame& frame = info.frames[static_cast<size_t>(i)];
-        std::optional<Image> image = guardDecode([&] { return decodeFrameIndex(i); });
+        std::optional<Image> image = decodeFrameContent(i);
         // A frame that yields nothing is neither drawn nor disposed.
         if (!image) continue;
         image->setFrameDuration(static_cast<int>(frame.duration));

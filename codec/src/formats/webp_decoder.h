@@ -13,26 +13,24 @@ namespace codec {
 // decodeFrame; decode does both.
 class WebPDecoder : public Decoder {
   public:
-    explicit WebPDecoder(int64_t maxPixels = defaultMaxPixels) : Decoder(maxPixels) {}
-
-    // Walks the chunks and reads the bitstream header of a still file; nothing when the bytes
-    // hold no decodable bitstream or animation.
-    const WebPInfo* startDecode(std::span<const uint8_t> bytes) override;
-    // One frame's image (an animation frame as stored, not composed); a still file's image
-    // whatever the index.
-    std::optional<Image> decodeFrame(int frame) override;
-    // A still image, or an animation's composed canvases as the frames of the first.
-    std::optional<Image> decode(std::span<const uint8_t> bytes,
-                                std::optional<int> frame = std::nullopt) override;
+    using Decoder::Decoder;
 
     const std::optional<InternalWebPInfo>& info() const { return info_; }
 
   protected:
+    // Walks the chunks and reads the bitstream header of a still file; nothing when the bytes
+    // hold no decodable bitstream or animation.
+    const WebPInfo* startDecodeContent(std::span<const uint8_t> bytes) override;
+    // One frame's image (an animation frame as stored, not composed); a still file's image
+    // whatever the index.
+    std::optional<Image> decodeFrameContent(int frame) override;
+    // A still image, or an animation's composed canvases as the frames of the first.
+    std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
+                                       std::optional<int> frame) override;
     // "RIFF" at 0 and "WEBP" at 8 (the RIFF size is not tested).
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:
-    std::optional<Image> decodeFrameIndex(int index);
     std::optional<Image> decodeFrameData(const InputBuffer& data, const InternalWebPFrame& frame);
     std::optional<Image> decodeAnimation();
 

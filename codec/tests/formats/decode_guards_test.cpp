@@ -77,15 +77,26 @@ TEST(CheckPixels, ProductOfLargeSidesDoesNotWrap) {
 }
 
 // A decoder whose own content test fails in the ways a bounds-checked read or an allocation can.
+// Its decoding bodies run `body`.
 class ThrowingDecoder : public Decoder {
   public:
     std::function<bool()> test;
-    std::optional<Image> decode(std::span<const uint8_t>, std::optional<int>) override {
-        return std::nullopt;
-    }
+    std::function<void()> body = [] {};
 
   protected:
     bool isValidContent(std::span<const uint8_t>) override { return test(); }
+    const DecodeInfo* startDecodeContent(std::span<const uint8_t>) override {
+        body();
+        return nullptr;
+    }
+    std::optional<Image> decodeFrameContent(int) override {
+        body();
+        return std::nullopt;
+    }
+    std::optional<Image> decodeContent(std::span<const uint8_t>, std::optional<int>) override {
+        body();
+        return std::nullopt;
+    }
 };
 
 TEST(DecoderBase, ContentTestFailuresAnswerNo) {
@@ -104,6 +115,26 @@ TEST(DecoderBase, ContentTestFailuresAnswerNo) {
     }
     decoder.test = [] { return true; };
     EXPECT_TRUE(decoder.isValidFile({}));
+}
+
+// The base guards every decoding entry point, so no decoder's body needs a guard of its own.
+TEST(DecoderBase, EntryPointsLeaveEveryFailureAsImageException) {
+    ThrowingDecoder decoder;
+    const struct {
+        std::function<void()> body;
+        std::string message;
+    } cases[] = {
+        {[] { throw std::out_of_range("index 9 outside 0..4"); },
+         "Invalid image data: index 9 outside 0..4"},
+        {[] { throw ImageException("Invalid Block"); }, "Invalid Block"},
+        {[] { throw 42; }, "Invalid image data: unknown error"},
+    };
+    for (const auto& c : cases) {
+        decoder.body = c.body;
+        EXPECT_EQ(messageOf([&] { decoder.startDecode({}); }), c.message);
+        EXPECT_EQ(messageOf([&] { decoder.decodeFrame(0); }), c.message);
+        EXPECT_EQ(messageOf([&] { decoder.decode({}); }), c.message);
+    }
 }
 
 TEST(DecoderBase, LimitSetThroughTheBaseReachesTheDecoder) {

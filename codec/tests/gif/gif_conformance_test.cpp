@@ -97,8 +97,8 @@ TEST(GifConformance, FramesEqualImageMagicksDecode) {
         ASSERT_TRUE(runQuietly(command)) << k.name << ": " << command;
         const std::vector<uint8_t> bytes = test::readFile(out);
         GifDecoder decoder;
-        const GifInfo* info = decoder.startDecode(bytes);
-        ASSERT_TRUE(info) << k.name;
+        ASSERT_TRUE(decoder.startDecode(bytes)) << k.name;
+        const GifInfo* info = &*decoder.info;
         const int count = static_cast<int>(info->frames.size());
         EXPECT_EQ(count, magickFrameCount(out, dir.file("count.txt"))) << k.name;
         for (int i = 0; i < count; ++i) {

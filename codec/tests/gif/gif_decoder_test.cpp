@@ -154,8 +154,8 @@ TEST(GifDecoder, GraphicControlAndLoopCount) {
                                // No extension of its own: no delay, no transparency.
                                imageBlock({.width = 2, .height = 2, .indices = px}), kTrailer});
     GifDecoder decoder;
-    const GifInfo* info = decoder.startDecode(file);
-    ASSERT_TRUE(info);
+    ASSERT_TRUE(decoder.startDecode(file));
+    const GifInfo* info = &*decoder.info;
     ASSERT_EQ(info->frames.size(), 2u);
     EXPECT_EQ(info->frames[0].duration, 12);
     EXPECT_EQ(info->frames[0].transparentIndex, 2);

@@ -225,8 +225,8 @@ TEST(PnmDecoder, RejectsAndFails) {
 TEST(PnmDecoder, StartReportsTheHeader) {
     PnmDecoder decoder;
     const Bytes file = bytesOf("# first\nP3\n3 2\n255\n");
-    const PnmInfo* info = decoder.startDecode(file);
-    ASSERT_NE(info, nullptr);
+    ASSERT_NE(decoder.startDecode(file), nullptr);
+    const PnmInfo* info = &*decoder.info;
     EXPECT_EQ(info->width, 3);
     EXPECT_EQ(info->height, 2);
     EXPECT_EQ(toString(info->format), "PnmFormat.ppm3");
