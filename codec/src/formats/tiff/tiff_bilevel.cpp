@@ -106,12 +106,32 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
     }
 
     InputBuffer bits(packed);
-    TiffBitReader reader(bits);
     ImageData& data = *image.data();
     const int64_t left = column * tileWidth;
     const int64_t top = row * tileHeight;
     const uint32_t flip = isWhiteZero ? 0xFF : 0;
-    for (int64_t r = 0; r < tileHeight && top + r < height; ++r) {
+    int64_t r = 0;
+    if ((left & 7) == 0) {
+        // Tiles that start on a byte of the page (strips, and tiles as wide as a multiple of 8)
+        // take whole bytes, less the columns past the page's edge, for every row whose bytes
+        // are all there; a row cut short goes through the bit reader below, which fails where
+        // the bytes end.
+        const int64_t rowBytes = (packedColumns + 7) / 8;
+        const int64_t completeRows = static_cast<int64_t>(packed.size()) / rowBytes;
+        const int64_t columns = std::min(packedColumns, width - left);
+        const int64_t wholeBytes = columns / 8;
+        const auto lastMask = static_cast<uint8_t>(0xFF00u >> (columns % 8));
+        const auto flipByte = static_cast<uint8_t>(flip);
+        for (; r < rowsInPage && r < completeRows; ++r) {
+            const uint8_t* in = packed.data() + r * rowBytes;
+            uint8_t* out = data.row(static_cast<int>(top + r)) + (left >> 3);
+            for (int64_t i = 0; i < wholeBytes; ++i) out[i] |= in[i] ^ flipByte;
+            if (columns % 8 != 0) out[wholeBytes] |= (in[wholeBytes] ^ flipByte) & lastMask;
+        }
+        bits.offset = r * rowBytes;
+    }
+    TiffBitReader reader(bits);
+    for (; r < tileHeight && top + r < height; ++r) {
         uint8_t* out = data.row(static_cast<int>(top + r));
         for (int64_t c = 0; c < packedColumns; c += 8) {
             const int n = static_cast<int>(std::min<int64_t>(8, packedColumns - c));

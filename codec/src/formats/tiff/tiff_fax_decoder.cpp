@@ -15,6 +15,35 @@ namespace codec {
 
 namespace {
 
+// The changing elements of one row. The list grows with the changes decoded, so a page that
+// claims a great width costs no more than its data; a change past `capacity` ends the strip
+// (damaged data can end more runs than a row has pixels, runs of length 0).
+class FaxChanges {
+  public:
+    explicit FaxChanges(size_t capacity) : capacity_(capacity) {}
+
+    void clear() { size_ = 0; }
+    size_t size() const { return size_; }
+    int64_t operator[](size_t i) const { return items_[i]; }
+    void push(int64_t position) {
+        if (size_ == items_.size()) grow();
+        items_[size_++] = position;
+    }
+
+  private:
+    // Kept out of push() so that push stays small enough to inline at every run.
+    [[gnu::noinline]] void grow() {
+        if (size_ == capacity_) {
+            throw ImageException("TIFF fax row with more colour changes than pixels");
+        }
+        items_.resize(std::min(capacity_, std::max<size_t>(64, size_ * 2)));
+    }
+
+    std::vector<int64_t> items_;
+    size_t size_ = 0;
+    size_t capacity_;
+};
+
 // The decoder's state over one strip: the read position, the output rows, and the changing
 // elements (the positions where a run ends) of the row being decoded and of the one before.
 template <ByteBitOrder Order>
@@ -22,15 +51,14 @@ class FaxStrip {
   public:
     FaxStrip(std::span<const uint8_t> data, std::span<uint8_t> out, int64_t width, int64_t kept)
         : reader_(data),
-          totalBits_(static_cast<uint64_t>(data.size()) * 8),
           out_(out),
           width_(width),
           kept_(kept),
           stride_((kept + 7) / 8),
           // A row that changes colour at every pixel ends width + 1 runs, and its end is
-          // recorded once more. The lists grow with the changes decoded, so a page that claims
-          // a great width costs no more than its data.
-          capacity_(static_cast<size_t>(width) + 2) {}
+          // recorded once more.
+          reference_(static_cast<size_t>(width) + 2),
+          current_(static_cast<size_t>(width) + 2) {}
 
     // Rows that fit in the output; no run is written past them.
     int64_t rowsInOutput() const {
@@ -87,7 +115,7 @@ class FaxStrip {
         bool white = true;
         while (p < width_) {
             findB1B2(a0, white);
-            const FaxModeEntry mode = faxModes()[peek(kFaxModePeekBits)];
+            const FaxModeEntry mode = modes_[peek(kFaxModePeekBits)];
             switch (mode.mode) {
                 case FaxMode::pass:
                     consume(mode.length);
@@ -180,13 +208,18 @@ class FaxStrip {
     uint8_t* rowBytes(int64_t row) { return out_.data() + row * stride_; }
 
     // The next n bits. A code word must begin inside the data; the bits after the data's end
-    // read as 0.
+    // read as 0. While the window holds 32 bits of data the read position is inside it, so
+    // only a low window refills and checks.
     uint32_t peek(int n) {
-        if (reader_.eos() || reader_.bitPosition() >= totalBits_) {
+        if (reader_.bitsInWindow() < 32) refill();
+        return reader_.peek(n);
+    }
+    // After a fill the window is empty only when every bit of the data has been read.
+    void refill() {
+        reader_.fill();
+        if (reader_.bitsInWindow() == 0) {
             throw ImageException("TIFF fax data ends inside the strip's rows");
         }
-        reader_.fill();
-        return reader_.peek(n);
     }
     void consume(int n) { reader_.skip(n); }
 
@@ -195,8 +228,8 @@ class FaxStrip {
     int64_t runLength() {
         int64_t run = 0;
         for (;;) {
-            const FaxRunEntry e = White ? faxWhiteRuns()[peek(kFaxWhitePeekBits)]
-                                        : faxBlackRuns()[peek(kFaxBlackPeekBits)];
+            const FaxRunEntry e =
+                White ? whiteRuns_[peek(kFaxWhitePeekBits)] : blackRuns_[peek(kFaxBlackPeekBits)];
             switch (e.kind) {
                 case FaxRunKind::terminating:
                 case FaxRunKind::blackFiller:
@@ -214,13 +247,9 @@ class FaxStrip {
         }
     }
 
-    // Records a changing element of the row being decoded. Damaged data can end more runs than
-    // a row has pixels (runs of length 0); that ends the strip.
+    // Records a changing element of the row being decoded.
     void record(int64_t position) {
-        if (current_.size() == capacity_) {
-            throw ImageException("TIFF fax row with more colour changes than pixels");
-        }
-        current_.push_back(position);
+        current_.push(position);
         lastRunEnd_ = position;
     }
 
@@ -231,11 +260,12 @@ class FaxStrip {
     void findB1B2(int64_t a0, bool white) {
         size_t i = lastChangeIndex_ > 0 ? lastChangeIndex_ - 1 : 0;
         i = white ? (i & ~size_t{1}) : (i | 1);
-        for (; i < reference_.size(); i += 2) {
+        const size_t size = reference_.size();
+        for (; i < size; i += 2) {
             if (reference_[i] > a0) {
                 b1_ = reference_[i];
                 lastChangeIndex_ = i;
-                if (i + 1 < reference_.size()) b2_ = reference_[i + 1];
+                if (i + 1 < size) b2_ = reference_[i + 1];
                 return;
             }
         }
@@ -303,14 +333,15 @@ class FaxStrip {
     }
 
     BasicMsbBitReader<Order> reader_;
-    uint64_t totalBits_;
     std::span<uint8_t> out_;
     int64_t width_;
     int64_t kept_;
     int64_t stride_;
-    size_t capacity_;
-    std::vector<int64_t> reference_;  // the row before
-    std::vector<int64_t> current_;    // the row being decoded
+    const FaxRunEntry* whiteRuns_ = faxWhiteRuns().data();
+    const FaxRunEntry* blackRuns_ = faxBlackRuns().data();
+    const FaxModeEntry* modes_ = faxModes().data();
+    FaxChanges reference_;  // the row before
+    FaxChanges current_;    // the row being decoded
     int64_t lastRunEnd_ = 0;
     size_t lastChangeIndex_ = 0;
     int64_t b1_ = 0;
