@@ -98,8 +98,12 @@ std::vector<uint8_t> writeTiff(const codec::Image& image, uint16_t compression,
     if (predictor != 1) TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
     const auto pixels = image.toUint8List();
+    // libtiff's predictor differences the row it is given in place: hand it a copy, so that the
+    // picture stays as decoded for the files and the fax pages made after this one.
+    std::vector<uint8_t> row(size_t{w} * 3);
     for (uint32_t y = 0; y < h; ++y) {
-        TIFFWriteScanline(tif, const_cast<uint8_t*>(pixels.data()) + size_t{y} * w * 3, y, 0);
+        std::copy_n(pixels.data() + size_t{y} * row.size(), row.size(), row.data());
+        TIFFWriteScanline(tif, row.data(), y, 0);
     }
     TIFFClose(tif);
     return m.bytes;

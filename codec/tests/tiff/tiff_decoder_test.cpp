@@ -234,6 +234,50 @@ TEST(TiffDecoder, Bilevel) {
     }
 }
 
+TEST(TiffDecoder, BilevelRowsWiderThanAWord) {
+    // Rows of 70 pixels, 8 whole bytes and 6 bits: runs W3 B60 W7 and W0 B1 W68 B1, stored as
+    // they are (1 for black) and in modified Huffman (each row starting on a byte).
+    const std::vector<std::vector<int>> runs = {{3, 60, 7}, {0, 1, 68, 1}};
+    std::vector<double> black;
+    Bytes stored;
+    std::string mh;
+    for (const auto& row : runs) {
+        const size_t first = black.size();
+        for (size_t i = 0; i < row.size(); ++i) black.insert(black.end(), row[i], i % 2);
+        for (int x = 0; x < 70; ++x) {
+            if (x % 8 == 0) stored.push_back(0);
+            if (black[first + x] != 0) stored.back() |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+        mh += test::faxRow(row);
+        mh.resize((mh.size() + 7) / 8 * 8, '0');
+    }
+    std::vector<double> white;
+    for (double b : black) white.push_back(1 - b);
+    struct Case {
+        const char* name;
+        uint32_t photometric;
+        uint32_t compression;
+        Bytes data;
+        const std::vector<double>& expected;
+    };
+    const Case cases[] = {
+        {"stored, black is zero", 1, 1, stored, black},
+        {"stored, white is zero", 0, 1, stored, white},
+        {"modified Huffman, black is zero", 1, 2, test::faxBits(mh), black},
+        {"modified Huffman, white is zero", 0, 2, test::faxBits(mh), white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = decodeOne(onePage({.width = 70,
+                                               .height = 2,
+                                               .bits = 1,
+                                               .photometric = c.photometric,
+                                               .compression = c.compression},
+                                              c.data));
+        EXPECT_EQ(channels(image), c.expected);
+    }
+}
+
 TEST(TiffDecoder, BilevelTilesOffTheByteGrid) {
     // Tiles of 12 x 1 on a 20 x 1 page: the second tile starts inside a byte of the row, and
     // its last 4 columns lie past the page.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,22 +14,43 @@
 
 namespace codec {
 
+namespace {
+
+// Inverts the first `columns` pixels of `count` packed rows, `stride` bytes apart.
+void invertRowBits(std::span<uint8_t> rows, int64_t stride, int64_t columns, int64_t count) {
+    const int64_t wholeBytes = columns / 8;
+    const auto lastMask = static_cast<uint8_t>(0xFF00u >> (columns % 8));
+    for (int64_t r = 0; r < count; ++r) {
+        uint8_t* row = rows.data() + r * stride;
+        int64_t i = 0;
+        for (; i + 8 <= wholeBytes; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + i, 8);
+            word = ~word;
+            std::memcpy(row + i, &word, 8);
+        }
+        for (; i < wholeBytes; ++i) row[i] = static_cast<uint8_t>(~row[i]);
+        if (columns % 8 != 0) row[wholeBytes] ^= lastMask;
+    }
+}
+
+}  // namespace
+
 // The fax codings read on from the strip's offset to the end of the file. Only the rows and
 // columns inside the page are kept: the others are never read. A failure ends the strip: the
 // rows decoded so far stay and the rows after the one that failed are white, whichever way
 // the page maps the bits to colours.
 void TiffImage::decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows,
-                              int64_t columns, int64_t rowCount) const {
-    TiffFaxDecoder fax(fillOrder, tileWidth, columns);
+                              int64_t columns, int64_t rowCount, int64_t stride) const {
+    TiffFaxDecoder fax(fillOrder, tileWidth, columns, stride);
     const auto whitenLostRows = [&] {
         if (isWhiteZero) return;  // a 0 bit is white already
-        const int64_t stride = (columns + 7) / 8;
         const FaxProgress& done = fax.progress();
         if (done.rows >= rowCount) return;
-        uint8_t* failed = rows.data() + done.rows * stride;
-        for (int64_t x = done.pixelsInFailedRow; x < columns; ++x)
-            failed[x >> 3] |= 0x80 >> (x & 7);
-        std::fill(rows.begin() + (done.rows + 1) * stride, rows.end(), uint8_t{0xFF});
+        setRowBits(rows.data() + done.rows * stride, done.pixelsInFailedRow, columns);
+        for (int64_t r = done.rows + 1; r < rowCount; ++r) {
+            setRowBits(rows.data() + r * stride, 0, columns);
+        }
     };
     try {
         switch (compression) {
@@ -73,15 +95,29 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
             break;
         case kTiffCcittRle:
         case kTiffCcittT4:
-        case kTiffCcittT6:
+        case kTiffCcittT6: {
             // Packed rows of the columns inside the page only: the cost stays that of the page
             // whatever width the tile claims.
             packedColumns = std::min(tileWidth, width - column * tileWidth);
+            const int64_t left = column * tileWidth;
+            if ((left & 7) == 0) {
+                // A tile that starts on a byte of the page is decoded into the page's rows,
+                // which are zero-filled, then given the page's colours.
+                ImageData& data = *image.data();
+                const auto stride = static_cast<int64_t>(data.rowStride());
+                const std::span<uint8_t> page = data.buffer().subspan(
+                    static_cast<size_t>(row * tileHeight * stride + (left >> 3)));
+                decodeFaxTile(tiffBytes(input, span.offset, available), page, packedColumns,
+                              rowsInPage, stride);
+                if (isWhiteZero) invertRowBits(page, stride, packedColumns, rowsInPage);
+                return;
+            }
             buffer.assign(static_cast<size_t>((packedColumns + 7) / 8 * rowsInPage), 0);
             decodeFaxTile(tiffBytes(input, span.offset, available), buffer, packedColumns,
-                          rowsInPage);
+                          rowsInPage, (packedColumns + 7) / 8);
             packed = buffer;
             break;
+        }
         case kTiffLzw:
             buffer = zeroBuffer();
             tiffLzwTile(input, span.offset, buffer);
@@ -122,10 +158,19 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
         const int64_t wholeBytes = columns / 8;
         const auto lastMask = static_cast<uint8_t>(0xFF00u >> (columns % 8));
         const auto flipByte = static_cast<uint8_t>(flip);
+        const uint64_t flipWord = flip * 0x0101010101010101u;
         for (; r < rowsInPage && r < completeRows; ++r) {
             const uint8_t* in = packed.data() + r * rowBytes;
             uint8_t* out = data.row(static_cast<int>(top + r)) + (left >> 3);
-            for (int64_t i = 0; i < wholeBytes; ++i) out[i] |= in[i] ^ flipByte;
+            int64_t i = 0;
+            for (; i + 8 <= wholeBytes; i += 8) {
+                uint64_t from, to;
+                std::memcpy(&from, in + i, 8);
+                std::memcpy(&to, out + i, 8);
+                to |= from ^ flipWord;
+                std::memcpy(out + i, &to, 8);
+            }
+            for (; i < wholeBytes; ++i) out[i] |= in[i] ^ flipByte;
             if (columns % 8 != 0) out[wholeBytes] |= (in[wholeBytes] ^ flipByte) & lastMask;
         }
         bits.offset = r * rowBytes;

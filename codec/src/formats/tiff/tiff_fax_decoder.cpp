@@ -49,20 +49,24 @@ class FaxChanges {
 template <ByteBitOrder Order>
 class FaxStrip {
   public:
-    FaxStrip(std::span<const uint8_t> data, std::span<uint8_t> out, int64_t width, int64_t kept)
+    FaxStrip(std::span<const uint8_t> data, std::span<uint8_t> out, int64_t width, int64_t kept,
+             int64_t stride)
         : reader_(data),
           out_(out),
           width_(width),
           kept_(kept),
-          stride_((kept + 7) / 8),
+          stride_(stride),
           // A row that changes colour at every pixel ends width + 1 runs, and its end is
           // recorded once more.
           reference_(static_cast<size_t>(width) + 2),
           current_(static_cast<size_t>(width) + 2) {}
 
-    // Rows that fit in the output; no run is written past them.
+    // Rows that fit in the output (the last one needs only its kept columns); no run is
+    // written past them.
     int64_t rowsInOutput() const {
-        return stride_ > 0 ? static_cast<int64_t>(out_.size()) / stride_ : 0;
+        const int64_t rowBytes = (kept_ + 7) / 8;
+        const auto size = static_cast<int64_t>(out_.size());
+        return stride_ > 0 && size >= rowBytes ? (size - rowBytes) / stride_ + 1 : 0;
     }
 
     // Pixels of the row being decoded up to its last complete run, counted from startRow().
@@ -316,20 +320,7 @@ class FaxStrip {
 
     // Sets the pixels [from, to) of a row black, cut to the row's kept columns.
     void setBlack(uint8_t* line, int64_t from, int64_t to) const {
-        from = std::max<int64_t>(from, 0);
-        to = std::min(to, kept_);
-        if (from >= to) return;
-        int64_t first = from >> 3;
-        const int64_t last = (to - 1) >> 3;
-        const auto head = static_cast<uint8_t>(0xFFu >> (from & 7));
-        const auto tail = static_cast<uint8_t>(0xFF00u >> (((to - 1) & 7) + 1));
-        if (first == last) {
-            line[first] |= head & tail;
-            return;
-        }
-        line[first++] |= head;
-        if (last > first) std::memset(line + first, 0xFF, static_cast<size_t>(last - first));
-        line[last] |= tail;
+        setRowBits(line, std::max<int64_t>(from, 0), std::min(to, kept_));
     }
 
     BasicMsbBitReader<Order> reader_;
@@ -350,10 +341,12 @@ class FaxStrip {
 
 }  // namespace
 
-TiffFaxDecoder::TiffFaxDecoder(int64_t fillOrder, int64_t width, int64_t keptColumns)
+TiffFaxDecoder::TiffFaxDecoder(int64_t fillOrder, int64_t width, int64_t keptColumns,
+                               int64_t rowStride)
     : fillOrder_(fillOrder),
       width_(width),
-      kept_(keptColumns < 0 ? width : std::min(keptColumns, width)) {}
+      kept_(keptColumns < 0 ? width : std::min(keptColumns, width)),
+      stride_(rowStride < 0 ? (kept_ + 7) / 8 : rowStride) {}
 
 void TiffFaxDecoder::decode1D(std::span<uint8_t> out, std::span<const uint8_t> data,
                               int64_t height) {
@@ -397,9 +390,9 @@ void decodeRow(FaxStrip<Order>& strip, FaxCoding coding, int64_t r, bool fillBit
 
 template <ByteBitOrder Order>
 void decodeRows(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_t> data,
-                int64_t width, int64_t kept, int64_t height, int64_t t4Options,
+                int64_t width, int64_t kept, int64_t stride, int64_t height, int64_t t4Options,
                 FaxProgress& progress) {
-    FaxStrip<Order> strip(data, out, width, kept);
+    FaxStrip<Order> strip(data, out, width, kept, stride);
     const int64_t rows = std::min(height, strip.rowsInOutput());
     const bool fillBits = (t4Options & 4) != 0;
     const bool twoDimensional = (t4Options & 1) != 0;
@@ -423,11 +416,11 @@ void TiffFaxDecoder::decode(FaxCoding coding, std::span<uint8_t> out, std::span<
     progress_ = {};
     if (height <= 0 || width_ <= 0 || kept_ <= 0) return;
     if (fillOrder_ == 1) {
-        decodeRows<ByteBitOrder::msbFirst>(coding, out, data, width_, kept_, height, t4Options,
-                                           progress_);
+        decodeRows<ByteBitOrder::msbFirst>(coding, out, data, width_, kept_, stride_, height,
+                                           t4Options, progress_);
     } else if (fillOrder_ == 2) {
-        decodeRows<ByteBitOrder::lsbFirst>(coding, out, data, width_, kept_, height, t4Options,
-                                           progress_);
+        decodeRows<ByteBitOrder::lsbFirst>(coding, out, data, width_, kept_, stride_, height,
+                                           t4Options, progress_);
     } else {
         throw ImageException("TIFFFaxDecoder7");
     }

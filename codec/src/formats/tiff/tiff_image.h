@@ -116,7 +116,7 @@ class TiffImage {
     void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
     void decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
     void decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows, int64_t columns,
-                       int64_t rowCount) const;
+                       int64_t rowCount, int64_t stride) const;
     void decodeJpegTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
 
     DecodeLimits limits_;
