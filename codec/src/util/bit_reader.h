@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace codec {
@@ -93,16 +95,27 @@ class BitReader {
     uint64_t bitPosition() const { return static_cast<uint64_t>(pos_) * 8 - count_; }
 
   private:
+    // One unaligned 8-byte load each (the compiler keeps a loop of byte loads as eight). GCC
+    // sees the load inlined into callers whose buffer is shorter than 8 bytes and warns, though
+    // fill() takes this path only while 8 bytes remain.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     static uint64_t loadLe64(const uint8_t* p) {
-        uint64_t v = 0;
-        for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-        return v;
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
     }
     static uint64_t loadBe64(const uint8_t* p) {
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-        return v;
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return std::endian::native == std::endian::big ? v : __builtin_bswap64(v);
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     // Reverses the bits inside every byte of v when the stream's bytes hold them reversed.
     static uint64_t orderBits(uint64_t v) {
         if constexpr (ReversedBytes) {
