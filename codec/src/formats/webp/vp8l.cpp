@@ -328,8 +328,9 @@ void VP8L::applyInverseTransforms(int startRow, int numRows, size_t startOffset)
     uint32_t* cache = pixels_.get() + argbCache_;
     std::memcpy(cache, pixels_.get() + startOffset,
                 static_cast<size_t>(numRows) * decodedWidth_ * sizeof(uint32_t));
+    const VP8LKernels& kernels = vp8lKernels();
     for (auto t = transforms_.rbegin(); t != transforms_.rend(); ++t) {
-        t->inverseTransform(startRow, startRow + numRows, cache);
+        t->inverseTransform(startRow, startRow + numRows, cache, kernels);
     }
 }
 

@@ -22,6 +22,9 @@ std::vector<VP8LKernelSet> makeSets() {
 #if defined(__SSE2__)
     VP8LKernels sse2;
     sse2.argbToRgba = argbToRgbaSse2;
+    sse2.predictorAdd = vp8lPredictorAddSse2();
+    sse2.addGreenToBlueAndRed = addGreenToBlueAndRedSse2;
+    sse2.colorTransformInverse = colorTransformInverseSse2;
     sets.push_back({"sse2", sse2});
 #endif
     return sets;

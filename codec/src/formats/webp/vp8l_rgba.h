@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+
+#include "formats/webp/vp8l_transform.h"
 
 namespace codec {
 
@@ -15,6 +18,10 @@ void argbToRgbaSse2(const uint32_t* argb, uint8_t* rgba, int count);
 // holds the plain forms.
 struct VP8LKernels {
     void (*argbToRgba)(const uint32_t* argb, uint8_t* rgba, int count) = argbToRgbaPlain;
+    std::array<VP8LPredictorAdd, 16> predictorAdd = vp8lPredictorAddPlain;
+    void (*addGreenToBlueAndRed)(uint32_t* pixels, int count) = addGreenToBlueAndRedPlain;
+    void (*colorTransformInverse)(uint32_t multipliers, uint32_t* pixels,
+                                  int count) = colorTransformInversePlain;
 };
 
 // The tables this processor runs, from the plain one to the fastest, with their names.

@@ -1,5 +1,7 @@
 #include "formats/webp/vp8l_transform.h"
 
+#include "formats/webp/vp8l_rgba.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -93,17 +95,42 @@ void predictRun(uint32_t* row, const uint32_t* top, int x, int xEnd) {
     for (; x < xEnd; ++x) row[x] = addPixels(row[x], predict(Mode, row, top, x));
 }
 
-using PredictRun = void (*)(uint32_t*, const uint32_t*, int, int);
-constexpr PredictRun predictRuns[16] = {
-    predictRun<0>,  predictRun<1>,  predictRun<2>, predictRun<3>, predictRun<4>,  predictRun<5>,
-    predictRun<6>,  predictRun<7>,  predictRun<8>, predictRun<9>, predictRun<10>, predictRun<11>,
-    predictRun<12>, predictRun<13>, predictRun<0>, predictRun<0>};
-
 inline int colorTransformDelta(int8_t t, int8_t c) {
     return (static_cast<int>(t) * static_cast<int>(c)) >> 5;
 }
 
 }  // namespace
+
+constexpr std::array<VP8LPredictorAdd, 16> vp8lPredictorAddPlain = {
+    predictRun<0>,  predictRun<1>,  predictRun<2>, predictRun<3>, predictRun<4>,  predictRun<5>,
+    predictRun<6>,  predictRun<7>,  predictRun<8>, predictRun<9>, predictRun<10>, predictRun<11>,
+    predictRun<12>, predictRun<13>, predictRun<0>, predictRun<0>};
+
+void addGreenToBlueAndRedPlain(uint32_t* pixels, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t argb = pixels[i];
+        const uint32_t green = (argb >> 8) & 0xFF;
+        const uint32_t rb = ((argb & 0x00FF00FFu) + (green << 16 | green)) & 0x00FF00FFu;
+        pixels[i] = (argb & 0xFF00FF00u) | rb;
+    }
+}
+
+void colorTransformInversePlain(uint32_t multipliers, uint32_t* pixels, int count) {
+    const auto greenToRed = static_cast<int8_t>(multipliers & 0xFF);
+    const auto greenToBlue = static_cast<int8_t>((multipliers >> 8) & 0xFF);
+    const auto redToBlue = static_cast<int8_t>((multipliers >> 16) & 0xFF);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t argb = pixels[i];
+        const auto green = static_cast<int8_t>((argb >> 8) & 0xFF);
+        int r = static_cast<int>((argb >> 16) & 0xFF);
+        int b = static_cast<int>(argb & 0xFF);
+        r = (r + colorTransformDelta(greenToRed, green)) & 0xFF;
+        b = (b + colorTransformDelta(greenToBlue, green)) & 0xFF;
+        b = (b + colorTransformDelta(redToBlue, static_cast<int8_t>(r))) & 0xFF;
+        pixels[i] =
+            (argb & 0xFF00FF00u) | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(b);
+    }
+}
 
 std::string toString(VP8LImageTransformType type) {
     switch (type) {
@@ -119,16 +146,17 @@ std::string toString(VP8LImageTransformType type) {
     return "VP8LImageTransformType.colorIndexing";
 }
 
-void VP8LTransform::inverseTransform(int startRow, int endRow, uint32_t* rows) const {
+void VP8LTransform::inverseTransform(int startRow, int endRow, uint32_t* rows,
+                                     const VP8LKernels& kernels) const {
     switch (type) {
         case VP8LImageTransformType::predictor:
-            predictorInverseTransform(startRow, endRow, rows);
+            predictorInverseTransform(startRow, endRow, rows, kernels);
             break;
         case VP8LImageTransformType::crossColor:
-            colorSpaceInverseTransform(startRow, endRow, rows);
+            colorSpaceInverseTransform(startRow, endRow, rows, kernels);
             break;
         case VP8LImageTransformType::subtractGreen:
-            addGreenToBlueAndRed(rows, (endRow - startRow) * xsize);
+            kernels.addGreenToBlueAndRed(rows, (endRow - startRow) * xsize);
             break;
         case VP8LImageTransformType::colorIndexing:
             colorIndexInverseTransform(startRow, endRow, rows);
@@ -136,13 +164,14 @@ void VP8LTransform::inverseTransform(int startRow, int endRow, uint32_t* rows) c
     }
 }
 
-void VP8LTransform::predictorInverseTransform(int startRow, int endRow, uint32_t* out) const {
+void VP8LTransform::predictorInverseTransform(int startRow, int endRow, uint32_t* out,
+                                              const VP8LKernels& kernels) const {
     const int width = xsize;
     uint32_t* row = out;
     int y = startRow;
     if (y == 0) {
         row[0] = addPixels(row[0], 0xFF000000u);
-        predictRuns[1](row, nullptr, 1, width);
+        kernels.predictorAdd[1](row, nullptr, 1, width);
         ++y;
         row += width;
     }
@@ -156,7 +185,7 @@ void VP8LTransform::predictorInverseTransform(int startRow, int endRow, uint32_t
         while (x < width) {
             const int mode = static_cast<int>((modes[x >> bits] >> 8) & 0xF);
             const int xEnd = std::min((x & ~(tileWidth - 1)) + tileWidth, width);
-            predictRuns[mode](row, top, x, xEnd);
+            kernels.predictorAdd[static_cast<size_t>(mode)](row, top, x, xEnd);
             x = xEnd;
         }
     }
@@ -166,7 +195,8 @@ void VP8LTransform::predictorInverseTransform(int startRow, int endRow, uint32_t
     }
 }
 
-void VP8LTransform::colorSpaceInverseTransform(int startRow, int endRow, uint32_t* out) const {
+void VP8LTransform::colorSpaceInverseTransform(int startRow, int endRow, uint32_t* out,
+                                               const VP8LKernels& kernels) const {
     const int width = xsize;
     const int tileWidth = 1 << bits;
     const int tilesPerRow = subSampleSize(width, bits);
@@ -174,32 +204,9 @@ void VP8LTransform::colorSpaceInverseTransform(int startRow, int endRow, uint32_
     for (int y = startRow; y < endRow; ++y, row += width) {
         const uint32_t* tiles = data.data() + static_cast<size_t>(y >> bits) * tilesPerRow;
         for (int x = 0; x < width; x += tileWidth) {
-            const uint32_t m = tiles[x >> bits];
-            const auto greenToRed = static_cast<int8_t>(m & 0xFF);
-            const auto greenToBlue = static_cast<int8_t>((m >> 8) & 0xFF);
-            const auto redToBlue = static_cast<int8_t>((m >> 16) & 0xFF);
             const int xEnd = std::min(x + tileWidth, width);
-            for (int i = x; i < xEnd; ++i) {
-                const uint32_t argb = row[i];
-                const auto green = static_cast<int8_t>((argb >> 8) & 0xFF);
-                int r = static_cast<int>((argb >> 16) & 0xFF);
-                int b = static_cast<int>(argb & 0xFF);
-                r = (r + colorTransformDelta(greenToRed, green)) & 0xFF;
-                b = (b + colorTransformDelta(greenToBlue, green)) & 0xFF;
-                b = (b + colorTransformDelta(redToBlue, static_cast<int8_t>(r))) & 0xFF;
-                row[i] = (argb & 0xFF00FF00u) | static_cast<uint32_t>(r) << 16 |
-                         static_cast<uint32_t>(b);
-            }
+            kernels.colorTransformInverse(tiles[x >> bits], row + x, xEnd - x);
         }
-    }
-}
-
-void VP8LTransform::addGreenToBlueAndRed(uint32_t* pixels, int count) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t argb = pixels[i];
-        const uint32_t green = (argb >> 8) & 0xFF;
-        const uint32_t rb = ((argb & 0x00FF00FFu) + (green << 16 | green)) & 0x00FF00FFu;
-        pixels[i] = (argb & 0xFF00FF00u) | rb;
     }
 }
 

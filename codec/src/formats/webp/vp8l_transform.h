@@ -1,10 +1,30 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace codec {
+
+struct VP8LKernels;
+
+// The transforms' kernels, each a plain form and, where it pays, an SSE2 twin with the same
+// results (the plain form where SSE2 is missing); the decoder reaches them through VP8LKernels.
+//
+// One predictor mode over [x, xEnd) of a row: each pixel gets the mode's prediction from its
+// left neighbour and the row above (`top`, which reaches one pixel past xEnd) added.
+using VP8LPredictorAdd = void (*)(uint32_t* row, const uint32_t* top, int x, int xEnd);
+// Modes 0 to 15 (14 and 15 behave as 0).
+extern const std::array<VP8LPredictorAdd, 16> vp8lPredictorAddPlain;
+std::array<VP8LPredictorAdd, 16> vp8lPredictorAddSse2();
+// The subtract-green transform undone: green added to red and blue.
+void addGreenToBlueAndRedPlain(uint32_t* pixels, int count);
+void addGreenToBlueAndRedSse2(uint32_t* pixels, int count);
+// The colour transform undone with one tile's multipliers (green-to-red in bits 0-7,
+// green-to-blue in 8-15, red-to-blue in 16-23).
+void colorTransformInversePlain(uint32_t multipliers, uint32_t* pixels, int count);
+void colorTransformInverseSse2(uint32_t multipliers, uint32_t* pixels, int count);
 
 enum class VP8LImageTransformType { predictor, crossColor, subtractGreen, colorIndexing };
 
@@ -26,15 +46,17 @@ class VP8LTransform {
     // xsize pixels each (colour indexing: packed rows in, xsize pixels per row out, so `rows`
     // must have room for the whole rows). The predictor reads the row just before `rows` (the
     // previous batch's last row) and leaves its own last row there for the next batch.
-    void inverseTransform(int startRow, int endRow, uint32_t* rows) const;
+    void inverseTransform(int startRow, int endRow, uint32_t* rows,
+                          const VP8LKernels& kernels) const;
     // Colour indexing on the alpha path: index bytes to the green bytes of the table.
     void colorIndexInverseTransformAlpha(int startRow, int endRow, const uint8_t* src,
                                          uint8_t* dst) const;
 
-    void predictorInverseTransform(int startRow, int endRow, uint32_t* out) const;
-    void colorSpaceInverseTransform(int startRow, int endRow, uint32_t* out) const;
+    void predictorInverseTransform(int startRow, int endRow, uint32_t* out,
+                                   const VP8LKernels& kernels) const;
+    void colorSpaceInverseTransform(int startRow, int endRow, uint32_t* out,
+                                    const VP8LKernels& kernels) const;
     void colorIndexInverseTransform(int startRow, int endRow, uint32_t* rows) const;
-    static void addGreenToBlueAndRed(uint32_t* pixels, int count);
 };
 
 // (size + 2^bits - 1) >> bits
