@@ -34,8 +34,11 @@ int buildPrefixCodeTable(std::span<PrefixCodeEntry> table, int rootBits,
 
 // Decodes one symbol through a table built for the reader's bit order. The reader needs
 // peek(n) and skip(n), and must hold at least the longest code's bits (or be at the data's end).
+// Always inlined: it runs once per code of a pixel, and a call would also keep the reader's
+// state in memory.
 template <typename Reader>
-int readPrefixSymbol(const PrefixCodeEntry* table, int rootBits, Reader& reader) {
+[[gnu::always_inline]] inline int readPrefixSymbol(const PrefixCodeEntry* table, int rootBits,
+                                                   Reader& reader) {
     const PrefixCodeEntry* e = table + reader.peek(rootBits);
     if (e->bits > rootBits) {
         reader.skip(rootBits);

@@ -57,11 +57,11 @@ bool VP8L::decodeHeader() {
     return version == 0;
 }
 
-int VP8L::getCopyDistance(int symbol) {
+int VP8L::copyDistance(int symbol, VP8LBitReader& br) {
     if (symbol < 4) return symbol + 1;
     const int extraBits = (symbol - 2) >> 1;
     const int offset = (2 + (symbol & 1)) << extraBits;
-    return offset + static_cast<int>(br_.readBits(extraBits)) + 1;
+    return offset + static_cast<int>(br.readBits(extraBits)) + 1;
 }
 
 bool VP8L::readTransform(int& xsize, int ysize) {
@@ -231,6 +231,9 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
         return true;
     }
     const HTreeGroup* group = groupForPos(col, row);
+    // The reader in a local for the loop, so that its state can stay in registers (the
+    // pixel stores could alias a member); written back before every return.
+    VP8LBitReader br = br_;
     VP8LColorCache* cache = colorCacheSize_ > 0 ? &*colorCache_ : nullptr;
     const int colorCacheLimit = numLiteralCodes + numLengthCodes + colorCacheSize_;
     int lastCached = src;
@@ -246,27 +249,27 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
             data[src] = group->literalArb;
             goto advance;
         }
-        br_.fill();
+        br.fill();
         if (group->usePackedTable) {
-            const HuffmanCode32& e = group->packedTable[br_.peek(huffmanPackedBits)];
+            const HuffmanCode32& e = group->packedTable[br.peek(huffmanPackedBits)];
             if (e.bits < 256) {
-                br_.skip(e.bits);
+                br.skip(e.bits);
                 data[src] = e.value;
                 goto advance;
             }
-            br_.skip(e.bits - 256);
+            br.skip(e.bits - 256);
             code = static_cast<int>(e.value);
         } else {
-            code = group->readSymbol(green, br_);
+            code = group->readSymbol(green, br);
         }
         if (code < numLiteralCodes) {
             if (group->isTrivialLiteral) {
                 data[src] = group->literalArb | static_cast<uint32_t>(code) << 8;
             } else {
-                const uint32_t r = static_cast<uint32_t>(group->readSymbol(red, br_));
-                br_.fill();
-                const uint32_t b = static_cast<uint32_t>(group->readSymbol(blue, br_));
-                const uint32_t a = static_cast<uint32_t>(group->readSymbol(alpha, br_));
+                const uint32_t r = static_cast<uint32_t>(group->readSymbol(red, br));
+                br.fill();
+                const uint32_t b = static_cast<uint32_t>(group->readSymbol(blue, br));
+                const uint32_t a = static_cast<uint32_t>(group->readSymbol(alpha, br));
                 data[src] = a << 24 | r << 16 | static_cast<uint32_t>(code) << 8 | b;
             }
         advance:
@@ -278,12 +281,15 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
                 updateCache();
             }
         } else if (code < numLiteralCodes + numLengthCodes) {
-            const int length = getCopyDistance(code - numLiteralCodes);
-            const int distSymbol = group->readSymbol(dist, br_);
-            br_.fill();
-            const int distCode = getCopyDistance(distSymbol);
+            const int length = copyDistance(code - numLiteralCodes, br);
+            const int distSymbol = group->readSymbol(dist, br);
+            br.fill();
+            const int distCode = copyDistance(distSymbol, br);
             const int distance = planeCodeToDistance(width, distCode);
-            if (src < distance || end - src < length) return false;
+            if (src < distance || end - src < length) {
+                br_ = br;
+                return false;
+            }
             uint32_t* to = data + src;
             const uint32_t* from = to - distance;
             if (distance >= length) {
@@ -306,9 +312,11 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
                 cache->lookup(static_cast<uint32_t>(code - numLiteralCodes - numLengthCodes));
             goto advance;
         } else {
+            br_ = br;
             return false;
         }
     }
+    br_ = br;
     processRows(sink, std::min(row, lastRow), false);
     lastPixel_ = src;
     return true;

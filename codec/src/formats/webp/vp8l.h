@@ -44,10 +44,12 @@ class VP8L {
     // Test hooks: the transforms read, and the value of a length or distance prefix symbol.
     const std::vector<VP8LTransform>& transforms() const { return transforms_; }
     int colorCacheSize() const { return colorCacheSize_; }
-    int getCopyDistance(int symbol);
+    int getCopyDistance(int symbol) { return copyDistance(symbol, br_); }
 
   private:
     enum class RowSink { none, image, alpha };
+
+    static int copyDistance(int symbol, VP8LBitReader& br);
 
     std::vector<uint32_t> decodeImageStreamAt(int xsize, int ysize, bool isLevel0);
     bool readTransform(int& xsize, int ysize);
