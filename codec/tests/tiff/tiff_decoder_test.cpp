@@ -195,6 +195,7 @@ TEST(TiffDecoder, Bilevel) {
         uint32_t compression;
         Bytes data;
         std::vector<double> expected;
+        uint32_t width = 10;
     };
     // Rows of 10 pixels in two bytes each; the 6 bits after a row are not read.
     const Bytes rows = {0xA0, 0xFF, 0xFF, 0x00};
@@ -210,6 +211,25 @@ TEST(TiffDecoder, Bilevel) {
     const std::string t6 = "001" + test::faxRow({0, 1}) + "001" + test::faxRow({1, 1}) + "000010" +
                            "1" + "1" + "0001" + "001" + test::faxRun(false, 6) +
                            test::faxRun(true, 2);
+    // Rows of 70 pixels, 8 whole bytes and 6 bits: runs W3 B60 W7 and W0 B1 W68 B1, stored as
+    // they are (1 for black) and in modified Huffman (each row starting on a byte).
+    const std::vector<std::vector<int>> wideRuns = {{3, 60, 7}, {0, 1, 68, 1}};
+    std::vector<double> wideBlack;
+    Bytes wideStored;
+    std::string wideMh;
+    for (const auto& runs : wideRuns) {
+        const size_t first = wideBlack.size();
+        for (size_t i = 0; i < runs.size(); ++i) wideBlack.insert(wideBlack.end(), runs[i], i % 2);
+        for (int x = 0; x < 70; ++x) {
+            if (x % 8 == 0) wideStored.push_back(0);
+            if (wideBlack[first + x] != 0)
+                wideStored.back() |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+        wideMh += test::faxRow(runs);
+        wideMh.resize((wideMh.size() + 7) / 8 * 8, '0');
+    }
+    std::vector<double> wideWhite;
+    for (double b : wideBlack) wideWhite.push_back(1 - b);
     const Case cases[] = {
         {"black is zero", 1, 1, rows, bits},
         {"white is zero", 0, 1, rows, swapped},
@@ -220,60 +240,20 @@ TEST(TiffDecoder, Bilevel) {
         {"T.6", 0, 4, test::faxBits(t6), swapped},
         // A fax strip that fails at once is white.
         {"T.4 without an end-of-line", 0, 3, Bytes(4), std::vector<double>(20, 1)},
+        {"wide, black is zero", 1, 1, wideStored, wideBlack, 70},
+        {"wide, white is zero", 0, 1, wideStored, wideWhite, 70},
+        {"wide, modified Huffman, black is zero", 1, 2, test::faxBits(wideMh), wideBlack, 70},
+        {"wide, modified Huffman, white is zero", 0, 2, test::faxBits(wideMh), wideWhite, 70},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image image = decodeOne(onePage({.width = 10,
+        const Image image = decodeOne(onePage({.width = c.width,
                                                .height = 2,
                                                .bits = 1,
                                                .photometric = c.photometric,
                                                .compression = c.compression},
                                               c.data));
         EXPECT_EQ(image.format(), Format::uint1);
-        EXPECT_EQ(channels(image), c.expected);
-    }
-}
-
-TEST(TiffDecoder, BilevelRowsWiderThanAWord) {
-    // Rows of 70 pixels, 8 whole bytes and 6 bits: runs W3 B60 W7 and W0 B1 W68 B1, stored as
-    // they are (1 for black) and in modified Huffman (each row starting on a byte).
-    const std::vector<std::vector<int>> runs = {{3, 60, 7}, {0, 1, 68, 1}};
-    std::vector<double> black;
-    Bytes stored;
-    std::string mh;
-    for (const auto& row : runs) {
-        const size_t first = black.size();
-        for (size_t i = 0; i < row.size(); ++i) black.insert(black.end(), row[i], i % 2);
-        for (int x = 0; x < 70; ++x) {
-            if (x % 8 == 0) stored.push_back(0);
-            if (black[first + x] != 0) stored.back() |= static_cast<uint8_t>(0x80 >> (x % 8));
-        }
-        mh += test::faxRow(row);
-        mh.resize((mh.size() + 7) / 8 * 8, '0');
-    }
-    std::vector<double> white;
-    for (double b : black) white.push_back(1 - b);
-    struct Case {
-        const char* name;
-        uint32_t photometric;
-        uint32_t compression;
-        Bytes data;
-        const std::vector<double>& expected;
-    };
-    const Case cases[] = {
-        {"stored, black is zero", 1, 1, stored, black},
-        {"stored, white is zero", 0, 1, stored, white},
-        {"modified Huffman, black is zero", 1, 2, test::faxBits(mh), black},
-        {"modified Huffman, white is zero", 0, 2, test::faxBits(mh), white},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Image image = decodeOne(onePage({.width = 70,
-                                               .height = 2,
-                                               .bits = 1,
-                                               .photometric = c.photometric,
-                                               .compression = c.compression},
-                                              c.data));
         EXPECT_EQ(channels(image), c.expected);
     }
 }
