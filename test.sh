@@ -80,6 +80,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pelmora-ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Keys from the compiler's own dependency list (-MD, which Ninja asks for): a miss then costs no
+# extra preprocessor run, and on a fresh machine every compile is a miss.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 
 # Reference files that tests make with the reference tools: made once per run, shared by the
 # normal and the sanitizer build's tests.

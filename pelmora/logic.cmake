@@ -18,5 +18,6 @@ if(PM_TESTS)
     target_compile_definitions(pelmora_logic_tests PRIVATE
         PM_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
     pm_warnings(pelmora_logic_tests)
+    pm_unity_tests(pelmora_logic_tests)
     gtest_discover_tests(pelmora_logic_tests DISCOVERY_TIMEOUT 60)
 endif()
