@@ -14,6 +14,7 @@
 #include "formats/jpeg/jpeg_encoder_stuffing.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
 #include "jpeg/jpeg_encoder_reference.h"
+#include "support/kernel_sets.h"
 
 namespace codec::test {
 namespace {
@@ -76,10 +77,12 @@ TEST(JpegEncoderTables, ZigzagAndHuffmanCodes) {
 // Every colour kernel gives the plain kernel's samples: on every 8-bit colour, and on rows of
 // every length up to 40 and of 3 to 5 bytes a pixel, each row ending its allocation so that a
 // read past it is caught.
-TEST(JpegEncoderColor, KernelsMatchThePlainConversion) {
+class JpegEncoderColorKernels : public ::testing::TestWithParam<KernelSet<JpegColorKernels>> {};
+
+TEST_P(JpegEncoderColorKernels, MatchThePlainConversion) {
     const std::array<int32_t, 2048> table = rgbYuvTable();
-    const std::vector<JpegColorKernelEntry> kernels = jpegColorKernels();
-    ASSERT_EQ(std::string(kernels[0].name), "plain");
+    const JpegColorKernels& plain = jpegColorKernelSets().plain().kernels;
+    const JpegColorKernels& kernel = GetParam().kernels;
     std::vector<uint8_t> colours(65536 * 3);
     std::vector<int8_t> expected(3 * 65536), actual(3 * 65536);
     for (int r = 0; r < 256; ++r) {
@@ -89,12 +92,10 @@ TEST(JpegEncoderColor, KernelsMatchThePlainConversion) {
             colours[i * 3 + 2] = static_cast<uint8_t>(i);
         }
         int8_t* e = expected.data();
-        kernels[0].convert(colours.data(), 65536, 3, table.data(), e, e + 65536, e + 131072);
-        for (const JpegColorKernelEntry& kernel : kernels) {
-            int8_t* a = actual.data();
-            kernel.convert(colours.data(), 65536, 3, table.data(), a, a + 65536, a + 131072);
-            ASSERT_EQ(actual, expected) << kernel.name << " red " << r;
-        }
+        plain.convert(colours.data(), 65536, 3, table.data(), e, e + 65536, e + 131072);
+        int8_t* a = actual.data();
+        kernel.convert(colours.data(), 65536, 3, table.data(), a, a + 65536, a + 131072);
+        ASSERT_EQ(actual, expected) << "red " << r;
     }
     std::mt19937 random(11);
     for (int channels = 3; channels <= 5; ++channels) {
@@ -102,71 +103,78 @@ TEST(JpegEncoderColor, KernelsMatchThePlainConversion) {
             std::vector<uint8_t> pixels(static_cast<size_t>(count) * channels);
             for (auto& p : pixels) p = random() % 4 == 0 ? 255 : static_cast<uint8_t>(random());
             std::vector<int8_t> want(3 * 40, 7), got(3 * 40, 7);
-            kernels[0].convert(pixels.data(), count, channels, table.data(), want.data(),
-                               want.data() + 40, want.data() + 80);
-            for (const JpegColorKernelEntry& kernel : kernels) {
-                std::fill(got.begin(), got.end(), int8_t{7});
-                kernel.convert(pixels.data(), count, channels, table.data(), got.data(),
-                               got.data() + 40, got.data() + 80);
-                ASSERT_EQ(got, want) << kernel.name << " " << channels << " x " << count;
-            }
+            plain.convert(pixels.data(), count, channels, table.data(), want.data(),
+                          want.data() + 40, want.data() + 80);
+            std::fill(got.begin(), got.end(), int8_t{7});
+            kernel.convert(pixels.data(), count, channels, table.data(), got.data(),
+                           got.data() + 40, got.data() + 80);
+            ASSERT_EQ(got, want) << channels << " x " << count;
         }
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderColorKernels,
+                         ::testing::ValuesIn(jpegColorKernelSets().all()), KernelSetName());
+
+// The transform kernels of every set, and the block functions that the encoder calls.
+std::vector<KernelSet<JpegDctKernels>> dctForms() {
+    std::vector<KernelSet<JpegDctKernels>> forms(jpegDctKernelSets().all().begin(),
+                                                 jpegDctKernelSets().all().end());
+    forms.push_back(
+        {"selected",
+         CpuLevel::plain,
+         {[](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); },
+          [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); },
+          [](const int8_t* s, size_t stride, const double* d, int32_t* z) {
+              return transformQuantizeBlock(s, stride, d, z);
+          },
+          [](const int8_t* s, size_t stride, int16_t* h, uint32_t first,
+             std::vector<JpegStepEscape>& e) {
+              return transformToJpegSteps(s, stride, h, first, e);
+          }}});
+    return forms;
+}
+
+class JpegEncoderDctKernels : public ::testing::TestWithParam<KernelSet<JpegDctKernels>> {};
+
 // Every vectorised transform and quantisation kernel, and the one-pass form of both, gives the
 // reference's bits on random blocks, as do the block functions that the encoder calls.
-TEST(JpegEncoderDct, BlockFormMatchesReference) {
-    std::vector<JpegDctKernels> kernels = jpegDctKernels();
-    kernels.push_back(
-        {"selected",
-         [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); },
-         [](const float* c, const float* d, int32_t* z) { return quantizeBlock(c, d, z); },
-         [](const int8_t* s, size_t stride, const double* d, int32_t* z) {
-             return transformQuantizeBlock(s, stride, d, z);
-         },
-         [](const int8_t* s, size_t stride, int16_t* h, uint32_t first,
-            std::vector<JpegStepEscape>& e) {
-             return transformToJpegSteps(s, stride, h, first, e);
-         }});
-    for (const JpegDctKernels& kernel : kernels) {
-        SCOPED_TRACE(kernel.name);
-        std::mt19937 random(42);
-        for (int iteration = 0; iteration < 20000; ++iteration) {
-            int8_t samples[8 * 11];
-            const int range = iteration % 3 == 0 ? 256 : 1 + iteration % 40;
-            const int base = static_cast<int>(random() % 256) - 128;
-            for (auto& s : samples) {
-                s = static_cast<int8_t>(
-                    std::clamp(base + static_cast<int>(random() % range) - range / 2, -128, 127));
-            }
-            float block[64], zigzag[64];
-            for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * 11 + n % 8];
-            forwardDctReference(block);
-            kernel.dct(samples, 11, zigzag);
-            for (int k = 0; k < 64; ++k) {
-                ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << iteration;
-            }
-            const auto divisors =
-                quantDivisors(scaledQuantTable(kLuminanceQuantBase, 1 + iteration % 100));
-            float zigzagDivisors[64];
-            for (int n = 0; n < 64; ++n) zigzagDivisors[kNaturalToZigzag[n]] = divisors[n];
-            int32_t expected[64], actual[64];
-            quantizeReference(block, divisors.data(), expected);
-            const uint64_t nonZero = kernel.quantize(zigzag, zigzagDivisors, actual);
-            uint64_t expectedNonZero = 0;
-            for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
-            ASSERT_EQ(nonZero, expectedNonZero);
-            ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
-                      std::vector<int32_t>(expected, expected + 64));
-            // The one-pass form, from the samples with divisors in natural order.
-            std::fill(actual, actual + 64, 12345);
-            ASSERT_EQ(
-                kernel.transformQuantize(samples, 11, widenJpegDivisors(divisors).data(), actual),
-                expectedNonZero);
-            ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
-                      std::vector<int32_t>(expected, expected + 64));
+TEST_P(JpegEncoderDctKernels, BlockFormMatchesReference) {
+    const JpegDctKernels& kernel = GetParam().kernels;
+    std::mt19937 random(42);
+    for (int iteration = 0; iteration < 20000; ++iteration) {
+        int8_t samples[8 * 11];
+        const int range = iteration % 3 == 0 ? 256 : 1 + iteration % 40;
+        const int base = static_cast<int>(random() % 256) - 128;
+        for (auto& s : samples) {
+            s = static_cast<int8_t>(
+                std::clamp(base + static_cast<int>(random() % range) - range / 2, -128, 127));
         }
+        float block[64], zigzag[64];
+        for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * 11 + n % 8];
+        forwardDctReference(block);
+        kernel.dct(samples, 11, zigzag);
+        for (int k = 0; k < 64; ++k) {
+            ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << iteration;
+        }
+        const auto divisors =
+            quantDivisors(scaledQuantTable(kLuminanceQuantBase, 1 + iteration % 100));
+        float zigzagDivisors[64];
+        for (int n = 0; n < 64; ++n) zigzagDivisors[kNaturalToZigzag[n]] = divisors[n];
+        int32_t expected[64], actual[64];
+        quantizeReference(block, divisors.data(), expected);
+        const uint64_t nonZero = kernel.quantize(zigzag, zigzagDivisors, actual);
+        uint64_t expectedNonZero = 0;
+        for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
+        ASSERT_EQ(nonZero, expectedNonZero);
+        ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
+                  std::vector<int32_t>(expected, expected + 64));
+        // The one-pass form, from the samples with divisors in natural order.
+        std::fill(actual, actual + 64, 12345);
+        ASSERT_EQ(kernel.transformQuantize(samples, 11, widenJpegDivisors(divisors).data(), actual),
+                  expectedNonZero);
+        ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
+                  std::vector<int32_t>(expected, expected + 64));
     }
 }
 
@@ -176,15 +184,8 @@ TEST(JpegEncoderDct, BlockFormMatchesReference) {
 // coefficients are exact integers, so that tables of powers of two put them on exact halves) and
 // random blocks whose values fall within a hair of a half, at tables of several qualities and
 // both kinds, of ones and of powers of two.
-TEST(JpegEncoderDct, TransformQuantizeMatchesReferenceOnRoundingEdges) {
-    std::vector<JpegDctKernels> kernels = jpegDctKernels();
-    kernels.push_back(
-        {"selected",
-         [](const int8_t* s, size_t stride, float* z) { forwardDctBlock(s, stride, z); }, nullptr,
-         [](const int8_t* s, size_t stride, const double* d, int32_t* z) {
-             return transformQuantizeBlock(s, stride, d, z);
-         },
-         nullptr});
+TEST_P(JpegEncoderDctKernels, TransformQuantizeMatchesReferenceOnRoundingEdges) {
+    const JpegDctKernels& kernel = GetParam().kernels;
     constexpr int kStride = 9;
     using Samples = std::array<int8_t, 8 * kStride>;
     std::vector<Samples> edges, pool;
@@ -234,35 +235,30 @@ TEST(JpegEncoderDct, TransformQuantizeMatchesReferenceOnRoundingEdges) {
             }
             if (near) blocks.push_back(samples);
         }
-        for (const JpegDctKernels& kernel : kernels) {
-            SCOPED_TRACE(kernel.name);
-            for (size_t b = 0; b < blocks.size(); ++b) {
-                const int8_t* samples = blocks[b].data();
-                float block[64], zigzag[64];
-                for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * kStride + n % 8];
-                forwardDctReference(block);
-                kernel.dct(samples, kStride, zigzag);
-                for (int k = 0; k < 64; ++k) {
-                    ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << b;
-                }
-                int32_t expected[64], actual[64];
-                quantizeReference(block, divisors.data(), expected);
-                uint64_t expectedNonZero = 0;
-                for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
-                std::fill(actual, actual + 64, 12345);
-                ASSERT_EQ(kernel.transformQuantize(samples, kStride, wide.data(), actual),
-                          expectedNonZero)
-                    << b;
-                ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
-                          std::vector<int32_t>(expected, expected + 64))
-                    << b;
-                if (&kernel == &kernels.front()) {
-                    for (int n = 0; n < 64; ++n) {
-                        const double v = std::abs(static_cast<double>(block[n]) * divisors[n]);
-                        close += std::abs(v - std::floor(v) - 0.5) < 1e-3;
-                        halves += v - std::floor(v) == 0.5;
-                    }
-                }
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const int8_t* samples = blocks[b].data();
+            float block[64], zigzag[64];
+            for (int n = 0; n < 64; ++n) block[n] = samples[(n / 8) * kStride + n % 8];
+            forwardDctReference(block);
+            kernel.dct(samples, kStride, zigzag);
+            for (int k = 0; k < 64; ++k) {
+                ASSERT_EQ(std::memcmp(&zigzag[k], &block[kZigzagToNatural[k]], 4), 0) << b;
+            }
+            int32_t expected[64], actual[64];
+            quantizeReference(block, divisors.data(), expected);
+            uint64_t expectedNonZero = 0;
+            for (int k = 1; k < 64; ++k) expectedNonZero |= uint64_t{expected[k] != 0} << k;
+            std::fill(actual, actual + 64, 12345);
+            ASSERT_EQ(kernel.transformQuantize(samples, kStride, wide.data(), actual),
+                      expectedNonZero)
+                << b;
+            ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
+                      std::vector<int32_t>(expected, expected + 64))
+                << b;
+            for (int n = 0; n < 64; ++n) {
+                const double v = std::abs(static_cast<double>(block[n]) * divisors[n]);
+                close += std::abs(v - std::floor(v) - 0.5) < 1e-3;
+                halves += v - std::floor(v) == 0.5;
             }
         }
         // The blocks do reach the edges: many values close to a half, and exact halves with the
@@ -275,17 +271,12 @@ TEST(JpegEncoderDct, TransformQuantizeMatchesReferenceOnRoundingEdges) {
 }
 
 // The transform straight to steps gives the steps, escapes (indices, floats and order) and
-// result of the portable transform followed by the portable steps, for every kernel: on random
+// result of the plain transform followed by the plain steps, for every kernel: on random
 // samples of several spreads, flat blocks, blocks of only 127 and -128, and blocks that escape.
-TEST(JpegEncoderDct, TransformToStepsMatchesTheTwoPasses) {
-    std::vector<JpegDctKernels> kernels = jpegDctKernels();
-    kernels.push_back({"selected", nullptr, nullptr, nullptr,
-                       [](const int8_t* s, size_t stride, int16_t* h, uint32_t first,
-                          std::vector<JpegStepEscape>& e) {
-                           return transformToJpegSteps(s, stride, h, first, e);
-                       }});
-    const JpegDctKernel dct = kernels.front().dct;
-    const JpegToStepsKernel toSteps = jpegStepKernels().front().toSteps;
+TEST_P(JpegEncoderDctKernels, TransformToStepsMatchesTheTwoPasses) {
+    const JpegDctKernels& kernel = GetParam().kernels;
+    const JpegDctKernel dct = jpegDctKernelSets().plain().kernels.dct;
+    const JpegToStepsKernel toSteps = jpegStepKernelSets().plain().kernels.toSteps;
     constexpr int kStride = 11;
     std::vector<std::array<int8_t, 8 * kStride>> blocks;
     std::mt19937 random(17);
@@ -315,27 +306,24 @@ TEST(JpegEncoderDct, TransformToStepsMatchesTheTwoPasses) {
     // Enough blocks escape, some with more than one coefficient.
     ASSERT_GT(escapedBlocks, 100u);
     ASSERT_GT(expectedEscapes.size(), escapedBlocks);
-    for (const JpegDctKernels& kernel : kernels) {
-        SCOPED_TRACE(kernel.name);
-        std::vector<int16_t> steps(blocks.size() * 64, 12345);
-        std::vector<JpegStepEscape> escapes;
-        for (size_t b = 0; b < blocks.size(); ++b) {
-            ASSERT_EQ(kernel.transformSteps(blocks[b].data(), kStride, steps.data() + 64 * b,
-                                            static_cast<uint32_t>(64 * b), escapes),
-                      expectedEscaped[b])
-                << b;
-        }
-        ASSERT_EQ(steps, expected);
-        ASSERT_EQ(escapes.size(), expectedEscapes.size());
-        for (size_t e = 0; e < escapes.size(); ++e) {
-            ASSERT_EQ(escapes[e].index, expectedEscapes[e].index) << e;
-            ASSERT_EQ(std::memcmp(&escapes[e].value, &expectedEscapes[e].value, 4), 0) << e;
-        }
+    std::vector<int16_t> steps(blocks.size() * 64, 12345);
+    std::vector<JpegStepEscape> escapes;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        ASSERT_EQ(kernel.transformSteps(blocks[b].data(), kStride, steps.data() + 64 * b,
+                                        static_cast<uint32_t>(64 * b), escapes),
+                  expectedEscaped[b])
+            << b;
+    }
+    ASSERT_EQ(steps, expected);
+    ASSERT_EQ(escapes.size(), expectedEscapes.size());
+    for (size_t e = 0; e < escapes.size(); ++e) {
+        ASSERT_EQ(escapes[e].index, expectedEscapes[e].index) << e;
+        ASSERT_EQ(std::memcmp(&escapes[e].value, &expectedEscapes[e].value, 4), 0) << e;
     }
 }
 
 // Rounding is half away from zero, in double precision.
-TEST(JpegEncoderDct, QuantisationRoundsHalfAwayFromZero) {
+TEST_P(JpegEncoderDctKernels, QuantisationRoundsHalfAwayFromZero) {
     float block[64] = {}, divisors[64], zigzag[64];
     for (auto& d : divisors) d = 0.5f;
     block[0] = 3;     // 1.5 -> 2
@@ -349,13 +337,13 @@ TEST(JpegEncoderDct, QuantisationRoundsHalfAwayFromZero) {
     EXPECT_EQ(expected[1], -2);
     EXPECT_EQ(expected[2], 0);
     EXPECT_EQ(expected[5], -1);
-    for (const JpegDctKernels& kernel : jpegDctKernels()) {
-        kernel.quantize(zigzag, divisors, actual);
-        EXPECT_EQ(std::vector<int32_t>(actual, actual + 64),
-                  std::vector<int32_t>(expected, expected + 64))
-            << kernel.name;
-    }
+    const JpegDctKernels& kernel = GetParam().kernels;
+    kernel.quantize(zigzag, divisors, actual);
+    EXPECT_EQ(std::vector<int32_t>(actual, actual + 64),
+              std::vector<int32_t>(expected, expected + 64));
 }
+
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderDctKernels, ::testing::ValuesIn(dctForms()), KernelSetName());
 
 // Bits packed without stuffing, in parts appended to one another (through the single puts and
 // the block coder's add and flush) and then stuffed, against the byte-at-a-time writer: random
@@ -391,10 +379,10 @@ TEST(JpegEncoderBitWriter, PackedPartsStuffedMatchByteAtATimeWriter) {
         OutputBuffer stuffed(true);
         writeJpegStuffed(stuffed, joined.bytes());
         ASSERT_EQ(stuffed.takeBytes(), direct.bytes) << iteration;
-        for (const JpegStuffingKernel& kernel : jpegStuffingKernels()) {
-            ASSERT_EQ(joined.length() + kernel.count(joined.bytes().data(), joined.length()),
+        for (const KernelSet<JpegStuffingKernels>& set : jpegStuffingKernelSets().all()) {
+            ASSERT_EQ(joined.length() + set.kernels.count(joined.bytes().data(), joined.length()),
                       direct.bytes.size())
-                << kernel.name << " " << iteration;
+                << set.name << " " << iteration;
         }
     }
 }

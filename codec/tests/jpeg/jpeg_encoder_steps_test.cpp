@@ -13,6 +13,7 @@
 #include "formats/jpeg/jpeg_encoder_packed_block.h"
 #include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "support/kernel_sets.h"
 
 namespace codec::test {
 namespace {
@@ -69,78 +70,76 @@ std::vector<std::array<float, 64>> hardBlocks() {
 
 // Steps quantise to quantizeBlock's values at every quality, for both kernels, once the escapes
 // are applied; the kernels give the same steps and escapes.
-TEST(JpegEncoderSteps, QuantiseLikeTheCoefficientsAtEveryQuality) {
+class JpegEncoderStepKernels : public ::testing::TestWithParam<KernelSet<JpegStepKernels>> {};
+
+TEST_P(JpegEncoderStepKernels, QuantiseLikeTheCoefficientsAtEveryQuality) {
     const std::vector<std::array<float, 64>> blocks = hardBlocks();
-    const std::vector<JpegStepKernels> kernels = jpegStepKernels();
+    const JpegStepKernels& kernel = GetParam().kernels;
+    const JpegStepKernels& plainKernels = jpegStepKernelSets().plain().kernels;
     size_t escaped = 0, fromSamples = 0;
-    for (const JpegStepKernels& kernel : kernels) {
-        SCOPED_TRACE(kernel.name);
-        std::vector<int16_t> steps(blocks.size() * 64);
-        std::vector<JpegStepEscape> escapes;
+    std::vector<int16_t> steps(blocks.size() * 64);
+    std::vector<JpegStepEscape> escapes;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        kernel.toSteps(blocks[b].data(), steps.data() + 64 * b, static_cast<uint32_t>(64 * b),
+                       escapes);
+    }
+    if (kernel.toSteps != plainKernels.toSteps) {
+        std::vector<int16_t> plain(blocks.size() * 64);
+        std::vector<JpegStepEscape> plainEscapes;
         for (size_t b = 0; b < blocks.size(); ++b) {
-            kernel.toSteps(blocks[b].data(), steps.data() + 64 * b, static_cast<uint32_t>(64 * b),
-                           escapes);
+            plainKernels.toSteps(blocks[b].data(), plain.data() + 64 * b,
+                                 static_cast<uint32_t>(64 * b), plainEscapes);
         }
-        if (kernel.toSteps != kernels.front().toSteps) {
-            std::vector<int16_t> plain(blocks.size() * 64);
-            std::vector<JpegStepEscape> plainEscapes;
+        ASSERT_EQ(steps, plain);
+        ASSERT_EQ(escapes.size(), plainEscapes.size());
+    }
+    escaped = 0;
+    fromSamples = 0;
+    for (const JpegStepEscape& e : escapes) {
+        ++escaped;
+        if (e.index < kSampleBlocks * 64) ++fromSamples;
+    }
+    // Each block's escapes, from the first at or after its index.
+    std::vector<size_t> firstEscape(blocks.size() + 1, escapes.size());
+    for (size_t e = escapes.size(); e-- > 0;) firstEscape[escapes[e].index / 64] = e;
+    for (size_t b = blocks.size(); b-- > 0;) {
+        firstEscape[b] = std::min(firstEscape[b], firstEscape[b + 1]);
+    }
+    for (int quality = 1; quality <= 100; ++quality) {
+        const JpegQualityTables tables(quality);
+        const JpegStepTable table = makeJpegStepTable(tables.scanTables());
+        for (int cls = 0; cls < 2; ++cls) {
+            const float* divisors = cls == 0 ? tables.scanTables().yDivisors.data()
+                                             : tables.scanTables().uvDivisors.data();
             for (size_t b = 0; b < blocks.size(); ++b) {
-                kernels.front().toSteps(blocks[b].data(), plain.data() + 64 * b,
-                                        static_cast<uint32_t>(64 * b), plainEscapes);
-            }
-            ASSERT_EQ(steps, plain);
-            ASSERT_EQ(escapes.size(), plainEscapes.size());
-        }
-        escaped = 0;
-        fromSamples = 0;
-        for (const JpegStepEscape& e : escapes) {
-            ++escaped;
-            if (e.index < kSampleBlocks * 64) ++fromSamples;
-        }
-        // Each block's escapes, from the first at or after its index.
-        std::vector<size_t> firstEscape(blocks.size() + 1, escapes.size());
-        for (size_t e = escapes.size(); e-- > 0;) firstEscape[escapes[e].index / 64] = e;
-        for (size_t b = blocks.size(); b-- > 0;) {
-            firstEscape[b] = std::min(firstEscape[b], firstEscape[b + 1]);
-        }
-        for (int quality = 1; quality <= 100; ++quality) {
-            const JpegQualityTables tables(quality);
-            const JpegStepTable table = makeJpegStepTable(tables.scanTables());
-            for (int cls = 0; cls < 2; ++cls) {
-                const float* divisors = cls == 0 ? tables.scanTables().yDivisors.data()
-                                                 : tables.scanTables().uvDivisors.data();
-                for (size_t b = 0; b < blocks.size(); ++b) {
-                    alignas(32) int32_t expected[64], actual[64];
-                    const uint64_t expectedBits =
-                        quantizeBlock(blocks[b].data(), divisors, expected);
-                    const int16_t* h = steps.data() + 64 * b;
-                    uint64_t bits = kernel.quantize(h, table.offsets[cls].data(),
-                                                    table.factors[cls].data(), actual);
-                    // Finding the non-zero values alone, and quantising one step, agree with
-                    // the block kernel wherever no coefficient escaped.
-                    uint64_t escapedBits = 0;
-                    for (int k = 0; k < 64; ++k) {
-                        if (h[k] == kJpegStepEscape) {
-                            escapedBits |= uint64_t{1} << k;
-                            continue;
-                        }
-                        ASSERT_EQ(
-                            quantizeJpegStep(h[k], table.offsets[cls][k], table.factors[cls][k]),
-                            actual[k])
-                            << "q " << quality << " block " << b << " k " << k;
+                alignas(32) int32_t expected[64], actual[64];
+                const uint64_t expectedBits = quantizeBlock(blocks[b].data(), divisors, expected);
+                const int16_t* h = steps.data() + 64 * b;
+                uint64_t bits = kernel.quantize(h, table.offsets[cls].data(),
+                                                table.factors[cls].data(), actual);
+                // Finding the non-zero values alone, and quantising one step, agree with
+                // the block kernel wherever no coefficient escaped.
+                uint64_t escapedBits = 0;
+                for (int k = 0; k < 64; ++k) {
+                    if (h[k] == kJpegStepEscape) {
+                        escapedBits |= uint64_t{1} << k;
+                        continue;
                     }
-                    ASSERT_EQ(kernel.nonZero(h, table.limits[cls].data()), bits & ~escapedBits)
-                        << "q " << quality << " block " << b;
-                    applyJpegEscapes(escapes.data() + firstEscape[b],
-                                     escapes.data() + firstEscape[b + 1],
-                                     static_cast<uint32_t>(64 * b), divisors, actual, bits);
-                    for (int k = 0; k < 64; ++k) {
-                        ASSERT_EQ(actual[k], expected[k])
-                            << "q " << quality << " class " << cls << " block " << b << " k " << k
-                            << " c " << blocks[b][k] << " step " << steps[64 * b + k];
-                    }
-                    ASSERT_EQ(bits, expectedBits) << quality << " " << b;
+                    ASSERT_EQ(quantizeJpegStep(h[k], table.offsets[cls][k], table.factors[cls][k]),
+                              actual[k])
+                        << "q " << quality << " block " << b << " k " << k;
                 }
+                ASSERT_EQ(kernel.nonZero(h, table.limits[cls].data()), bits & ~escapedBits)
+                    << "q " << quality << " block " << b;
+                applyJpegEscapes(escapes.data() + firstEscape[b],
+                                 escapes.data() + firstEscape[b + 1], static_cast<uint32_t>(64 * b),
+                                 divisors, actual, bits);
+                for (int k = 0; k < 64; ++k) {
+                    ASSERT_EQ(actual[k], expected[k])
+                        << "q " << quality << " class " << cls << " block " << b << " k " << k
+                        << " c " << blocks[b][k] << " step " << steps[64 * b + k];
+                }
+                ASSERT_EQ(bits, expectedBits) << quality << " " << b;
             }
         }
     }
@@ -148,6 +147,9 @@ TEST(JpegEncoderSteps, QuantiseLikeTheCoefficientsAtEveryQuality) {
     EXPECT_GT(escaped, 0u);
     EXPECT_LT(fromSamples, kSampleBlocks * 64 / 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepKernels, ::testing::ValuesIn(jpegStepKernelSets().all()),
+                         KernelSetName());
 
 // The integer quotients of the scalar coder and of the 16-bit lanes against the float one, for
 // every table value (with and without the correction e) and every step magnitude.
@@ -186,7 +188,11 @@ TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
 // values: blocks of the transforms of samples (without escapes) and of random steps (every size,
 // runs of 16 zeros and more, a last value at position 63), at qualities from 1 to 100, with the
 // DC predictors carried from block to block.
-TEST(JpegEncoderSteps, BlockCodersWriteTheBlockCodersBits) {
+class JpegEncoderStepBlocksKernels
+    : public ::testing::TestWithParam<KernelSet<JpegStepBlocksKernels>> {};
+
+TEST_P(JpegEncoderStepBlocksKernels, WriteTheBlockCodersBits) {
+    const JpegStepBlocksKernels& kernel = GetParam().kernels;
     std::mt19937 random(11);
     std::vector<int16_t> steps;
     const std::vector<std::array<float, 64>> blocks = hardBlocks();
@@ -232,23 +238,24 @@ TEST(JpegEncoderSteps, BlockCodersWriteTheBlockCodersBits) {
             cursor.close();
         }
         expected.finish();
-        for (const JpegStepBlocksKernels& kernel : jpegStepBlocksKernels()) {
-            SCOPED_TRACE(std::string(kernel.name) + " q " + std::to_string(quality));
-            JpegPackedBits actual;
-            int32_t carried[3] = {0, 0, 0};
-            // In runs of several lengths, as the escaped blocks between them split a row.
-            for (size_t first = 0; first < count;) {
-                const size_t n = std::min<size_t>(count - first, 1 + random() % 70);
-                actual.reserve(n * 3 * kJpegMaxBlockBytes);
-                kernel.encode(actual, steps.data() + 192 * first, n, coding, carried);
-                first += n;
-            }
-            actual.finish();
-            ASSERT_EQ(std::vector<uint8_t>(actual.bytes().begin(), actual.bytes().end()),
-                      std::vector<uint8_t>(expected.bytes().begin(), expected.bytes().end()));
+        SCOPED_TRACE("q " + std::to_string(quality));
+        JpegPackedBits actual;
+        int32_t carried[3] = {0, 0, 0};
+        // In runs of several lengths, as the escaped blocks between them split a row.
+        for (size_t first = 0; first < count;) {
+            const size_t n = std::min<size_t>(count - first, 1 + random() % 70);
+            actual.reserve(n * 3 * kJpegMaxBlockBytes);
+            kernel.encode(actual, steps.data() + 192 * first, n, coding, carried);
+            first += n;
         }
+        actual.finish();
+        ASSERT_EQ(std::vector<uint8_t>(actual.bytes().begin(), actual.bytes().end()),
+                  std::vector<uint8_t>(expected.bytes().begin(), expected.bytes().end()));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepBlocksKernels,
+                         ::testing::ValuesIn(jpegStepBlocksKernelSets().all()), KernelSetName());
 
 }  // namespace
 }  // namespace codec::test

@@ -10,9 +10,12 @@
 #include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg/jpeg_huffman.h"
 #include "formats/jpeg/jpeg_quantize_io.h"
+#include "support/kernel_sets.h"
 
 namespace codec {
 namespace {
+
+using test::KernelSetName;
 
 std::shared_ptr<const JpegHuffmanTable> build(std::array<uint8_t, 16> counts,
                                               std::vector<uint8_t> values) {
@@ -96,56 +99,56 @@ void referenceIdct(const int16_t* table, const int16_t* coef, uint8_t* out) {
     }
 }
 
-TEST(JpegIdct, EveryKernelMatchesTheArithmeticAndClamps) {
+class JpegIdctKernels : public ::testing::TestWithParam<KernelSet<JpegInverseKernels>> {};
+
+TEST_P(JpegIdctKernels, MatchTheArithmeticAndClamp) {
     int16_t table[64];
     int16_t coef[64];
     int32_t work[64];
     uint8_t out[8 * 12];
     uint8_t expected[64];
-    for (const JpegInverseKernels& kernel : jpegInverseKernels()) {
-        std::mt19937 rng(5);
-        for (int round = 0; round < 7000; ++round) {
-            const int kind = round % 7;
-            for (int i = 0; i < 64; ++i) {
-                table[i] = static_cast<int16_t>(1 + rng() % (kind == 3                ? 32767
-                                                             : kind == 4 || kind == 6 ? 4
-                                                             : kind == 5              ? 2
-                                                                                      : 99));
-                coef[i] = 0;
+    const JpegInverseKernels& kernel = GetParam().kernels;
+    std::mt19937 rng(5);
+    for (int round = 0; round < 7000; ++round) {
+        const int kind = round % 7;
+        for (int i = 0; i < 64; ++i) {
+            table[i] = static_cast<int16_t>(1 + rng() % (kind == 3                ? 32767
+                                                         : kind == 4 || kind == 6 ? 4
+                                                         : kind == 5              ? 2
+                                                                                  : 99));
+            coef[i] = 0;
+        }
+        // DC only; a few low terms; a dense block; extremes that wrap inside the passes;
+        // dense at the vector kernels' limit (and past it); single rows and columns, so
+        // that some passes take their DC value and others not; dense at the limit in the
+        // left half, the upper half or the upper left quarter only.
+        const int terms = kind == 0   ? 1
+                          : kind == 1 ? 1 + static_cast<int>(rng() % 6)
+                          : kind == 5 ? static_cast<int>(rng() % 12)
+                                      : 64;
+        for (int t = 0; t < terms; ++t) {
+            int i = kind == 2 || kind == 3 || kind == 4 || kind == 6
+                        ? t
+                        : static_cast<int>(rng() % (t == 0 ? 1 : 20));
+            if (kind == 5)
+                i = round % 12 < 6 ? (round / 6) % 8 * 8 + static_cast<int>(rng() % 8)
+                                   : static_cast<int>(rng() % 8) * 8 + (round / 6) % 8;
+            if (kind == 6) {
+                const int region = round / 7 % 3;
+                if ((region != 1 && i % 8 >= 4) || (region != 0 && i / 8 >= 4)) continue;
             }
-            // DC only; a few low terms; a dense block; extremes that wrap inside the passes;
-            // dense at the vector kernels' limit (and past it); single rows and columns, so
-            // that some passes take their DC value and others not; dense at the limit in the
-            // left half, the upper half or the upper left quarter only.
-            const int terms = kind == 0   ? 1
-                              : kind == 1 ? 1 + static_cast<int>(rng() % 6)
-                              : kind == 5 ? static_cast<int>(rng() % 12)
-                                          : 64;
-            for (int t = 0; t < terms; ++t) {
-                int i = kind == 2 || kind == 3 || kind == 4 || kind == 6
-                            ? t
-                            : static_cast<int>(rng() % (t == 0 ? 1 : 20));
-                if (kind == 5)
-                    i = round % 12 < 6 ? (round / 6) % 8 * 8 + static_cast<int>(rng() % 8)
-                                       : static_cast<int>(rng() % 8) * 8 + (round / 6) % 8;
-                if (kind == 6) {
-                    const int region = round / 7 % 3;
-                    if ((region != 1 && i % 8 >= 4) || (region != 0 && i / 8 >= 4)) continue;
-                }
-                const bool limit = kind == 4 || kind == 6;
-                const int range = kind == 3 ? 65536 : limit ? 2 * (4096 / table[i] + 2) : 512;
-                coef[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
-                if (limit && rng() % 2 == 0) {
-                    coef[i] = static_cast<int16_t>((rng() % 2 ? 1 : -1) * (4096 / table[i]));
-                }
+            const bool limit = kind == 4 || kind == 6;
+            const int range = kind == 3 ? 65536 : limit ? 2 * (4096 / table[i] + 2) : 512;
+            coef[i] = static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2);
+            if (limit && rng() % 2 == 0) {
+                coef[i] = static_cast<int16_t>((rng() % 2 ? 1 : -1) * (4096 / table[i]));
             }
-            kernel.inverse(table, coef, out, 12, work);
-            referenceIdct(table, coef, expected);
-            for (int y = 0; y < 8; ++y) {
-                for (int x = 0; x < 8; ++x) {
-                    ASSERT_EQ(out[y * 12 + x], expected[y * 8 + x])
-                        << kernel.name << " " << round << " " << x << "," << y;
-                }
+        }
+        kernel.inverse(table, coef, out, 12, work);
+        referenceIdct(table, coef, expected);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                ASSERT_EQ(out[y * 12 + x], expected[y * 8 + x]) << round << " " << x << "," << y;
             }
         }
     }
@@ -162,7 +165,12 @@ TEST(JpegIdct, EveryKernelMatchesTheArithmeticAndClamps) {
     EXPECT_EQ(out[27], 0);
 }
 
-TEST(JpegColor, EveryKernelMatchesThePlainConversion) {
+INSTANTIATE_TEST_SUITE_P(, JpegIdctKernels, ::testing::ValuesIn(jpegInverseKernelSets().all()),
+                         KernelSetName());
+
+class JpegColorKernels : public ::testing::TestWithParam<KernelSet<JpegYccKernels>> {};
+
+TEST_P(JpegColorKernels, MatchThePlainConversion) {
     // Every (Y, Cb, Cr): a row of Y = 0..255 for each chroma pair; then short and odd widths.
     std::vector<uint8_t> y(256);
     std::vector<uint8_t> cb(256);
@@ -170,16 +178,14 @@ TEST(JpegColor, EveryKernelMatchesThePlainConversion) {
     std::vector<uint8_t> expected(3 * 256);
     std::vector<uint8_t> got(3 * 256);
     for (int i = 0; i < 256; ++i) y[i] = static_cast<uint8_t>(i);
-    const auto kernels = jpegYccKernels();
+    const JpegYccKernels& k = GetParam().kernels;
     for (int b = 0; b < 256; ++b) {
         for (int r = 0; r < 256; ++r) {
             std::fill(cb.begin(), cb.end(), static_cast<uint8_t>(b));
             std::fill(cr.begin(), cr.end(), static_cast<uint8_t>(r));
             jpegYccRowPlain(y.data(), cb.data(), cr.data(), expected.data(), 256);
-            for (const auto& k : kernels) {
-                k.ycc(y.data(), cb.data(), cr.data(), got.data(), 256);
-                ASSERT_EQ(got, expected) << k.name << " cb " << b << " cr " << r;
-            }
+            k.ycc(y.data(), cb.data(), cr.data(), got.data(), 256);
+            ASSERT_EQ(got, expected) << "cb " << b << " cr " << r;
         }
     }
     std::mt19937 rng(3);
@@ -191,15 +197,14 @@ TEST(JpegColor, EveryKernelMatchesThePlainConversion) {
         }
         std::fill(expected.begin(), expected.end(), uint8_t{7});
         jpegYccRowPlain(y.data(), cb.data(), cr.data(), expected.data(), width);
-        for (const auto& k : kernels) {
-            std::fill(got.begin(), got.end(), uint8_t{7});  // nothing past the row is written
-            k.ycc(y.data(), cb.data(), cr.data(), got.data(), width);
-            ASSERT_EQ(got, expected) << k.name << " width " << width;
-        }
+        std::fill(got.begin(), got.end(), uint8_t{7});  // nothing past the row is written
+        k.ycc(y.data(), cb.data(), cr.data(), got.data(), width);
+        ASSERT_EQ(got, expected) << "width " << width;
     }
 }
 
-TEST(JpegColor, HalfWidthChromaConvertsAsItsReplicatedRow) {
+TEST_P(JpegColorKernels, HalfWidthChromaConvertsAsItsReplicatedRow) {
+    const JpegYccKernels& k = GetParam().kernels;
     // Every kernel's conversion from chroma at half width against the plain conversion of the
     // chroma replicated first, at every width up to 75 (whole vectors and tails, odd widths).
     std::mt19937 rng(5);
@@ -216,15 +221,14 @@ TEST(JpegColor, HalfWidthChromaConvertsAsItsReplicatedRow) {
         }
         std::vector<uint8_t> expected(3 * 80, 7);
         jpegYccRowPlain(y.data(), wideCb.data(), wideCr.data(), expected.data(), width);
-        for (const auto& k : jpegYccKernels()) {
-            std::vector<uint8_t> got(3 * 80, 7);  // nothing past the row is written
-            k.yccHalf(y.data(), cb.data(), cr.data(), got.data(), width);
-            ASSERT_EQ(got, expected) << k.name << " width " << width;
-        }
+        std::vector<uint8_t> got(3 * 80, 7);  // nothing past the row is written
+        k.yccHalf(y.data(), cb.data(), cr.data(), got.data(), width);
+        ASSERT_EQ(got, expected) << "width " << width;
     }
 }
 
-TEST(JpegColor, ReplicationThenConversionIsTheSampledRow) {
+TEST_P(JpegColorKernels, ReplicationThenConversionIsTheSampledRow) {
+    const JpegYccKernels& k = GetParam().kernels;
     // Every kernel's replication by 2 and 4 at odd and even widths, and the common path
     // (replicate, then convert) against the row kernel that reads x >> shift directly, for
     // every combination of shifts.
@@ -235,15 +239,13 @@ TEST(JpegColor, ReplicationThenConversionIsTheSampledRow) {
         for (auto& v : p) v = static_cast<uint8_t>(rng());
     }
     std::vector<uint8_t> scratch(80);
-    for (const auto& k : jpegYccKernels()) {
-        for (int width = 1; width <= 75; ++width) {
-            for (int shift = 1; shift <= 2; ++shift) {
-                std::vector<uint8_t> out(80, 7);
-                k.replicate(planes[0].data(), out.data(), width, shift, scratch.data());
-                for (int x = 0; x < 80; ++x) {
-                    ASSERT_EQ(out[x], x < width ? planes[0][x >> shift] : 7)
-                        << k.name << " width " << width << " shift " << shift << " x " << x;
-                }
+    for (int width = 1; width <= 75; ++width) {
+        for (int shift = 1; shift <= 2; ++shift) {
+            std::vector<uint8_t> out(80, 7);
+            k.replicate(planes[0].data(), out.data(), width, shift, scratch.data());
+            for (int x = 0; x < 80; ++x) {
+                ASSERT_EQ(out[x], x < width ? planes[0][x >> shift] : 7)
+                    << "width " << width << " shift " << shift << " x " << x;
             }
         }
     }
@@ -273,6 +275,9 @@ TEST(JpegColor, ReplicationThenConversionIsTheSampledRow) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, JpegColorKernels, ::testing::ValuesIn(jpegYccKernelSets().all()),
+                         KernelSetName());
 
 }  // namespace
 }  // namespace codec

@@ -2,9 +2,6 @@
 
 #include <array>
 
-#include "formats/jpeg/jpeg_color_simd.h"
-#include "util/cpu_features.h"
-
 namespace codec {
 
 namespace {
@@ -72,10 +69,6 @@ void yccShared(const JpegColorRow& row) {
     }
 }
 
-const JpegYccKernels kKernels =
-    cpuHasAvx2() ? JpegYccKernels{"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2, jpegYccHalfRowAvx2}
-                 : JpegYccKernels{"sse2", jpegYccRowSse2, jpegReplicateRowSse2, jpegYccHalfRowSse2};
-
 }  // namespace
 
 void jpegYccRowPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
@@ -104,6 +97,25 @@ void jpegYccHalfRowPlain(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
     }
 }
 
+const KernelSets<JpegYccKernels>& jpegYccKernelSets() {
+    static const KernelSets<JpegYccKernels> sets = {
+        {"plain", CpuLevel::plain, {jpegYccRowPlain, jpegReplicateRowPlain, jpegYccHalfRowPlain}},
+#if defined(__SSE2__)
+        {"sse2", CpuLevel::sse2, {jpegYccRowSse2, jpegReplicateRowSse2, jpegYccHalfRowSse2}},
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+        {"avx2", CpuLevel::avx2, {jpegYccRowAvx2, jpegReplicateRowAvx2, jpegYccHalfRowAvx2}},
+#endif
+    };
+    return sets;
+}
+
+namespace {
+
+const JpegYccKernels kKernels = jpegYccKernelSets().best();
+
+}  // namespace
+
 void jpegYccRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width) {
     kKernels.ycc(y, cb, cr, rgb, width);
 }
@@ -115,16 +127,6 @@ void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uin
 void jpegYccHalfRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                     int width) {
     kKernels.yccHalf(y, cb, cr, rgb, width);
-}
-
-std::vector<JpegYccKernels> jpegYccKernels() {
-    std::vector<JpegYccKernels> kernels = {
-        {"plain", jpegYccRowPlain, jpegReplicateRowPlain, jpegYccHalfRowPlain},
-        {"sse2", jpegYccRowSse2, jpegReplicateRowSse2, jpegYccHalfRowSse2}};
-    if (cpuHasAvx2()) {
-        kernels.push_back({"avx2", jpegYccRowAvx2, jpegReplicateRowAvx2, jpegYccHalfRowAvx2});
-    }
-    return kernels;
 }
 
 void jpegGreyRow(const JpegColorRow& row) {

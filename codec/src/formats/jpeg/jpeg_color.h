@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "util/kernel_set.h"
 
 namespace codec {
 
@@ -48,13 +49,25 @@ void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uin
 void jpegYccHalfRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                     int width);
 
-// Every kernel set, for the tests: the plain ones (the reference) first.
+// The kernels of the common path, one set for each instruction level: the plain ones (the
+// reference) first; the functions above use the widest.
 struct JpegYccKernels {
-    const char* name;
     JpegYccKernel ycc;
     JpegReplicateKernel replicate;
     JpegYccKernel yccHalf;
 };
-std::vector<JpegYccKernels> jpegYccKernels();
+const KernelSets<JpegYccKernels>& jpegYccKernelSets();
+
+// The vector forms, with the same results (jpeg_color_sse2.cpp, jpeg_color_avx2.cpp).
+void jpegYccRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                    int width);
+void jpegReplicateRowSse2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
+void jpegYccHalfRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                        int width);
+void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                    int width);
+void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
+void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                        int width);
 
 }  // namespace codec

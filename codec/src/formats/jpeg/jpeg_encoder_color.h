@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "util/kernel_set.h"
 
 namespace codec {
 
@@ -24,14 +25,22 @@ void convertJpegRow(const uint8_t* pixels, int width, int channels, bool alpha,
                     int8_t* cr, int paddedWidth);
 
 // The conversion of `count` pixels of `channels` bytes (R, G, B first, no alpha applied) that
-// convertJpegRow uses: a plain one on the products of rgbYuvTable() and vector ones giving the
-// same samples, for the tests; the row conversion uses the widest the processor has.
+// convertJpegRow uses, one set for each instruction level: a plain one on the products of
+// rgbYuvTable() and vector ones giving the same samples; the row conversion uses the widest.
 using JpegColorKernel = void (*)(const uint8_t* pixels, int count, int channels,
                                  const int32_t* rgbYuv, int8_t* y, int8_t* cb, int8_t* cr);
-struct JpegColorKernelEntry {
-    const char* name;
+struct JpegColorKernels {
     JpegColorKernel convert;
 };
-std::vector<JpegColorKernelEntry> jpegColorKernels();
+const KernelSets<JpegColorKernels>& jpegColorKernelSets();
+
+void convertJpegPixelsPlain(const uint8_t* pixels, int count, int channels, const int32_t* rgbYuv,
+                            int8_t* y, int8_t* cb, int8_t* cr);
+// Eight pixels a step (jpeg_encoder_color_sse2.cpp).
+void convertJpegPixelsSse2(const uint8_t* pixels, int count, int channels, const int32_t* rgbYuv,
+                           int8_t* y, int8_t* cb, int8_t* cr);
+// Sixteen pixels a step at 3 and 4 channels, else as SSE2 (jpeg_encoder_color_avx2.cpp).
+void convertJpegPixelsAvx2(const uint8_t* pixels, int count, int channels, const int32_t* rgbYuv,
+                           int8_t* y, int8_t* cb, int8_t* cr);
 
 }  // namespace codec

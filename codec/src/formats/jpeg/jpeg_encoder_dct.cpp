@@ -1,12 +1,8 @@
 #include "formats/jpeg/jpeg_encoder_dct.h"
 
+#include "formats/jpeg/jpeg_encoder_dct_lanes.h"
 #include "formats/jpeg/jpeg_encoder_step_lanes.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
-#include "util/cpu_features.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 // The 32-byte vectors below never cross a non-inlined call, so their ABI does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -14,32 +10,6 @@
 namespace codec {
 
 namespace {
-
-// One 8-point transform, in place; T is double or a vector of doubles (the same operations on
-// every lane, so each lane gives exactly the scalar result).
-template <typename T>
-[[gnu::always_inline]] inline void dct8(T& d0, T& d1, T& d2, T& d3, T& d4, T& d5, T& d6, T& d7) {
-    const T t0 = d0 + d7, t7 = d0 - d7, t1 = d1 + d6, t6 = d1 - d6;
-    const T t2 = d2 + d5, t5 = d2 - d5, t3 = d3 + d4, t4 = d3 - d4;
-
-    const T t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
-    d0 = t10 + t11;
-    d4 = t10 - t11;
-    const T z1 = (t12 + t13) * 0.707106781;
-    d2 = t13 + z1;
-    d6 = t13 - z1;
-
-    const T p = t4 + t5, q = t5 + t6, r = t6 + t7;
-    const T z5 = (p - r) * 0.382683433;
-    const T z2 = 0.5411961 * p + z5;
-    const T z4 = 1.306562965 * r + z5;
-    const T z3 = q * 0.707106781;
-    const T z11 = t7 + z3, z13 = t7 - z3;
-    d5 = z13 + z2;
-    d3 = z13 - z2;
-    d1 = z11 + z4;
-    d7 = z11 - z4;
-}
 
 // In place on eight single-precision values at `stride` apart.
 inline void dct8Floats(float* v, int stride) {
@@ -110,16 +80,16 @@ typedef float Float4 __attribute__((vector_size(16)));
     return nonZero & ~uint64_t{1};
 }
 
-void forwardDctPortable(const int8_t* samples, size_t stride, float* zigzagCoefficients) {
+void forwardDctPlain(const int8_t* samples, size_t stride, float* zigzagCoefficients) {
     forwardDctKernel(samples, stride, zigzagCoefficients);
 }
 
-uint64_t quantizePortable(const float* coefficients, const float* divisors, int32_t* zigzag) {
+uint64_t quantizePlain(const float* coefficients, const float* divisors, int32_t* zigzag) {
     return quantizeKernel(coefficients, divisors, zigzag);
 }
 
-uint64_t transformQuantizePortable(const int8_t* samples, size_t stride,
-                                   const double* naturalDivisors, int32_t* zigzag) {
+uint64_t transformQuantizePlain(const int8_t* samples, size_t stride, const double* naturalDivisors,
+                                int32_t* zigzag) {
     alignas(32) float coefficients[64], divisors[64];
     forwardDctKernel(samples, stride, coefficients);
     // Narrowing back is exact: they are widened floats.
@@ -129,303 +99,32 @@ uint64_t transformQuantizePortable(const int8_t* samples, size_t stride,
     return quantizeKernel(coefficients, divisors, zigzag);
 }
 
-bool transformToStepsPortable(const int8_t* samples, size_t stride, int16_t* steps,
-                              uint32_t firstIndex, std::vector<JpegStepEscape>& escapes) {
+bool transformToStepsPlain(const int8_t* samples, size_t stride, int16_t* steps,
+                           uint32_t firstIndex, std::vector<JpegStepEscape>& escapes) {
     alignas(32) float coefficients[64];
     forwardDctKernel(samples, stride, coefficients);
-    return toJpegStepsPortable(coefficients, steps, firstIndex, escapes);
+    return toJpegStepsPlain(coefficients, steps, firstIndex, escapes);
 }
 
+}  // namespace
+
+const KernelSets<JpegDctKernels>& jpegDctKernelSets() {
+    static const KernelSets<JpegDctKernels> sets = {
+        {"plain",
+         CpuLevel::plain,
+         {forwardDctPlain, quantizePlain, transformQuantizePlain, transformToStepsPlain}},
 #if defined(__x86_64__)
-// Lanes 4h to 4h + 3 of eight 16-bit lanes, widened to 32 bits.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m128i wideHalf(__m128i v, int h) {
-    return _mm_cvtepi16_epi32(h == 0 ? v : _mm_srli_si128(v, 8));
-}
-
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d doubleHalf(__m128i v, int h) {
-    return _mm256_cvtepi32_pd(wideHalf(v, h));
-}
-
-// The row transforms of a block of samples, for eight rows at once. Every value before the
-// first product is a sum of integer samples, exact in double precision and within 16 bits, so
-// those sums are made on 16-bit lanes and only the terms that meet a product are taken into
-// double precision; the results are those of dct8 in double precision. Gives the results
-// transposed back for the column transforms, in halves: left[r] holds row r's results 0 to 3,
-// right[r] its results 4 to 7.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void rowTransformsAvx2(
-    const int8_t* samples, size_t stride, __m128 (&left)[8], __m128 (&right)[8]) {
-    __m128i r[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i * stride));
-    }
-    // Byte transpose: e[k] holds column 2k (rows 0 to 7) in its low 8 bytes, 2k + 1 above.
-    const __m128i a0 = _mm_unpacklo_epi8(r[0], r[1]), a1 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i a2 = _mm_unpacklo_epi8(r[4], r[5]), a3 = _mm_unpacklo_epi8(r[6], r[7]);
-    const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
-    const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
-    const __m128i e[4] = {_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2),
-                          _mm_unpacklo_epi32(b1, b3), _mm_unpackhi_epi32(b1, b3)};
-    // x[c]: column c as 16-bit lanes, lane j for row j.
-    __m128i x[8];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        x[2 * k] = _mm_cvtepi8_epi16(e[k]);
-        x[2 * k + 1] = _mm_cvtepi8_epi16(_mm_srli_si128(e[k], 8));
-    }
-    const __m128i t0 = _mm_add_epi16(x[0], x[7]), t7 = _mm_sub_epi16(x[0], x[7]);
-    const __m128i t1 = _mm_add_epi16(x[1], x[6]), t6 = _mm_sub_epi16(x[1], x[6]);
-    const __m128i t2 = _mm_add_epi16(x[2], x[5]), t5 = _mm_sub_epi16(x[2], x[5]);
-    const __m128i t3 = _mm_add_epi16(x[3], x[4]), t4 = _mm_sub_epi16(x[3], x[4]);
-    const __m128i t10 = _mm_add_epi16(t0, t3), t13 = _mm_sub_epi16(t0, t3);
-    const __m128i t11 = _mm_add_epi16(t1, t2), t12 = _mm_sub_epi16(t1, t2);
-    const __m128i d0 = _mm_add_epi16(t10, t11), d4 = _mm_sub_epi16(t10, t11);
-    const __m128i s = _mm_add_epi16(t12, t13);
-    const __m128i p = _mm_add_epi16(t4, t5), q = _mm_add_epi16(t5, t6), w = _mm_add_epi16(t6, t7);
-    const __m128i pw = _mm_sub_epi16(p, w);
-    // o[i][h]: result i of rows 4h to 4h + 3.
-    __m128 o[8][2];
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-        const __m256d dt13 = doubleHalf(t13, h), dt7 = doubleHalf(t7, h);
-        const __m256d z1 = doubleHalf(s, h) * 0.707106781;
-        const __m256d z5 = doubleHalf(pw, h) * 0.382683433;
-        const __m256d z2 = 0.5411961 * doubleHalf(p, h) + z5;
-        const __m256d z4 = 1.306562965 * doubleHalf(w, h) + z5;
-        const __m256d z3 = doubleHalf(q, h) * 0.707106781;
-        const __m256d z11 = dt7 + z3, z13 = dt7 - z3;
-        o[0][h] = _mm_cvtepi32_ps(wideHalf(d0, h));
-        o[4][h] = _mm_cvtepi32_ps(wideHalf(d4, h));
-        o[2][h] = _mm256_cvtpd_ps(dt13 + z1);
-        o[6][h] = _mm256_cvtpd_ps(dt13 - z1);
-        o[5][h] = _mm256_cvtpd_ps(z13 + z2);
-        o[3][h] = _mm256_cvtpd_ps(z13 - z2);
-        o[1][h] = _mm256_cvtpd_ps(z11 + z4);
-        o[7][h] = _mm256_cvtpd_ps(z11 - z4);
-    }
-    // Four 4 x 4 transposes: results 4c to 4c + 3 of rows 4h to 4h + 3.
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-#pragma GCC unroll 2
-        for (int c = 0; c < 2; ++c) {
-            __m128 v0 = o[4 * c][h], v1 = o[4 * c + 1][h], v2 = o[4 * c + 2][h],
-                   v3 = o[4 * c + 3][h];
-            _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
-            __m128(&half)[8] = c == 0 ? left : right;
-            half[4 * h] = v0;
-            half[4 * h + 1] = v1;
-            half[4 * h + 2] = v2;
-            half[4 * h + 3] = v3;
-        }
-    }
-}
-
-// The column transforms after rowTransformsAvx2: m[i] holds coefficients (i, 0 to 7).
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void columnTransformsAvx2(
-    const __m128 (&left)[8], const __m128 (&right)[8], __m256 (&m)[8]) {
-    __m128 lo[8], hi[8];
-    __m256d d[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) d[i] = _mm256_cvtps_pd(left[i]);
-    dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) lo[i] = _mm256_cvtpd_ps(d[i]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) d[i] = _mm256_cvtps_pd(right[i]);
-    dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) hi[i] = _mm256_cvtpd_ps(d[i]);
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-        m[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[i]), hi[i], 1);
-}
-
-__attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
-                                                    float* zigzagCoefficients) {
-    __m128 left[8], right[8];
-    rowTransformsAvx2(samples, stride, left, right);
-    __m256 m[8];
-    columnTransformsAvx2(left, right, m);
-    alignas(32) float natural[64];
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) _mm256_store_ps(natural + r * 8, m[r]);
-    for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = natural[kZigzagToNatural[k]];
-}
-
-// The transform's column pass fused with the quantisation: each coefficient is rounded to
-// single precision as the transform stores it, then multiplied by its divisor in double
-// precision and rounded half away from zero, as quantizeAvx2 does.
-__attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
-                                                               const double* naturalDivisors,
-                                                               int32_t* zigzag) {
-    __m128 left[8], right[8];
-    rowTransformsAvx2(samples, stride, left, right);
-    // Output i of column c's transform is coefficient (i, c).
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d half = _mm256_set1_pd(0.5);
-    alignas(32) int32_t natural[64];
-    for (int h = 0; h < 2; ++h) {
-        __m256d d[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            d[i] = _mm256_cvtps_pd(h == 0 ? left[i] : right[i]);
-        }
-        dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const __m256d stored = _mm256_cvtps_pd(_mm256_cvtpd_ps(d[i]));
-            const __m256d v =
-                _mm256_mul_pd(stored, _mm256_loadu_pd(naturalDivisors + i * 8 + h * 4));
-            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
-            _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8 + h * 4),
-                            _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf)));
-        }
-    }
-#pragma GCC unroll 64
-    for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzagToNatural[k]];
-    uint64_t nonZero = 0;
-#pragma GCC unroll 8
-    for (int k = 0; k < 64; k += 8) {
-        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + k));
-        const __m256i zero = _mm256_cmpeq_epi32(values, _mm256_setzero_si256());
-        const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero)));
-        nonZero |= (~zeros & 0xFF) << k;
-    }
-    return nonZero & ~uint64_t{1};
-}
-
-// For the 16-bit zigzag gather: each of the four output vectors (zigzag positions 16j to
-// 16j + 15, eight a 128-bit lane) is put together from the four vectors that packing rows 2p and
-// 2p + 1 gives (columns 0 to 3 of both rows in the low lane, 4 to 7 in the high one), used as
-// they are (v = 0) and with their lanes swapped (v = 1), since a byte shuffle stays within its
-// lane. A mask byte of 0x80 gives 0.
-struct ZigzagShuffles {
-    alignas(32) int8_t masks[4][4][2][32];
-    bool used[4][4][2];
-};
-
-constexpr ZigzagShuffles makeZigzagShuffles() {
-    ZigzagShuffles s{};
-    for (int j = 0; j < 4; ++j) {
-        for (int p = 0; p < 4; ++p) {
-            for (int v = 0; v < 2; ++v) {
-                s.used[j][p][v] = false;
-                for (int b = 0; b < 32; ++b) s.masks[j][p][v][b] = static_cast<int8_t>(0x80);
-            }
-        }
-        for (int e = 0; e < 16; ++e) {
-            const int lane = e / 8;
-            const int n = kZigzagToNatural[16 * j + e];
-            const int p = n / 16;
-            const int v = n % 8 / 4 != lane ? 1 : 0;
-            const int at = 2 * (n / 8 % 2 * 4 + n % 4);
-            s.used[j][p][v] = true;
-            s.masks[j][p][v][2 * e] = static_cast<int8_t>(at);
-            s.masks[j][p][v][2 * e + 1] = static_cast<int8_t>(at + 1);
-        }
-    }
-    return s;
-}
-
-constexpr ZigzagShuffles kZigzagShuffles = makeZigzagShuffles();
-
-const JpegStepUnits kNaturalUnits = makeJpegStepUnits(true);
-
-// The transform fused with the steps: the coefficients stay in registers in natural order, get
-// their steps with the units in natural order, and only the 16-bit steps are put into zigzag
-// order. A block that escapes (rare) is done again by the two passes, which keep the escapes'
-// floats.
-__attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples, size_t stride,
-                                                          int16_t* steps, uint32_t firstIndex,
-                                                          std::vector<JpegStepEscape>& escapes) {
-    __m128 left[8], right[8];
-    rowTransformsAvx2(samples, stride, left, right);
-    __m256 m[8];
-    columnTransformsAvx2(left, right, m);
-    __m256i rows[2][4];
-    __m256 anyBad = _mm256_setzero_ps();
-#pragma GCC unroll 4
-    for (int p = 0; p < 4; ++p) {
-        __m256 bad0, bad1;
-        const int at = 16 * p;
-        // Only rows 0 and 4 hold positions whose unit is 4.
-        const __m256i h0 =
-            p % 2 == 0 ? jpegStepLanesFastAvx2<true>(m[2 * p], kNaturalUnits.inverse.data() + at,
-                                                     kNaturalUnits.exact.data() + at, bad0)
-                       : jpegStepLanesFastAvx2<false>(m[2 * p], kNaturalUnits.inverse.data() + at,
-                                                      kNaturalUnits.exact.data() + at, bad0);
-        const __m256i h1 =
-            jpegStepLanesFastAvx2<false>(m[2 * p + 1], kNaturalUnits.inverse.data() + at + 8,
-                                         kNaturalUnits.exact.data() + at + 8, bad1);
-        anyBad = _mm256_or_ps(anyBad, _mm256_or_ps(bad0, bad1));
-        rows[0][p] = _mm256_packs_epi32(h0, h1);
-        rows[1][p] = _mm256_permute4x64_epi64(rows[0][p], 0x4E);
-    }
-    if (_mm256_movemask_ps(anyBad) != 0) [[unlikely]] {
-        alignas(32) float coefficients[64];
-        forwardDctAvx2(samples, stride, coefficients);
-        return toJpegSteps(coefficients, steps, firstIndex, escapes);
-    }
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-        __m256i out = _mm256_setzero_si256();
-#pragma GCC unroll 4
-        for (int p = 0; p < 4; ++p) {
-#pragma GCC unroll 2
-            for (int v = 0; v < 2; ++v) {
-                if (!kZigzagShuffles.used[j][p][v]) continue;
-                const __m256i mask = _mm256_load_si256(
-                    reinterpret_cast<const __m256i*>(kZigzagShuffles.masks[j][p][v]));
-                out = _mm256_or_si256(out, _mm256_shuffle_epi8(rows[v][p], mask));
-            }
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 16 * j), out);
-    }
-    return false;
-}
-
-__attribute__((target("avx2"))) uint64_t quantizeAvx2(const float* coefficients,
-                                                      const float* divisors, int32_t* zigzag) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d half = _mm256_set1_pd(0.5);
-    uint64_t nonZero = 0;
-#pragma GCC unroll 8
-    for (int k = 0; k < 64; k += 8) {
-        __m128i q[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256d v = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(coefficients + k + 4 * h)),
-                                            _mm256_cvtps_pd(_mm_loadu_ps(divisors + k + 4 * h)));
-            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
-            q[h] = _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf));
-        }
-        const __m256i both = _mm256_set_m128i(q[1], q[0]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zigzag + k), both);
-        const __m256i zero = _mm256_cmpeq_epi32(both, _mm256_setzero_si256());
-        const uint64_t zeros = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero)));
-        nonZero |= (~zeros & 0xFF) << k;
-    }
-    return nonZero & ~uint64_t{1};
-}
+        {"avx2",
+         CpuLevel::avx2,
+         {forwardDctAvx2, quantizeBlockAvx2, transformQuantizeAvx2, transformToStepsAvx2}},
 #endif
-
-struct Kernels {
-    JpegDctKernel dct;
-    JpegQuantizeKernel quantize;
-    JpegTransformQuantizeKernel transformQuantize;
-    JpegTransformStepsKernel transformSteps;
-};
-
-Kernels selectKernels() {
-#if defined(__x86_64__)
-    if (cpuHasAvx2()) {
-        return {forwardDctAvx2, quantizeAvx2, transformQuantizeAvx2, transformToStepsAvx2};
-    }
-#endif
-    return {forwardDctPortable, quantizePortable, transformQuantizePortable,
-            transformToStepsPortable};
+    };
+    return sets;
 }
 
-const Kernels kKernels = selectKernels();
+namespace {
+
+const JpegDctKernels kKernels = jpegDctKernelSets().best();
 
 }  // namespace
 
@@ -465,18 +164,6 @@ std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors) 
 bool transformToJpegSteps(const int8_t* samples, size_t stride, int16_t steps[64],
                           uint32_t firstIndex, std::vector<JpegStepEscape>& escapes) {
     return kKernels.transformSteps(samples, stride, steps, firstIndex, escapes);
-}
-
-std::vector<JpegDctKernels> jpegDctKernels() {
-    std::vector<JpegDctKernels> kernels = {{"portable", forwardDctPortable, quantizePortable,
-                                            transformQuantizePortable, transformToStepsPortable}};
-#if defined(__x86_64__)
-    if (cpuHasAvx2()) {
-        kernels.push_back(
-            {"avx2", forwardDctAvx2, quantizeAvx2, transformQuantizeAvx2, transformToStepsAvx2});
-    }
-#endif
-    return kernels;
 }
 
 }  // namespace codec

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_steps.h"
+#include "util/kernel_set.h"
 
 namespace codec {
 
@@ -46,8 +47,8 @@ std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors);
 bool transformToJpegSteps(const int8_t* samples, size_t stride, int16_t steps[64],
                           uint32_t firstIndex, std::vector<JpegStepEscape>& escapes);
 
-// The kernels behind the block functions, for the tests: a portable one and, where the processor
-// has them, wider ones; the block functions use the widest.
+// The kernels behind the block functions, one set for each instruction level: the plain one and,
+// where the processor has them, wider ones; the block functions use the widest.
 using JpegDctKernel = void (*)(const int8_t* samples, size_t stride, float* zigzagCoefficients);
 using JpegQuantizeKernel = uint64_t (*)(const float* zigzagCoefficients,
                                         const float* zigzagDivisors, int32_t* zigzag);
@@ -57,12 +58,20 @@ using JpegTransformStepsKernel = bool (*)(const int8_t* samples, size_t stride, 
                                           uint32_t firstIndex,
                                           std::vector<JpegStepEscape>& escapes);
 struct JpegDctKernels {
-    const char* name;
     JpegDctKernel dct;
     JpegQuantizeKernel quantize;
     JpegTransformQuantizeKernel transformQuantize;
     JpegTransformStepsKernel transformSteps;
 };
-std::vector<JpegDctKernels> jpegDctKernels();
+const KernelSets<JpegDctKernels>& jpegDctKernelSets();
+
+// The AVX2 forms (jpeg_encoder_dct_avx2.cpp): eight rows or columns at a time in double lanes.
+void forwardDctAvx2(const int8_t* samples, size_t stride, float* zigzagCoefficients);
+uint64_t quantizeBlockAvx2(const float* zigzagCoefficients, const float* zigzagDivisors,
+                           int32_t* zigzag);
+uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride, const double* naturalDivisors,
+                               int32_t* zigzag);
+bool transformToStepsAvx2(const int8_t* samples, size_t stride, int16_t* steps, uint32_t firstIndex,
+                          std::vector<JpegStepEscape>& escapes);
 
 }  // namespace codec

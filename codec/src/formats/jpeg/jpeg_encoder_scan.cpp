@@ -15,8 +15,8 @@
 #include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_stuffing.h"
-#include "util/cpu_features.h"
 #include "util/huge_pages.h"
+#include "util/kernel_set.h"
 #include "util/thread_pool.h"
 
 namespace codec {
@@ -52,9 +52,12 @@ int paddedWidth(int width) {
 
 using StripCoder = void (*)(JpegPackedBits&, const int8_t*, int, int, const JpegScanTables&,
                             int32_t*);
+struct StripCoderKernels {
+    StripCoder code;
+};
 
-void codeStripPortable(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
-                       const JpegScanTables& t, int32_t* predictors) {
+void codeStripPlain(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
+                    const JpegScanTables& t, int32_t* predictors) {
     codeStripWith(bits, planes, stride, blocksX, t, predictors);
 }
 
@@ -67,18 +70,17 @@ __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void codeStripBitManipulation(
 }
 #endif
 
-StripCoder selectStripCoder() {
+const StripCoderKernels kStripCoder = KernelSets<StripCoderKernels> {
+    {"plain", CpuLevel::plain, {codeStripPlain}},
 #if defined(__x86_64__)
-    if (cpuHasAvx2BitManipulation()) return codeStripBitManipulation;
+        {"avx2", CpuLevel::avx2BitManipulation, {codeStripBitManipulation}},
 #endif
-    return codeStripPortable;
 }
-
-const StripCoder kCodeStrip = selectStripCoder();
+.best();
 
 void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
                const JpegScanTables& t, int32_t predictors[3]) {
-    kCodeStrip(bits, planes, stride, blocksX, t, predictors);
+    kStripCoder.code(bits, planes, stride, blocksX, t, predictors);
 }
 
 // Parts of whole block rows, at least kJpegMinRowsPerPart each.

@@ -7,6 +7,7 @@
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/kernel_set.h"
 
 namespace codec {
 
@@ -25,14 +26,29 @@ struct JpegStepCoding {
 void encodeJpegStepBlocks(JpegPackedBits& bits, const int16_t* steps, size_t count,
                           const JpegStepCoding& coding, int32_t predictors[3]);
 
-// The kernels behind it, for the tests: a portable one and, where the processor has them, wider
-// ones; encodeJpegStepBlocks uses the widest.
+// The coders behind it, one set for each instruction level: the plain one and, where the
+// processor has them, wider ones; encodeJpegStepBlocks uses the widest.
 using JpegStepBlocksKernel = void (*)(JpegPackedBits&, const int16_t*, size_t,
                                       const JpegStepCoding&, int32_t*);
 struct JpegStepBlocksKernels {
-    const char* name;
     JpegStepBlocksKernel encode;
 };
-std::vector<JpegStepBlocksKernels> jpegStepBlocksKernels();
+const KernelSets<JpegStepBlocksKernels>& jpegStepBlocksKernelSets();
+
+// With AVX2 and its bit-manipulation instructions (jpeg_encoder_step_blocks_avx2.cpp).
+void encodeJpegStepBlocksAvx2(JpegPackedBits& bits, const int16_t* steps, size_t count,
+                              const JpegStepCoding& coding, int32_t predictors[3]);
+
+// In two passes over a group of blocks, for processors with AVX-512 (F, BW, CD, VL and VBMI2) and
+// the bit-manipulation instructions (jpeg_encoder_step_blocks_avx512.cpp):
+// - the first finds every code of the group with vector instructions, a component at a time
+//   without a branch on its values: the quantised values, their non-zero positions compressed
+//   into a list, the runs of zeros between them, their sizes and value bits and their Huffman
+//   codes; each code goes into an event (code and value bits, their length, the runs of 16
+//   zeros before it);
+// - the second adds the events' bits in order, two between flushes, in a loop whose length is
+//   the group's number of codes rather than one loop per component.
+void encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t count,
+                                const JpegStepCoding& coding, int32_t predictors[3]);
 
 }  // namespace codec

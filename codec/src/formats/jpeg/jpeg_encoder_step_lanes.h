@@ -44,10 +44,6 @@ inline JpegStepUnits makeJpegStepUnits(bool natural) {
     return units;
 }
 
-// The portable kernel of toJpegSteps.
-bool toJpegStepsPortable(const float* zigzagCoefficients, int16_t* steps, uint32_t firstIndex,
-                         std::vector<JpegStepEscape>& escapes);
-
 #if defined(__x86_64__)
 // The steps of eight coefficients with their units, as 32-bit values (kJpegStepEscape where the
 // coefficient escapes); `bad` is all ones in the lanes that escape.

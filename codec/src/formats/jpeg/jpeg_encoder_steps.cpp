@@ -7,11 +7,6 @@
 #include "formats/jpeg/jpeg_encoder_scan.h"
 #include "formats/jpeg/jpeg_encoder_step_lanes.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
-#include "util/cpu_features.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace codec {
 
@@ -21,8 +16,8 @@ const JpegStepUnits kUnits = makeJpegStepUnits(false);
 
 }  // namespace
 
-bool toJpegStepsPortable(const float* coefficients, int16_t* steps, uint32_t firstIndex,
-                         std::vector<JpegStepEscape>& escapes) {
+bool toJpegStepsPlain(const float* coefficients, int16_t* steps, uint32_t firstIndex,
+                      std::vector<JpegStepEscape>& escapes) {
     bool escaped = false;
     for (int k = 0; k < 64; ++k) {
         const float c = coefficients[k];
@@ -45,8 +40,8 @@ bool toJpegStepsPortable(const float* coefficients, int16_t* steps, uint32_t fir
 
 namespace {
 
-uint64_t quantizeStepsPortable(const int16_t* steps, const int32_t* offsets, const float* factors,
-                               int32_t* zigzag) {
+uint64_t quantizeJpegStepsPlain(const int16_t* steps, const int32_t* offsets, const float* factors,
+                                int32_t* zigzag) {
     uint64_t nonZero = 0;
     for (int k = 0; k < 64; ++k) {
         const int32_t h = steps[k];
@@ -58,8 +53,8 @@ uint64_t quantizeStepsPortable(const int16_t* steps, const int32_t* offsets, con
     return nonZero & ~uint64_t{1};
 }
 
-[[gnu::always_inline]] inline uint64_t stepsNonZeroPortable(const int16_t* steps,
-                                                            const int16_t* limits) {
+[[gnu::always_inline]] inline uint64_t stepsNonZeroPlain(const int16_t* steps,
+                                                         const int16_t* limits) {
     uint64_t nonZero = 0;
     for (int k = 1; k < 64; ++k) {
         const int32_t h = steps[k];
@@ -70,98 +65,38 @@ uint64_t quantizeStepsPortable(const int16_t* steps, const int32_t* offsets, con
     return nonZero;
 }
 
-void stepsNonZeroBlocksPortable(const int16_t* steps, size_t count, const int16_t* const* limits,
-                                uint64_t* masks) {
+void jpegStepsNonZeroBlocksPlain(const int16_t* steps, size_t count, const int16_t* const* limits,
+                                 uint64_t* masks) {
     for (size_t i = 0; i < 3 * count; ++i) {
-        masks[i] = stepsNonZeroPortable(steps + 64 * i, limits[i % 3]);
+        masks[i] = stepsNonZeroPlain(steps + 64 * i, limits[i % 3]);
     }
 }
 
+uint64_t jpegStepsNonZeroOnePlain(const int16_t* steps, const int16_t* limits) {
+    return stepsNonZeroPlain(steps, limits);
+}
+
+}  // namespace
+
+const KernelSets<JpegStepKernels>& jpegStepKernelSets() {
+    static const KernelSets<JpegStepKernels> sets = {
+        {"plain",
+         CpuLevel::plain,
+         {toJpegStepsPlain, quantizeJpegStepsPlain, jpegStepsNonZeroOnePlain,
+          jpegStepsNonZeroBlocksPlain}},
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) bool toStepsAvx2(const float* coefficients, int16_t* steps,
-                                                 uint32_t firstIndex,
-                                                 std::vector<JpegStepEscape>& escapes) {
-    bool escaped = false;
-    for (int k = 0; k < 64; k += 16) {
-        __m256i h[2];
-        for (int half = 0; half < 2; ++half) {
-            const int at = k + 8 * half;
-            __m256 bad;
-            h[half] = jpegStepLanesAvx2(_mm256_loadu_ps(coefficients + at),
-                                        kUnits.inverse.data() + at, kUnits.exact.data() + at, bad);
-            if (const int lanes = _mm256_movemask_ps(bad)) {
-                escaped = true;
-                for (int lane = 0; lane < 8; ++lane) {
-                    if (lanes & (1 << lane)) {
-                        escapes.push_back({firstIndex + static_cast<uint32_t>(at + lane),
-                                           coefficients[at + lane]});
-                    }
-                }
-            }
-        }
-        // packs works within 128-bit lanes: put the quarters back in order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(h[0], h[1]), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + k), packed);
-    }
-    return escaped;
-}
-
-__attribute__((target("avx2"))) uint64_t quantizeStepsAvx2(const int16_t* steps,
-                                                           const int32_t* offsets,
-                                                           const float* factors, int32_t* zigzag) {
-    uint64_t nonZero = 0;
-    const __m256i zero = _mm256_setzero_si256();
-#pragma GCC unroll 8
-    for (int k = 0; k < 64; k += 8) {
-        const __m256i h =
-            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + k)));
-        const __m256i x = _mm256_add_epi32(
-            _mm256_abs_epi32(h), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + k)));
-        const __m256i n =
-            _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_loadu_ps(factors + k)));
-        const __m256i value = _mm256_sign_epi32(n, h);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zigzag + k), value);
-        const uint64_t zeros = static_cast<uint32_t>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(value, zero))));
-        nonZero |= (~zeros & 0xFF) << k;
-    }
-    return nonZero & ~uint64_t{1};
-}
-
-__attribute__((target("avx2"))) uint64_t stepsNonZeroOneAvx2(const int16_t* steps,
-                                                             const int16_t* limits) {
-    return jpegStepsNonZeroAvx2(steps, limits);
-}
-
-__attribute__((target("avx2"))) void stepsNonZeroBlocksAvx2(const int16_t* steps, size_t count,
-                                                            const int16_t* const* limits,
-                                                            uint64_t* masks) {
-    for (size_t block = 0; block < count; ++block, steps += 192, masks += 3) {
-        masks[0] = jpegStepsNonZeroAvx2(steps, limits[0]);
-        masks[1] = jpegStepsNonZeroAvx2(steps + 64, limits[1]);
-        masks[2] = jpegStepsNonZeroAvx2(steps + 128, limits[2]);
-    }
-}
+        {"avx2",
+         CpuLevel::avx2,
+         {toJpegStepsAvx2, quantizeJpegStepsAvx2, jpegStepsNonZeroOneAvx2,
+          jpegStepsNonZeroBlocksAvx2}},
 #endif
-
-uint64_t stepsNonZeroOnePortable(const int16_t* steps, const int16_t* limits) {
-    return stepsNonZeroPortable(steps, limits);
+    };
+    return sets;
 }
 
-struct Kernels {
-    JpegToStepsKernel toSteps;
-    JpegQuantizeStepsKernel quantize;
-    JpegStepsNonZeroBlocksKernel nonZeroBlocks;
-};
+namespace {
 
-Kernels selectKernels() {
-#if defined(__x86_64__)
-    if (cpuHasAvx2()) return {toStepsAvx2, quantizeStepsAvx2, stepsNonZeroBlocksAvx2};
-#endif
-    return {toJpegStepsPortable, quantizeStepsPortable, stepsNonZeroBlocksPortable};
-}
-
-const Kernels kKernels = selectKernels();
+const JpegStepKernels kKernels = jpegStepKernelSets().best();
 
 }  // namespace
 
@@ -222,18 +157,6 @@ JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
         }
     }
     return table;
-}
-
-std::vector<JpegStepKernels> jpegStepKernels() {
-    std::vector<JpegStepKernels> kernels = {{"portable", toJpegStepsPortable, quantizeStepsPortable,
-                                             stepsNonZeroOnePortable, stepsNonZeroBlocksPortable}};
-#if defined(__x86_64__)
-    if (cpuHasAvx2()) {
-        kernels.push_back(
-            {"avx2", toStepsAvx2, quantizeStepsAvx2, stepsNonZeroOneAvx2, stepsNonZeroBlocksAvx2});
-    }
-#endif
-    return kernels;
 }
 
 }  // namespace codec

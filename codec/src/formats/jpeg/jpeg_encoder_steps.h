@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/kernel_set.h"
+
 namespace codec {
 
 struct JpegScanTables;
@@ -104,9 +106,9 @@ uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
 void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
                       const float zigzagDivisors[64], int32_t zigzag[64], uint64_t& nonZero);
 
-// The kernels behind the block functions, for the tests (nonZero is one block's mask of
-// jpegStepsNonZeroBlocks): a portable one and, where the processor has them, wider ones; the
-// block functions use the widest.
+// The kernels behind the block functions (nonZero is one block's mask of
+// jpegStepsNonZeroBlocks), one set for each instruction level: the plain one and, where the
+// processor has them, wider ones; the block functions use the widest.
 using JpegToStepsKernel = bool (*)(const float*, int16_t*, uint32_t, std::vector<JpegStepEscape>&);
 using JpegQuantizeStepsKernel = uint64_t (*)(const int16_t*, const int32_t*, const float*,
                                              int32_t*);
@@ -114,12 +116,23 @@ using JpegStepsNonZeroKernel = uint64_t (*)(const int16_t*, const int16_t*);
 using JpegStepsNonZeroBlocksKernel = void (*)(const int16_t*, size_t, const int16_t* const*,
                                               uint64_t*);
 struct JpegStepKernels {
-    const char* name;
     JpegToStepsKernel toSteps;
     JpegQuantizeStepsKernel quantize;
     JpegStepsNonZeroKernel nonZero;
     JpegStepsNonZeroBlocksKernel nonZeroBlocks;
 };
-std::vector<JpegStepKernels> jpegStepKernels();
+const KernelSets<JpegStepKernels>& jpegStepKernelSets();
+
+// The plain form of toJpegSteps, which the plain forward DCT's fused form uses.
+bool toJpegStepsPlain(const float* zigzagCoefficients, int16_t* steps, uint32_t firstIndex,
+                      std::vector<JpegStepEscape>& escapes);
+// The AVX2 forms (jpeg_encoder_steps_avx2.cpp), eight coefficients at a time.
+bool toJpegStepsAvx2(const float* zigzagCoefficients, int16_t* steps, uint32_t firstIndex,
+                     std::vector<JpegStepEscape>& escapes);
+uint64_t quantizeJpegStepsAvx2(const int16_t* steps, const int32_t* offsets, const float* factors,
+                               int32_t* zigzag);
+uint64_t jpegStepsNonZeroOneAvx2(const int16_t* steps, const int16_t* limits);
+void jpegStepsNonZeroBlocksAvx2(const int16_t* steps, size_t count, const int16_t* const* limits,
+                                uint64_t* masks);
 
 }  // namespace codec

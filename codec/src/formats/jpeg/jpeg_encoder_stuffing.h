@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "util/kernel_set.h"
 #include "util/output_buffer.h"
 
 namespace codec {
@@ -23,13 +24,17 @@ size_t countJpegStuffing(std::span<const uint8_t> bytes);
 // Appends the bytes with a 0x00 after each 0xFF.
 void writeJpegStuffed(OutputBuffer& out, std::span<const uint8_t> bytes);
 
-// The counting kernels, for the tests: a portable one and, where the processor has them, wider
-// ones; countJpegStuffing uses the widest.
+// The counting kernels behind countJpegStuffing, one set for each instruction level: the plain
+// one and, where the processor has them, wider ones; countJpegStuffing uses the widest.
 using JpegStuffingCounter = size_t (*)(const uint8_t* bytes, size_t length);
-struct JpegStuffingKernel {
-    const char* name;
+struct JpegStuffingKernels {
     JpegStuffingCounter count;
 };
-std::vector<JpegStuffingKernel> jpegStuffingKernels();
+const KernelSets<JpegStuffingKernels>& jpegStuffingKernelSets();
+
+// Eight bytes a step, a byte at a time only in words that hold a 0xFF.
+size_t countJpegStuffingPlain(const uint8_t* bytes, size_t length);
+// 64 bytes a step (jpeg_encoder_stuffing_avx2.cpp).
+size_t countJpegStuffingAvx2(const uint8_t* bytes, size_t length);
 
 }  // namespace codec

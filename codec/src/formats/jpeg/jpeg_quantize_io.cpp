@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "formats/jpeg/jpeg_inverse_simd.h"
-#include "util/cpu_features.h"
-
 namespace codec {
 
 namespace {
@@ -146,6 +143,7 @@ void quantizeAndInversePlain(const int16_t* table, const int16_t* coefficients, 
     }
 }
 
+#if defined(__SSE2__)
 void quantizeAndInverseSse2Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                                   int64_t outStride, int32_t* work) {
     if (!inverseDcOnly(table, coefficients, out, outStride) &&
@@ -153,7 +151,9 @@ void quantizeAndInverseSse2Kernel(const int16_t* table, const int16_t* coefficie
         inverseGeneral(table, coefficients, out, outStride, work);
     }
 }
+#endif
 
+#if defined(__x86_64__) || defined(__i386__)
 void quantizeAndInverseAvx2Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                                   int64_t outStride, int32_t* work) {
     if (!inverseDcOnly(table, coefficients, out, outStride) &&
@@ -161,22 +161,32 @@ void quantizeAndInverseAvx2Kernel(const int16_t* table, const int16_t* coefficie
         inverseGeneral(table, coefficients, out, outStride, work);
     }
 }
+#endif
 
-const JpegInverseKernel kInverse =
-    cpuHasAvx2() ? quantizeAndInverseAvx2Kernel : quantizeAndInverseSse2Kernel;
+}  // namespace
+
+const KernelSets<JpegInverseKernels>& jpegInverseKernelSets() {
+    static const KernelSets<JpegInverseKernels> sets = {
+        {"plain", CpuLevel::plain, {quantizeAndInversePlain}},
+#if defined(__SSE2__)
+        {"sse2", CpuLevel::sse2, {quantizeAndInverseSse2Kernel}},
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+        {"avx2", CpuLevel::avx2, {quantizeAndInverseAvx2Kernel}},
+#endif
+    };
+    return sets;
+}
+
+namespace {
+
+const JpegInverseKernels kInverse = jpegInverseKernelSets().best();
 
 }  // namespace
 
 void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                         int64_t outStride, int32_t* work) {
-    kInverse(table, coefficients, out, outStride, work);
-}
-
-std::vector<JpegInverseKernels> jpegInverseKernels() {
-    std::vector<JpegInverseKernels> kernels = {{"plain", quantizeAndInversePlain},
-                                               {"sse2", quantizeAndInverseSse2Kernel}};
-    if (cpuHasAvx2()) kernels.push_back({"avx2", quantizeAndInverseAvx2Kernel});
-    return kernels;
+    kInverse.inverse(table, coefficients, out, outStride, work);
 }
 
 }  // namespace codec

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/kernel_set.h"
+
 namespace codec {
 
 // Dequantises the 64 coefficients of one block (natural order) with `table` and runs the fixed
@@ -11,15 +13,22 @@ namespace codec {
 void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                         int64_t outStride, int32_t* work);
 
-// The kernels behind quantizeAndInverse, for the tests: the plain one (the reference) and the
-// vector ones the processor can run, which give the same samples; quantizeAndInverse uses the
-// widest.
+// The kernels behind quantizeAndInverse, one set for each instruction level: the plain one (the
+// reference) and vector ones giving the same samples; quantizeAndInverse uses the widest.
 using JpegInverseKernel = void (*)(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                                    int64_t outStride, int32_t* work);
 struct JpegInverseKernels {
-    const char* name;
     JpegInverseKernel inverse;
 };
-std::vector<JpegInverseKernels> jpegInverseKernels();
+const KernelSets<JpegInverseKernels>& jpegInverseKernelSets();
+
+// The general case in vector registers, 4 (SSE2) or 8 (AVX2) rows or columns at a time, with the
+// same integer arithmetic in 32-bit lanes (jpeg_quantize_io_lanes.h). A block with a dequantised
+// coefficient beyond kJpegInverseSimdLimit returns false without writing anything, and the
+// caller runs the plain transform.
+bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                            int64_t outStride);
+bool quantizeAndInverseAvx2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                            int64_t outStride);
 
 }  // namespace codec

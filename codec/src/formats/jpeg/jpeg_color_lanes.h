@@ -1,15 +1,18 @@
-#include "formats/jpeg/jpeg_color_simd.h"
+#pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "formats/jpeg/jpeg_color.h"
+
+// The row kernels of jpeg_color.h in the compiler's generic vectors, 16 pixels at a time: one
+// source for the SSE2 and AVX2 forms (jpeg_color_sse2.cpp, jpeg_color_avx2.cpp), every helper
+// always inlined so that it takes the instruction set of the kernel that calls it.
 
 namespace codec {
 
 namespace {
 
-// The compiler's generic vectors, 16 pixels at a time: compiled once for SSE2 and once for AVX2,
-// every helper always inlined so that it takes the instruction set of the kernel that calls it.
 using I16x16 = int16_t __attribute__((vector_size(32)));
 using U8x16 = uint8_t __attribute__((vector_size(16)));
 
@@ -129,51 +132,5 @@ template <bool kByteShuffle>
 }
 
 }  // namespace
-
-void jpegYccRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
-                    int width) {
-    yccRow<false>(y, cb, cr, rgb, width);
-}
-
-void jpegReplicateRowSse2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch) {
-    replicateRow(in, out, width, shift, scratch);
-}
-
-void jpegYccHalfRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
-                        int width) {
-    yccHalfRow<false>(y, cb, cr, rgb, width);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb,
-                                                    const uint8_t* cr, uint8_t* rgb, int width) {
-    yccRow<true>(y, cb, cr, rgb, width);
-}
-
-__attribute__((target("avx2"))) void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out,
-                                                          int width, int shift, uint8_t* scratch) {
-    replicateRow(in, out, width, shift, scratch);
-}
-
-__attribute__((target("avx2"))) void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb,
-                                                        const uint8_t* cr, uint8_t* rgb,
-                                                        int width) {
-    yccHalfRow<true>(y, cb, cr, rgb, width);
-}
-#else
-void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
-                    int width) {
-    yccRow<true>(y, cb, cr, rgb, width);
-}
-
-void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch) {
-    replicateRow(in, out, width, shift, scratch);
-}
-
-void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
-                        int width) {
-    yccHalfRow<true>(y, cb, cr, rgb, width);
-}
-#endif
 
 }  // namespace codec

@@ -1,4 +1,4 @@
-#include "formats/jpeg/jpeg_encoder_step_events.h"
+#include "formats/jpeg/jpeg_encoder_step_blocks.h"
 
 #include <algorithm>
 
@@ -255,11 +255,6 @@ encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t co
     }
     cursor.close();
 }
-
-#else
-
-void encodeJpegStepBlocksAvx512(JpegPackedBits&, const int16_t*, size_t, const JpegStepCoding&,
-                                int32_t*) {}
 
 #endif
 

@@ -1,20 +1,24 @@
-#include "formats/jpeg/jpeg_inverse_simd.h"
+#pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+// The inverse transform of quantizeAndInverse in the compiler's generic vectors, for its SSE2
+// and AVX2 forms (jpeg_quantize_io_sse2.cpp, jpeg_quantize_io_avx2.cpp): one source for both,
+// 4 or 8 lanes. Every helper is always inlined so that it takes the instruction set of the
+// kernel that calls it; each form brings its own lane test and final store.
+// The small loops are unrolled by pragma: at -O2 GCC keeps them as loops, and the vector arrays
+// they index then live on the stack instead of in registers (twice the time per block).
 
 namespace codec {
 
+// The vector forms are exact while every dequantised coefficient lies within this (the
+// intermediate values then stay below 2^31); a block beyond it is left to the plain transform.
+constexpr int32_t kJpegInverseSimdLimit = 4096;
+
 namespace {
 
-// The compiler's generic vectors: one source for both kernels, compiled once for SSE2 (4 lanes)
-// and once for AVX2 (8 lanes). Every helper is always inlined so that it takes the instruction
-// set of the kernel that calls it.
-// The small loops are unrolled by pragma: at -O2 GCC keeps them as loops, and the vector arrays
-// they index then live on the stack instead of in registers (twice the time per block).
 using I32x4 = int32_t __attribute__((vector_size(16)));
 using I32x8 = int32_t __attribute__((vector_size(32)));
 using I16x4 = int16_t __attribute__((vector_size(8)));
@@ -31,81 +35,6 @@ struct Lanes8 {
     using I16 = I16x8;
     static constexpr int count = 8;
 };
-
-// Whether any lane is not 0, and the store of the final rows: 128 + ((w + 8) >> 4) clamped to
-// 0..255, which the saturating packs give (a value beyond 16 bits saturates to the same end).
-// The generic vectors would do both a lane at a time.
-#if defined(__x86_64__) || defined(__i386__)
-[[gnu::always_inline]] inline bool anyLane(I32x4 v) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) !=
-           0xFFFF;
-}
-
-[[gnu::always_inline]] inline void storeRows(I32x4 (&rows)[8][2], uint8_t* out, int64_t stride) {
-#pragma GCC unroll 8
-    for (int y = 0; y < 8; ++y) {
-        const __m128i lo = reinterpret_cast<__m128i>(128 + ((rows[y][0] + 8) >> 4));
-        const __m128i hi = reinterpret_cast<__m128i>(128 + ((rows[y][1] + 8) >> 4));
-        const __m128i words = _mm_packs_epi32(lo, hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride),
-                         _mm_packus_epi16(words, words));
-    }
-}
-
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool anyLane(I32x8 v) {
-    return !_mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v));
-}
-
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void storeRows(I32x8 (&rows)[8][1],
-                                                                             uint8_t* out,
-                                                                             int64_t stride) {
-    __m256i v[8];
-#pragma GCC unroll 8
-    for (int y = 0; y < 8; ++y) v[y] = reinterpret_cast<__m256i>(128 + ((rows[y][0] + 8) >> 4));
-    // Within each 128-bit half the packs interleave four rows by four columns; the permute puts
-    // each row's eight bytes together.
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-#pragma GCC unroll 8
-    for (int y = 0; y < 8; y += 4) {
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v[y], v[y + 1]),
-                                                  _mm256_packs_epi32(v[y + 2], v[y + 3]));
-        const __m256i rowsInOrder = _mm256_permutevar8x32_epi32(bytes, order);
-        const __m128i first = _mm256_castsi256_si128(rowsInOrder);
-        const __m128i second = _mm256_extracti128_si256(rowsInOrder, 1);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 1) * stride),
-                         _mm_unpackhi_epi64(first, first));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 2) * stride), second);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (y + 3) * stride),
-                         _mm_unpackhi_epi64(second, second));
-    }
-}
-#else
-template <typename V>
-bool anyLane(V v) {
-    int32_t any = 0;
-    for (size_t i = 0; i < sizeof(V) / 4; ++i) any |= v[i];
-    return any != 0;
-}
-
-template <typename V, size_t kGroups>
-void storeRows(V (&rows)[8][kGroups], uint8_t* out, int64_t stride) {
-    constexpr int n = sizeof(V) / 4;
-#pragma GCC unroll 8
-    for (int y = 0; y < 8; ++y) {
-#pragma GCC unroll 8
-        for (size_t g = 0; g < kGroups; ++g) {
-            const V v = 128 + ((rows[y][g] + 8) >> 4);
-#pragma GCC unroll 8
-            for (int i = 0; i < n; ++i) {
-                out[y * stride + g * n + i] = static_cast<uint8_t>(v[i] < 0     ? 0
-                                                                   : v[i] > 255 ? 255
-                                                                                : v[i]);
-            }
-        }
-    }
-}
-#endif
 
 constexpr int32_t kC1 = 4017;
 constexpr int32_t kS1 = 799;
@@ -265,35 +194,5 @@ template <typename L>
 }
 
 }  // namespace
-
-bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                            int64_t outStride) {
-    I32x4 rows[8][2];
-    I32x4 outside;
-    dequantise<Lanes4>(table, coefficients, rows, outside);
-    if (anyLane(outside)) return false;
-    transform<Lanes4>(rows);
-    storeRows(rows, out, outStride);
-    return true;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) bool quantizeAndInverseAvx2(const int16_t* table,
-                                                            const int16_t* coefficients,
-                                                            uint8_t* out, int64_t outStride) {
-    I32x8 rows[8][1];
-    I32x8 outside;
-    dequantise<Lanes8>(table, coefficients, rows, outside);
-    if (anyLane(outside)) return false;
-    transform<Lanes8>(rows);
-    storeRows(rows, out, outStride);
-    return true;
-}
-#else
-bool quantizeAndInverseAvx2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                            int64_t outStride) {
-    return quantizeAndInverseSse2(table, coefficients, out, outStride);
-}
-#endif
 
 }  // namespace codec

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "util/cpu_features.h"
+
+namespace codec {
+
+// The instructions a kernel set is built for, from the base set up; each level beyond sse2
+// includes the ones before it.
+enum class CpuLevel {
+    plain,                // no vector instructions of the processor's own
+    sse2,                 // SSE2 (every x86-64 processor)
+    avx2,                 // AVX2
+    avx2BitManipulation,  // AVX2 with BMI1, BMI2 and LZCNT
+    avx512Compress,       // AVX-512 F, BW, CD, VL and VBMI2, besides the above
+};
+
+// Whether this processor runs code built for `level`.
+inline bool cpuRuns(CpuLevel level) {
+    switch (level) {
+        case CpuLevel::plain:
+            return true;
+        case CpuLevel::sse2:
+#if defined(__SSE2__)
+            return true;
+#else
+            return false;
+#endif
+        case CpuLevel::avx2:
+            return cpuHasAvx2();
+        case CpuLevel::avx2BitManipulation:
+            return cpuHasAvx2BitManipulation();
+        case CpuLevel::avx512Compress:
+            return cpuHasAvx512Compress();
+    }
+    return false;
+}
+
+// One form of a stage's kernels: its name ("plain", "sse2", "avx2"...), the instructions it needs
+// and the stage's own struct of function pointers. The plain form of a stage is the reference its
+// vector forms must equal; those live in <stage>_sse2.cpp and <stage>_avx2.cpp beside it.
+template <typename Kernels>
+struct KernelSet {
+    const char* name;
+    CpuLevel level;
+    Kernels kernels;
+};
+
+// The forms of one stage that this processor runs, plain first and the widest last: a stage makes
+// it once (a function-local static) and copies best() into its table at start-up, so that a call
+// costs one indirect jump; the tests run every form against the plain one.
+template <typename Kernels>
+class KernelSets {
+  public:
+    KernelSets(std::initializer_list<KernelSet<Kernels>> sets) {
+        for (const KernelSet<Kernels>& set : sets) {
+            if (cpuRuns(set.level)) sets_.push_back(set);
+        }
+    }
+
+    std::span<const KernelSet<Kernels>> all() const { return sets_; }
+    const KernelSet<Kernels>& plain() const { return sets_.front(); }
+    const Kernels& best() const { return sets_.back().kernels; }
+
+  private:
+    std::vector<KernelSet<Kernels>> sets_;
+};
+
+}  // namespace codec
