@@ -5,12 +5,16 @@
 #include <random>
 #include <vector>
 
+#include "support/kernel_sets.h"
+
 namespace codec {
 namespace {
 
-// The unrolled kernels must give exactly what the plain byte-by-byte rules give, for every
-// filter, pixel size, row length (including rows shorter than a pixel) and a missing row above.
-TEST(PngFilter, KernelsMatchThePlainRules) {
+class PngFilterKernelSets : public ::testing::TestWithParam<KernelSet<PngFilterKernels>> {};
+
+// Every set's kernel must give exactly what the plain byte-by-byte rules give, for every filter,
+// pixel size, row length (including rows shorter than a pixel) and a missing row above.
+TEST_P(PngFilterKernelSets, MatchThePlainRules) {
     std::mt19937 rng(8);
     std::uniform_int_distribution<int> byte(0, 255);
     for (int type = 0; type <= 4; ++type) {
@@ -23,7 +27,8 @@ TEST(PngFilter, KernelsMatchThePlainRules) {
                     for (auto& b : row) b = static_cast<uint8_t>(byte(rng));
                     std::vector<uint8_t> fast = row, plain = row;
                     const uint8_t* prev = withPrevious ? previous.data() : nullptr;
-                    unfilterRow(static_cast<PngFilterType>(type), fast.data(), prev, length, bpp);
+                    GetParam().kernels.unfilter(static_cast<PngFilterType>(type), fast.data(), prev,
+                                                length, bpp);
                     unfilterRowPlain(static_cast<PngFilterType>(type), plain.data(), prev, length,
                                      bpp);
                     ASSERT_EQ(fast, plain) << "type " << type << " bpp " << bpp << " length "
@@ -33,6 +38,9 @@ TEST(PngFilter, KernelsMatchThePlainRules) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PngFilterKernelSets, ::testing::ValuesIn(pngFilterKernelSets().all()),
+                         test::KernelSetName());
 
 // Paeth's ties go to the left neighbour, then to the one above.
 TEST(PngFilter, PaethPredictorAndTies) {

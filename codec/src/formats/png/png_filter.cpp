@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "formats/png/png_filter_sse2.h"
-
 namespace codec {
 
 std::string toString(PngFilterType type) {
@@ -86,12 +84,8 @@ void unfilterFixed(PngFilterType type, uint8_t* row, const uint8_t* prev, size_t
 
 }  // namespace
 
-void unfilterRow(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
-                 int bpp) {
-    if (length % static_cast<size_t>(bpp) == 0 &&
-        unfilterRowSse2(type, row, previous, length, bpp)) {
-        return;
-    }
+void unfilterRowUnrolled(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
+                         int bpp) {
     switch (bpp) {
         case 1:
             return unfilterFixed<1>(type, row, previous, length);
@@ -108,6 +102,27 @@ void unfilterRow(PngFilterType type, uint8_t* row, const uint8_t* previous, size
         default:
             return unfilterRowPlain(type, row, previous, length, bpp);
     }
+}
+
+const KernelSets<PngFilterKernels>& pngFilterKernelSets() {
+    static const KernelSets<PngFilterKernels> sets = {
+        {"plain", CpuLevel::plain, {unfilterRowUnrolled}},
+#if defined(__SSE2__)
+        {"sse2", CpuLevel::sse2, {unfilterRowSse2}},
+#endif
+    };
+    return sets;
+}
+
+namespace {
+
+const PngFilterKernels kKernels = pngFilterKernelSets().best();
+
+}  // namespace
+
+void unfilterRow(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
+                 int bpp) {
+    kKernels.unfilter(type, row, previous, length, bpp);
 }
 
 void unfilterRowPlain(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,

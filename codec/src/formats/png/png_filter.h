@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/kernel_set.h"
+
 namespace codec {
 
 // The row filters, in the order of their type byte.
@@ -25,8 +27,26 @@ std::string toString(PngFilterType type);
 void unfilterRow(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length, int bpp);
 
 // The same rules written plainly, byte by byte, for any bpp: the reference that the kernels
-// above are tested against.
+// below are tested against.
 void unfilterRowPlain(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
                       int bpp);
+
+// The kernels behind unfilterRow, one set for each instruction level; unfilterRow uses the
+// widest. Each takes unfilterRow's arguments.
+using PngUnfilterKernel = void (*)(PngFilterType type, uint8_t* row, const uint8_t* previous,
+                                   size_t length, int bpp);
+struct PngFilterKernels {
+    PngUnfilterKernel unfilter;
+};
+const KernelSets<PngFilterKernels>& pngFilterKernelSets();
+
+// The plain set's kernel: the rules unrolled for each common pixel size.
+void unfilterRowUnrolled(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
+                         int bpp);
+// SSE2 for the serial filters (sub, average, paeth) at 3 and 4 bytes per pixel, where the
+// channels of a pixel are undone side by side in one register; unfilterRowUnrolled for the rest
+// (png_filter_sse2.cpp).
+void unfilterRowSse2(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
+                     int bpp);
 
 }  // namespace codec

@@ -1,4 +1,4 @@
-#include "formats/png/png_filter_sse2.h"
+#include "formats/png/png_filter.h"
 
 #include <cstring>
 
@@ -110,17 +110,13 @@ bool unfilterFixed(PngFilterType type, uint8_t* row, const uint8_t* prev, size_t
 
 }  // namespace
 
-bool unfilterRowSse2(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
+void unfilterRowSse2(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
                      int bpp) {
-    if (bpp == 3) return unfilterFixed<3>(type, row, previous, length);
-    if (bpp == 4) return unfilterFixed<4>(type, row, previous, length);
-    return false;
-}
-
-#else
-
-bool unfilterRowSse2(PngFilterType, uint8_t*, const uint8_t*, size_t, int) {
-    return false;
+    if (length % static_cast<size_t>(bpp) == 0) {
+        if (bpp == 3 && unfilterFixed<3>(type, row, previous, length)) return;
+        if (bpp == 4 && unfilterFixed<4>(type, row, previous, length)) return;
+    }
+    unfilterRowUnrolled(type, row, previous, length, bpp);
 }
 
 #endif
