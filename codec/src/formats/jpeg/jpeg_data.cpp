@@ -6,10 +6,10 @@
 #include <string>
 
 #include "formats/jpeg/jpeg_image.h"
+#include "formats/jpeg/jpeg_markers.h"
 #include "formats/jpeg/jpeg_quantize_io.h"
 #include "formats/jpeg/jpeg_scan.h"
 #include "formats/max_pixels.h"
-#include "image/icc_profile.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -22,16 +22,7 @@ const std::array<uint8_t, 80> dctZigZag = {
 
 namespace {
 
-constexpr int kSOI = 0xD8;
-constexpr int kEOI = 0xD9;
-constexpr int kSOS = 0xDA;
-constexpr int kDHT = 0xC4;
-constexpr int kDQT = 0xDB;
-constexpr int kDRI = 0xDD;
-constexpr int kAPP1 = 0xE1;
-constexpr int kAPP14 = 0xEE;
-constexpr int kCOM = 0xFE;
-constexpr int kTEM = 0x01;
+using namespace jpeg_marker;
 
 std::string hex(int value) {
     static const char* digits = "0123456789abcdef";
@@ -64,47 +55,13 @@ bool isFrameMarker(int marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// Whether the segments after a scan whose entropy data begins at `from` hold another scan, or an
-// APP1 or APP14 segment, before the end: either makes a streamed decode start again in full.
-// Walks the bytes as the segment reader would after the scan, which stops at or before the first
-// marker other than a restart marker; anything unusual on the way answers no.
-bool restartFollows(std::span<const uint8_t> bytes, int64_t from) {
-    const uint8_t* data = bytes.data();
-    const auto size = static_cast<int64_t>(bytes.size());
-    int64_t pos = from;
-    // Inside entropy data 0xFF is followed by a stuffed 0 or a restart marker.
-    for (;;) {
-        if (pos >= size) return false;
-        const void* ff = std::memchr(data + pos, 0xFF, static_cast<size_t>(size - pos));
-        if (!ff) return false;
-        pos = static_cast<const uint8_t*>(ff) - data;
-        if (size - pos < 2) return false;
-        const uint8_t next = data[pos + 1];
-        if (next != 0 && (next < 0xD0 || next > 0xD7)) break;
-        pos += 2;
-    }
-    InputBuffer in(bytes, true, pos);
-    for (;;) {
-        const int marker = JpegData::nextMarker(in);
-        if (marker == kEOI || in.offset >= in.end) return false;
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == kTEM) continue;
-        if (in.end - in.offset < 2) return false;
-        const int length = static_cast<int>(in.readUint16());
-        if (length < 2 || in.end - in.offset < length - 2) return false;
-        if (marker == kSOS || marker == kAPP1 || marker == kAPP14) return true;
-        const bool tables = marker == kDHT || marker == kDQT || marker == kDRI;
-        if (!tables && !(marker >= 0xE0 && marker <= 0xEF) && marker != kCOM) return false;
-        in.skip(length - 2);
-    }
-}
+}  // namespace
 
-int replicationShift(int samples, int maxSamples) {
+int jpegReplicationShift(int samples, int maxSamples) {
     if (samples == maxSamples) return 0;
     if (samples == 1 && maxSamples == 4) return 2;
     return 1;
 }
-
-}  // namespace
 
 JpegData::JpegData(int64_t maxPixels) : maxPixels(maxPixels) {}
 JpegData::~JpegData() = default;
@@ -149,50 +106,6 @@ bool JpegData::validate(std::span<const uint8_t> bytes) {
         marker = nextMarker(in);
     }
     return hasFrame && hasScan;
-}
-
-namespace {
-
-Image imageFromPlanes(JpegData& data) {
-    JpegImageWriter writer(data);
-    writer.writeRows(0, data.frame->scanLines);
-    return std::move(writer.image);
-}
-
-Image decodeFully(std::span<const uint8_t> bytes, const JpegData& first) {
-    JpegData data(first.maxPixels);
-    data.maxScans = first.maxScans;
-    data.acValueLookup = first.acValueLookup;
-    data.settleEmptyData = first.settleEmptyData;
-    data.lookAhead = first.lookAhead;
-    data.read(bytes);
-    return imageFromPlanes(data);
-}
-
-}  // namespace
-
-Image JpegData::decodeImage(std::span<const uint8_t> bytes) {
-    bandingAllowed = true;
-    try {
-        read(bytes);
-    } catch (const JpegRestartDecode&) {
-        bandWriter.reset();  // the streamed rows are dropped before the second attempt
-        return decodeFully(bytes, *this);
-    }
-    if (!bandWriter) return imageFromPlanes(*this);
-    if (lateMetadata) {
-        bandWriter.reset();
-        return decodeFully(bytes, *this);
-    }
-    // A profile whose chunks came after streaming began is kept.
-    Image image = std::move(bandWriter->image);
-    bandWriter.reset();
-    if (auto profile = iccProfile()) {
-        image.setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, std::move(*profile)));
-    } else {
-        image.setIccp(nullptr);
-    }
-    return image;
 }
 
 void JpegData::read(std::span<const uint8_t> bytes) {
@@ -311,8 +224,8 @@ void JpegData::validateFrame(const JpegFrame& f) const {
     }
     // Chroma is replicated by 1, 2 or 4; any other ratio (1:3, 2:3, 3:4) cannot be expressed.
     for (const auto& c : f.components) {
-        if (c.hSamples << replicationShift(c.hSamples, maxH) != maxH ||
-            c.vSamples << replicationShift(c.vSamples, maxV) != maxV) {
+        if (c.hSamples << jpegReplicationShift(c.hSamples, maxH) != maxH ||
+            c.vSamples << jpegReplicationShift(c.vSamples, maxV) != maxV) {
             throw ImageException("Unsupported JPEG sampling factors");
         }
     }
@@ -388,31 +301,15 @@ void JpegData::readSOS(InputBuffer& segment) {
     if (bandWriter) throw JpegRestartDecode{};
     if (!framePrepared) {
         framePrepared = true;
-        const auto& first = frame->components.front();
-        const size_t distinct = frame->components.size();
-        const bool stream = bandingAllowed && !frame->progressive &&
-                            scanComponents.size() == distinct &&
-                            (distinct != 1 || (first.hSamples == 1 && first.vSamples == 1));
-        // A decode that would start again in full goes to full mode now, unless streaming
-        // fails at its first row (which it must keep doing first).
-        const bool restart =
-            stream && lookAhead && rowsWritable() && restartFollows(input.bytes(), input.offset);
-        frame->prepare(stream && !restart);
-        if (stream && !restart) startBands();
+        const bool stream = streamsScan(scanComponents.size());
+        frame->prepare(stream);
+        if (stream) startBands();
     }
     JpegScan scan(input, *frame, std::move(scanComponents), resetInterval, spectralStart,
                   spectralEnd, successiveHigh, successiveLow);
     scan.settleEmptyData = settleEmptyData;
     if (bandWriter) scan.onRowDone = [this](int mcuRow) { decodeBand(mcuRow); };
     scan.decode();
-}
-
-bool JpegData::rowsWritable() const {
-    for (const auto& component : frame->components) {
-        if (!component.quantizationTable()) return false;
-    }
-    const size_t count = frame->components.size();
-    return count == 1 || count == 3 || (count == 4 && adobe);
 }
 
 void JpegData::readAppData(int marker, InputBuffer& segment) {
@@ -487,42 +384,10 @@ void JpegData::buildComponentPlanes() {
             buildBlockRow(component, r, plane.lines + int64_t{r} * 8 * plane.stride, plane.stride);
         }
         std::vector<int16_t>().swap(component.coefficients);  // released once the plane exists
-        plane.hShift = replicationShift(component.hSamples, frame->maxHSamples);
-        plane.vShift = replicationShift(component.vSamples, frame->maxVSamples);
+        plane.hShift = jpegReplicationShift(component.hSamples, frame->maxHSamples);
+        plane.vShift = jpegReplicationShift(component.vSamples, frame->maxVSamples);
         components.push_back(std::move(plane));
     }
-}
-
-void JpegData::startBands() {
-    components.clear();
-    bandLines_.clear();
-    for (const auto& component : frame->components) {
-        ComponentData plane;
-        plane.stride = int64_t{component.blocksPerLine} * 8;
-        plane.lineCount = component.vSamples * 8;
-        bandLines_.emplace_back(static_cast<size_t>(plane.stride * plane.lineCount));
-        plane.lines = bandLines_.back().data();
-        plane.hShift = replicationShift(component.hSamples, frame->maxHSamples);
-        plane.vShift = replicationShift(component.vSamples, frame->maxVSamples);
-        components.push_back(std::move(plane));
-    }
-    bandWriter = std::make_unique<JpegImageWriter>(*this);
-}
-
-void JpegData::decodeBand(int mcuRow) {
-    for (size_t i = 0; i < frame->components.size(); ++i) {
-        JpegComponent& component = frame->components[i];
-        ComponentData& plane = components[i];
-        plane.firstLine = mcuRow * component.vSamples * 8;
-        for (int j = 0; j < component.vSamples; ++j) {
-            if (mcuRow * component.vSamples + j >= component.blocksPerColumn) break;
-            buildBlockRow(component, j, plane.lines + int64_t{j} * 8 * plane.stride, plane.stride);
-        }
-        std::fill(component.coefficients.begin(), component.coefficients.end(), int16_t{0});
-    }
-    const int firstRow = mcuRow * frame->maxVSamples * 8;
-    const int endRow = std::min(firstRow + frame->maxVSamples * 8, frame->scanLines);
-    if (firstRow < endRow) bandWriter->writeRows(firstRow, endRow);
 }
 
 }  // namespace codec

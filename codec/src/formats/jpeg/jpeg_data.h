@@ -25,7 +25,9 @@ class JpegImageWriter;
 extern const std::array<uint8_t, 80> dctZigZag;
 
 // The state of one parse of a JPEG file: segments, tables, the frame, and the reconstructed
-// component planes (or, while streaming, the row writer that receives each MCU row).
+// component planes (or, while streaming, the row writer that receives each MCU row). The segment
+// walk and the planes are in jpeg_data.cpp, the decode flow and the streamed bands in
+// jpeg_data_stream.cpp.
 class JpegData {
   public:
     explicit JpegData(int64_t maxPixels);
@@ -95,6 +97,8 @@ class JpegData {
     void readSOS(InputBuffer& segment);
     void readAppData(int marker, InputBuffer& segment);
 
+    // Whether the first scan, of this many components, is streamed (jpeg_data_stream.cpp).
+    bool streamsScan(size_t scanComponentCount) const;
     // The streamed rows' writer finds each component's quantization table and a colour mode.
     bool rowsWritable() const;
 
@@ -107,6 +111,10 @@ class JpegData {
     std::vector<std::vector<uint8_t>> bandLines_;
     std::array<int32_t, 64> blockWork_{};
 };
+
+// How far a component's samples are replicated to the frame's full resolution: 0, 1 (twice) or
+// 2 (four times).
+int jpegReplicationShift(int samples, int maxSamples);
 
 // Thrown by the SOS reader when a second scan begins after streaming has begun: the file is
 // then decoded again in full. A signal, not an error.
