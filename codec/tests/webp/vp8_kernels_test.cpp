@@ -8,6 +8,7 @@
 #include "formats/webp/vp8_filter.h"
 #include "formats/webp/vp8_upsample.h"
 #include "formats/webp/vp8_upsample_sse2.h"
+#include "support/kernel_sets.h"
 
 namespace codec {
 namespace {
@@ -53,7 +54,7 @@ TEST(VP8Kernels, ChunkedUpsamplersMatchPlain) {
                               cu.data(), cv.data(), plainTop.data(),
                               bottom ? plainBottom.data() : nullptr, len);
             // The chunked upsampler through every table's row and chroma kernels.
-            for (const VP8KernelSet& set : vp8KernelSets()) {
+            for (const KernelSet<VP8Filter>& set : vp8KernelSets().all()) {
                 std::vector<uint8_t> fastTop(4 * len), fastBottom(4 * len);
                 set.kernels.upsample(topY.data(), bottom ? bottomY.data() : nullptr, tu.data(),
                                      tv.data(), cu.data(), cv.data(), fastTop.data(),
@@ -85,10 +86,10 @@ std::vector<uint8_t> filterInput(std::mt19937& rng, size_t size) {
 }
 
 // Every table against the plain one, kernel by kernel, on the same inputs.
-class VP8KernelSets : public ::testing::TestWithParam<size_t> {
+class VP8KernelSets : public ::testing::TestWithParam<KernelSet<VP8Filter>> {
   protected:
-    const VP8Filter& plain() const { return vp8KernelSets().front().kernels; }
-    const VP8Filter& fast() const { return vp8KernelSets()[GetParam()].kernels; }
+    const VP8Filter& plain() const { return vp8KernelSets().plain().kernels; }
+    const VP8Filter& fast() const { return GetParam().kernels; }
 };
 
 TEST_P(VP8KernelSets, LoopFiltersMatchPlain) {
@@ -162,10 +163,8 @@ TEST_P(VP8KernelSets, TransformsMatchPlain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, VP8KernelSets, ::testing::Range(size_t{1}, vp8KernelSets().size()),
-                         [](const auto& info) {
-                             return std::string(vp8KernelSets()[info.param].name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, VP8KernelSets, ::testing::ValuesIn(vp8KernelSets().all()),
+                         test::KernelSetName());
 
 }  // namespace
 }  // namespace codec

@@ -84,7 +84,7 @@ void VP8::initFrame() {
     mbData_.assign(mbWidth_, VP8MBData());
     fInfo_.assign(mbWidth_, VP8FInfo());
     precomputeFilterStrengths();
-    dsp_ = vp8Kernels();
+    dsp_ = vp8KernelSets().best();
 
     if (planes_) {
         const size_t uvSize = static_cast<size_t>((width_ + 1) / 2) * ((height_ + 1) / 2);

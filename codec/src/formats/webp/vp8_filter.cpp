@@ -1,15 +1,11 @@
 #include "formats/webp/vp8_filter.h"
 
-#include <vector>
-
 namespace codec {
 
 namespace {
 
-std::vector<VP8KernelSet> makeSets() {
-    std::vector<VP8KernelSet> sets;
-    sets.push_back({"plain", VP8Filter()});
 #if defined(__SSE2__)
+VP8Filter sse2Filter() {
     VP8Filter sse2;
     sse2.transformOne = transformOneSse2;
     sse2.transformTwo = transformTwoSse2;
@@ -28,21 +24,20 @@ std::vector<VP8KernelSet> makeSets() {
     sse2.hFilter8i = hFilter8iSse2;
     sse2.yuvRow = yuvRowToRgbaSse2;
     sse2.chromaPairs = chromaPairsSse2;
-    sets.push_back({"sse2", sse2});
-#endif
-    return sets;
+    return sse2;
 }
+#endif
 
 }  // namespace
 
-std::span<const VP8KernelSet> vp8KernelSets() {
-    static const std::vector<VP8KernelSet> sets = makeSets();
+const KernelSets<VP8Filter>& vp8KernelSets() {
+    static const KernelSets<VP8Filter> sets = {
+        {"plain", CpuLevel::plain, VP8Filter()},
+#if defined(__SSE2__)
+        {"sse2", CpuLevel::sse2, sse2Filter()},
+#endif
+    };
     return sets;
-}
-
-const VP8Filter& vp8Kernels() {
-    static const VP8Filter& best = vp8KernelSets().back().kernels;
-    return best;
 }
 
 }  // namespace codec

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "formats/webp/vp8_loop_filter.h"
 #include "formats/webp/vp8_predict.h"
 #include "formats/webp/vp8_transform.h"
 #include "formats/webp/vp8_upsample.h"
 #include "formats/webp/vp8_upsample_sse2.h"
+#include "util/kernel_set.h"
 
 namespace codec {
 
@@ -67,15 +67,8 @@ class VP8Filter {
     VP8ChromaPairsFunc chromaPairs = chromaPairsPlain;
 };
 
-// The kernel tables this processor runs, from the plain one to the fastest, each with its name
-// (for tests, which check every table against the plain one).
-struct VP8KernelSet {
-    const char* name;
-    VP8Filter kernels;
-};
-std::span<const VP8KernelSet> vp8KernelSets();
-
-// The fastest table, chosen once.
-const VP8Filter& vp8Kernels();
+// The kernel tables this processor runs, from the plain one to the fastest (the decoder copies
+// the best into each frame's state); the tests check every table against the plain one.
+const KernelSets<VP8Filter>& vp8KernelSets();
 
 }  // namespace codec

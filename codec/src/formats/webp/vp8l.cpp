@@ -336,7 +336,7 @@ void VP8L::applyInverseTransforms(int startRow, int numRows, size_t startOffset)
     uint32_t* cache = pixels_.get() + argbCache_;
     std::memcpy(cache, pixels_.get() + startOffset,
                 static_cast<size_t>(numRows) * decodedWidth_ * sizeof(uint32_t));
-    const VP8LKernels& kernels = vp8lKernels();
+    const VP8LKernels& kernels = vp8lKernelSets().best();
     for (auto t = transforms_.rbegin(); t != transforms_.rend(); ++t) {
         t->inverseTransform(startRow, startRow + numRows, cache, kernels);
     }
@@ -345,7 +345,7 @@ void VP8L::applyInverseTransforms(int startRow, int numRows, size_t startOffset)
 void VP8L::processImageRows(int row) {
     std::span<uint8_t> out = image_->toUint8List();
     const size_t stride = image_->rowStride();
-    const VP8LKernels& kernels = vp8lKernels();
+    const VP8LKernels& kernels = vp8lKernelSets().best();
     while (lastRow_ < row) {
         const int numRows = std::min(numArgbCacheRows, row - lastRow_);
         applyInverseTransforms(lastRow_, numRows, static_cast<size_t>(lastRow_) * decodedWidth_);

@@ -1,7 +1,5 @@
 #include "formats/webp/vp8l_rgba.h"
 
-#include <vector>
-
 namespace codec {
 
 void argbToRgbaPlain(const uint32_t* argb, uint8_t* rgba, int count) {
@@ -14,32 +12,16 @@ void argbToRgbaPlain(const uint32_t* argb, uint8_t* rgba, int count) {
     }
 }
 
-namespace {
-
-std::vector<VP8LKernelSet> makeSets() {
-    std::vector<VP8LKernelSet> sets;
-    sets.push_back({"plain", VP8LKernels()});
+const KernelSets<VP8LKernels>& vp8lKernelSets() {
+    static const KernelSets<VP8LKernels> sets = {
+        {"plain", CpuLevel::plain, VP8LKernels()},
 #if defined(__SSE2__)
-    VP8LKernels sse2;
-    sse2.argbToRgba = argbToRgbaSse2;
-    sse2.predictorAdd = vp8lPredictorAddSse2();
-    sse2.addGreenToBlueAndRed = addGreenToBlueAndRedSse2;
-    sse2.colorTransformInverse = colorTransformInverseSse2;
-    sets.push_back({"sse2", sse2});
+        {"sse2", CpuLevel::sse2,
+         VP8LKernels{argbToRgbaSse2, vp8lPredictorAddSse2(), addGreenToBlueAndRedSse2,
+                     colorTransformInverseSse2}},
 #endif
+    };
     return sets;
-}
-
-}  // namespace
-
-std::span<const VP8LKernelSet> vp8lKernelSets() {
-    static const std::vector<VP8LKernelSet> sets = makeSets();
-    return sets;
-}
-
-const VP8LKernels& vp8lKernels() {
-    static const VP8LKernels& best = vp8lKernelSets().back().kernels;
-    return best;
 }
 
 }  // namespace codec

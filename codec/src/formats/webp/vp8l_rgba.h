@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
+
+#include "util/kernel_set.h"
 
 #include "formats/webp/vp8l_transform.h"
 
@@ -25,13 +26,6 @@ struct VP8LKernels {
 };
 
 // The tables this processor runs, from the plain one to the fastest, with their names.
-struct VP8LKernelSet {
-    const char* name;
-    VP8LKernels kernels;
-};
-std::span<const VP8LKernelSet> vp8lKernelSets();
-
-// The fastest table.
-const VP8LKernels& vp8lKernels();
+const KernelSets<VP8LKernels>& vp8lKernelSets();
 
 }  // namespace codec
