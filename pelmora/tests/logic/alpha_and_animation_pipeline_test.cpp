@@ -1,18 +1,10 @@
 // WebP with alpha, animated WebP and GIF, and OpenEXR files whose channels are not plain R, G and
 // B, through the whole compression pipeline: transparent parts come out white, an animation gives
 // its first frame, and a file whose channels hold no picture fails instead of giving black.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "formats/formats.h"
-#include "logic/compress/compressor_ops.h"
-#include "support/reference_files.h"
-
-namespace fs = std::filesystem;
+#include "pipeline_folder_test.h"
 
 namespace pelmora {
 namespace {
@@ -21,35 +13,9 @@ using codec::test::haveTool;
 using codec::test::readFile;
 using codec::test::runQuietly;
 
-constexpr const char* kConvert = "/usr/bin/convert-im6.q16";
-
-class AlphaAndAnimationPipeline : public ::testing::Test {
+class AlphaAndAnimationPipeline : public PipelineFolderTest {
   protected:
-    void SetUp() override {
-        if (access(kConvert, X_OK) != 0 || !haveTool("cwebp") || !haveTool("img2webp")) {
-            GTEST_SKIP() << "ImageMagick or the webp tools are not installed";
-        }
-        dir_ = fs::path(::testing::TempDir()) / ("pelmora-alpha-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    // Compresses the file and returns the decoded JPEG.
-    codec::Image compressed(const std::string& file) {
-        const auto outcome =
-            CompressorOps::compressSync(file, CompressionSettings{}, dir_.string());
-        EXPECT_TRUE(outcome.ok()) << (outcome.error ? *outcome.error : "");
-        if (!outcome.ok()) return codec::Image();
-        const auto jpeg = codec::decodeImage(readFile(*outcome.outputPath));
-        EXPECT_TRUE(jpeg.has_value());
-        return jpeg ? *jpeg : codec::Image();
-    }
-
-    fs::path dir_;
+    void SetUp() override { prepare("alpha", {kConvert, "cwebp", "img2webp"}); }
 };
 
 void expectNear(const codec::Image& image, int x, int y, int r, int g, int b) {

@@ -1,32 +1,18 @@
 // BMP, ICO, TGA and PNM files made by ImageMagick, compressed end to end.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "formats/formats.h"
-#include "logic/compress/compressor_ops.h"
-#include "support/reference_files.h"
-
-namespace fs = std::filesystem;
+#include "pipeline_folder_test.h"
 
 namespace pelmora {
 namespace {
 
-using codec::test::readFile;
-using codec::test::runQuietly;
+class BitmapFormatsPipeline : public PipelineFolderTest {
+  protected:
+    void SetUp() override { prepare("bitmaps", {kConvert}); }
+};
 
-TEST(BitmapFormatsPipeline, BmpIcoTgaAndPnmInputsCompress) {
-    const char* convert = "/usr/bin/convert-im6.q16";
-    if (access(convert, X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("pelmora-bitmaps-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string rose = std::string(convert) + " rose: -resize 120x80! ";
+TEST_F(BitmapFormatsPipeline, BmpIcoTgaAndPnmInputsCompress) {
     struct Case {
         const char* file;
         std::string make;  // the command's tail: options and the output
@@ -48,22 +34,15 @@ TEST(BitmapFormatsPipeline, BmpIcoTgaAndPnmInputsCompress) {
     settings.maxDimension = 60;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const fs::path file = dir / c.file;
-        const std::string tail = c.make;
-        const std::string target = tail + file.string();
-        ASSERT_TRUE(runQuietly(rose + target));
-        const auto outcome = CompressorOps::compressSync(file.string(), settings, dir.string());
-        ASSERT_TRUE(outcome.ok()) << *outcome.error;
-        const auto jpeg = codec::decodeImage(readFile(*outcome.outputPath));
-        ASSERT_TRUE(jpeg.has_value());
-        EXPECT_EQ(std::max(jpeg->width(), jpeg->height()), 60);
+        ASSERT_TRUE(makeRose(c.make + path(c.file)));
+        const codec::Image jpeg = compressed(path(c.file), settings);
+        ASSERT_EQ(std::max(jpeg.width(), jpeg.height()), 60);
         // The rose's petals: red well above blue in the middle of the picture.
-        const codec::Pixel p = jpeg->getPixel(jpeg->width() / 2, jpeg->height() / 2);
+        const codec::Pixel p = jpeg.getPixel(jpeg.width() / 2, jpeg.height() / 2);
         if (std::string(c.file) != "p5.pgm") {
             EXPECT_GT(p.r(), p.b() + 40);
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,15 +1,8 @@
 // PSD documents and PVR textures through the whole compression pipeline.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include "formats/formats.h"
-#include "logic/compress/compressor_ops.h"
-#include "support/reference_files.h"
+#include "pipeline_folder_test.h"
 
 namespace fs = std::filesystem;
 
@@ -82,10 +75,12 @@ Bytes pvrTexture(int w, int h) {
     return b;
 }
 
-TEST(PsdPvrPipeline, CompressEndToEnd) {
-    const fs::path dir = fs::temp_directory_path() / ("pelmora-psdpvr-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+class PsdPvrPipeline : public PipelineFolderTest {
+  protected:
+    void SetUp() override { prepare("psdpvr"); }
+};
+
+TEST_F(PsdPvrPipeline, CompressEndToEnd) {
     const struct {
         const char* name;
         Bytes file;
@@ -98,23 +93,17 @@ TEST(PsdPvrPipeline, CompressEndToEnd) {
         {"texture.pvr", pvrTexture(32, 16), 32, 16, 16, 8, 255, 0, 0},
     };
     for (const auto& c : cases) {
-        const fs::path in = dir / c.name;
-        codec::test::writeFile(in, c.file);
-        const auto outcome =
-            CompressorOps::compressSync(in.string(), CompressionSettings(), dir.string());
-        ASSERT_TRUE(outcome.ok()) << c.name << ": " << *outcome.error;
-        EXPECT_EQ(fs::path(*outcome.outputPath).extension(), ".jpg") << c.name;
-        const Bytes jpeg = codec::test::readFile(*outcome.outputPath);
-        const auto image = codec::decodeImage(jpeg);
-        ASSERT_TRUE(image) << c.name;
-        EXPECT_EQ(image->width(), c.width) << c.name;
-        EXPECT_EQ(image->height(), c.height) << c.name;
-        const auto p = image->getPixelSafe(c.x, c.y);
+        SCOPED_TRACE(c.name);
+        codec::test::writeFile(path(c.name), c.file);
+        const codec::Image image = compressed(path(c.name));
+        EXPECT_EQ(fs::path(lastOutput_).extension(), ".jpg") << c.name;
+        ASSERT_EQ(image.width(), c.width) << c.name;
+        EXPECT_EQ(image.height(), c.height) << c.name;
+        const auto p = image.getPixelSafe(c.x, c.y);
         EXPECT_NEAR(p.r(), c.r, 12) << c.name;
         EXPECT_NEAR(p.g(), c.g, 12) << c.name;
         EXPECT_NEAR(p.b(), c.b, 12) << c.name;
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace
