@@ -77,9 +77,9 @@ TEST(JpegEncoderTables, ZigzagAndHuffmanCodes) {
 // Every colour kernel gives the plain kernel's samples: on every 8-bit colour, and on rows of
 // every length up to 40 and of 3 to 5 bytes a pixel, each row ending its allocation so that a
 // read past it is caught.
-class JpegEncoderColorKernels : public ::testing::TestWithParam<KernelSet<JpegColorKernels>> {};
+class JpegEncoderColorKernelSets : public ::testing::TestWithParam<KernelSet<JpegColorKernels>> {};
 
-TEST_P(JpegEncoderColorKernels, MatchThePlainConversion) {
+TEST_P(JpegEncoderColorKernelSets, MatchThePlainConversion) {
     const std::array<int32_t, 2048> table = rgbYuvTable();
     const JpegColorKernels& plain = jpegColorKernelSets().plain().kernels;
     const JpegColorKernels& kernel = GetParam().kernels;
@@ -113,7 +113,7 @@ TEST_P(JpegEncoderColorKernels, MatchThePlainConversion) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegEncoderColorKernels,
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderColorKernelSets,
                          ::testing::ValuesIn(jpegColorKernelSets().all()), KernelSetName());
 
 // The transform kernels of every set, and the block functions that the encoder calls.
@@ -135,11 +135,11 @@ std::vector<KernelSet<JpegDctKernels>> dctForms() {
     return forms;
 }
 
-class JpegEncoderDctKernels : public ::testing::TestWithParam<KernelSet<JpegDctKernels>> {};
+class JpegEncoderDctKernelSets : public ::testing::TestWithParam<KernelSet<JpegDctKernels>> {};
 
 // Every vectorised transform and quantisation kernel, and the one-pass form of both, gives the
 // reference's bits on random blocks, as do the block functions that the encoder calls.
-TEST_P(JpegEncoderDctKernels, BlockFormMatchesReference) {
+TEST_P(JpegEncoderDctKernelSets, BlockFormMatchesReference) {
     const JpegDctKernels& kernel = GetParam().kernels;
     std::mt19937 random(42);
     for (int iteration = 0; iteration < 20000; ++iteration) {
@@ -184,7 +184,7 @@ TEST_P(JpegEncoderDctKernels, BlockFormMatchesReference) {
 // coefficients are exact integers, so that tables of powers of two put them on exact halves) and
 // random blocks whose values fall within a hair of a half, at tables of several qualities and
 // both kinds, of ones and of powers of two.
-TEST_P(JpegEncoderDctKernels, TransformQuantizeMatchesReferenceOnRoundingEdges) {
+TEST_P(JpegEncoderDctKernelSets, TransformQuantizeMatchesReferenceOnRoundingEdges) {
     const JpegDctKernels& kernel = GetParam().kernels;
     constexpr int kStride = 9;
     using Samples = std::array<int8_t, 8 * kStride>;
@@ -273,7 +273,7 @@ TEST_P(JpegEncoderDctKernels, TransformQuantizeMatchesReferenceOnRoundingEdges) 
 // The transform straight to steps gives the steps, escapes (indices, floats and order) and
 // result of the plain transform followed by the plain steps, for every kernel: on random
 // samples of several spreads, flat blocks, blocks of only 127 and -128, and blocks that escape.
-TEST_P(JpegEncoderDctKernels, TransformToStepsMatchesTheTwoPasses) {
+TEST_P(JpegEncoderDctKernelSets, TransformToStepsMatchesTheTwoPasses) {
     const JpegDctKernels& kernel = GetParam().kernels;
     const JpegDctKernel dct = jpegDctKernelSets().plain().kernels.dct;
     const JpegToStepsKernel toSteps = jpegStepKernelSets().plain().kernels.toSteps;
@@ -323,7 +323,7 @@ TEST_P(JpegEncoderDctKernels, TransformToStepsMatchesTheTwoPasses) {
 }
 
 // Rounding is half away from zero, in double precision.
-TEST_P(JpegEncoderDctKernels, QuantisationRoundsHalfAwayFromZero) {
+TEST_P(JpegEncoderDctKernelSets, QuantisationRoundsHalfAwayFromZero) {
     float block[64] = {}, divisors[64], zigzag[64];
     for (auto& d : divisors) d = 0.5f;
     block[0] = 3;     // 1.5 -> 2
@@ -343,7 +343,8 @@ TEST_P(JpegEncoderDctKernels, QuantisationRoundsHalfAwayFromZero) {
               std::vector<int32_t>(expected, expected + 64));
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegEncoderDctKernels, ::testing::ValuesIn(dctForms()), KernelSetName());
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderDctKernelSets, ::testing::ValuesIn(dctForms()),
+                         KernelSetName());
 
 // Bits packed without stuffing, in parts appended to one another (through the single puts and
 // the block coder's add and flush) and then stuffed, against the byte-at-a-time writer: random

@@ -70,9 +70,9 @@ std::vector<std::array<float, 64>> hardBlocks() {
 
 // Steps quantise to quantizeBlock's values at every quality, for both kernels, once the escapes
 // are applied; the kernels give the same steps and escapes.
-class JpegEncoderStepKernels : public ::testing::TestWithParam<KernelSet<JpegStepKernels>> {};
+class JpegEncoderStepKernelSets : public ::testing::TestWithParam<KernelSet<JpegStepKernels>> {};
 
-TEST_P(JpegEncoderStepKernels, QuantiseLikeTheCoefficientsAtEveryQuality) {
+TEST_P(JpegEncoderStepKernelSets, QuantiseLikeTheCoefficientsAtEveryQuality) {
     const std::vector<std::array<float, 64>> blocks = hardBlocks();
     const JpegStepKernels& kernel = GetParam().kernels;
     const JpegStepKernels& plainKernels = jpegStepKernelSets().plain().kernels;
@@ -148,8 +148,8 @@ TEST_P(JpegEncoderStepKernels, QuantiseLikeTheCoefficientsAtEveryQuality) {
     EXPECT_LT(fromSamples, kSampleBlocks * 64 / 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepKernels, ::testing::ValuesIn(jpegStepKernelSets().all()),
-                         KernelSetName());
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepKernelSets,
+                         ::testing::ValuesIn(jpegStepKernelSets().all()), KernelSetName());
 
 // The integer quotients of the scalar coder and of the 16-bit lanes against the float one, for
 // every table value (with and without the correction e) and every step magnitude.
@@ -188,10 +188,10 @@ TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
 // values: blocks of the transforms of samples (without escapes) and of random steps (every size,
 // runs of 16 zeros and more, a last value at position 63), at qualities from 1 to 100, with the
 // DC predictors carried from block to block.
-class JpegEncoderStepBlocksKernels
+class JpegEncoderStepBlocksKernelSets
     : public ::testing::TestWithParam<KernelSet<JpegStepBlocksKernels>> {};
 
-TEST_P(JpegEncoderStepBlocksKernels, WriteTheBlockCodersBits) {
+TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
     const JpegStepBlocksKernels& kernel = GetParam().kernels;
     std::mt19937 random(11);
     std::vector<int16_t> steps;
@@ -254,7 +254,7 @@ TEST_P(JpegEncoderStepBlocksKernels, WriteTheBlockCodersBits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepBlocksKernels,
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepBlocksKernelSets,
                          ::testing::ValuesIn(jpegStepBlocksKernelSets().all()), KernelSetName());
 
 }  // namespace

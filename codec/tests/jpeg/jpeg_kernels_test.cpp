@@ -99,9 +99,9 @@ void referenceIdct(const int16_t* table, const int16_t* coef, uint8_t* out) {
     }
 }
 
-class JpegIdctKernels : public ::testing::TestWithParam<KernelSet<JpegInverseKernels>> {};
+class JpegIdctKernelSets : public ::testing::TestWithParam<KernelSet<JpegInverseKernels>> {};
 
-TEST_P(JpegIdctKernels, MatchTheArithmeticAndClamp) {
+TEST_P(JpegIdctKernelSets, MatchTheArithmeticAndClamp) {
     int16_t table[64];
     int16_t coef[64];
     int32_t work[64];
@@ -165,12 +165,12 @@ TEST_P(JpegIdctKernels, MatchTheArithmeticAndClamp) {
     EXPECT_EQ(out[27], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegIdctKernels, ::testing::ValuesIn(jpegInverseKernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, JpegIdctKernelSets, ::testing::ValuesIn(jpegInverseKernelSets().all()),
                          KernelSetName());
 
-class JpegColorKernels : public ::testing::TestWithParam<KernelSet<JpegYccKernels>> {};
+class JpegYccKernelSets : public ::testing::TestWithParam<KernelSet<JpegYccKernels>> {};
 
-TEST_P(JpegColorKernels, MatchThePlainConversion) {
+TEST_P(JpegYccKernelSets, MatchThePlainConversion) {
     // Every (Y, Cb, Cr): a row of Y = 0..255 for each chroma pair; then short and odd widths.
     std::vector<uint8_t> y(256);
     std::vector<uint8_t> cb(256);
@@ -203,7 +203,7 @@ TEST_P(JpegColorKernels, MatchThePlainConversion) {
     }
 }
 
-TEST_P(JpegColorKernels, HalfWidthChromaConvertsAsItsReplicatedRow) {
+TEST_P(JpegYccKernelSets, HalfWidthChromaConvertsAsItsReplicatedRow) {
     const JpegYccKernels& k = GetParam().kernels;
     // Every kernel's conversion from chroma at half width against the plain conversion of the
     // chroma replicated first, at every width up to 75 (whole vectors and tails, odd widths).
@@ -227,7 +227,7 @@ TEST_P(JpegColorKernels, HalfWidthChromaConvertsAsItsReplicatedRow) {
     }
 }
 
-TEST_P(JpegColorKernels, ReplicationThenConversionIsTheSampledRow) {
+TEST_P(JpegYccKernelSets, ReplicationThenConversionIsTheSampledRow) {
     const JpegYccKernels& k = GetParam().kernels;
     // Every kernel's replication by 2 and 4 at odd and even widths, and the common path
     // (replicate, then convert) against the row kernel that reads x >> shift directly, for
@@ -276,7 +276,7 @@ TEST_P(JpegColorKernels, ReplicationThenConversionIsTheSampledRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegColorKernels, ::testing::ValuesIn(jpegYccKernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, JpegYccKernelSets, ::testing::ValuesIn(jpegYccKernelSets().all()),
                          KernelSetName());
 
 }  // namespace
