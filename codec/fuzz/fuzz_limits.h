@@ -20,6 +20,7 @@ inline DecodeLimits fuzzLimits() {
     limits.maxBufferBytes = kFuzzMaxPixels * 16;
     limits.maxDirectories = 64;
     limits.maxScans = 100;
+    limits.exif = {.maxDirectories = 16, .maxValueBytes = 1 << 20};
     return limits;
 }
 

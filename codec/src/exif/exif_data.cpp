@@ -2,9 +2,9 @@
 
 namespace codec {
 
-ExifData ExifData::fromInputBuffer(InputBuffer& input) {
+ExifData ExifData::fromInputBuffer(InputBuffer& input, const ExifLimits& limits) {
     ExifData data;
-    data.read(input);
+    data.read(input, limits);
     return data;
 }
 

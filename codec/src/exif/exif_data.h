@@ -9,6 +9,7 @@
 #include "exif/ifd_container.h"
 #include "exif/ifd_directory.h"
 #include "exif/ifd_values.h"
+#include "formats/decode_limits.h"
 
 namespace codec {
 
@@ -30,13 +31,14 @@ class ExifData : public IfdContainer {
 
     static ExifData from(const ExifData& other) { return ExifData(other); }
     ExifData clone() const { return ExifData(*this); }
-    // An empty ExifData, then read(input).
-    static ExifData fromInputBuffer(InputBuffer& input);
+    // An empty ExifData, then read(input, limits).
+    static ExifData fromInputBuffer(InputBuffer& input, const ExifLimits& limits = {});
 
     // Adds what the EXIF block (TIFF structure) at the input's position holds; the input's end
     // is the block's end. Bad data is skipped, never reported. On return the input has its
-    // former byte order and its position wherever the last read ended.
-    void read(InputBuffer& input);
+    // former byte order and its position wherever the last read ended. Directories and value
+    // bytes past `limits` are not read.
+    void read(InputBuffer& input, const ExifLimits& limits = {});
     // Appends this data as a big-endian EXIF block (offsets count from the block's first
     // byte); the output's byte order is restored. This ExifData is left unchanged: the
     // pointer, thumbnail and "ifd0" fixes the block needs are made on the way out.

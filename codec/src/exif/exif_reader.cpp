@@ -17,7 +17,8 @@ constexpr int64_t kEntrySize = 12;
 // The state of one read: where the block starts and how many value bytes it has taken.
 class BlockReader {
   public:
-    BlockReader(InputBuffer& input, int64_t blockStart) : input_(input), blockStart_(blockStart) {}
+    BlockReader(InputBuffer& input, int64_t blockStart, int64_t maxValueBytes)
+        : input_(input), blockStart_(blockStart), maxValueBytes_(maxValueBytes) {}
 
     // Reads `count` entries from the input's position into a new directory: a tag that occurs
     // twice keeps the place of its first entry and the value of its last.
@@ -54,7 +55,7 @@ class BlockReader {
         if (const auto type = ifdValueTypeFromCode(code)) {
             // At most 8 × 4294967295: no overflow in 64 bits, and checked before any read.
             const int64_t size = count * ifdValueTypeSize(*type);
-            if (total_ + size <= DecodeLimits::maxExifValueBytes) {
+            if (maxValueBytes_ < 1 || total_ + size <= maxValueBytes_) {
                 const int64_t at = size <= 4 ? p + 8 : blockStart_ + input_.readUint32();
                 if (at + size <= input_.end) {
                     InputBuffer view = input_;
@@ -106,6 +107,7 @@ class BlockReader {
 
     InputBuffer& input_;
     int64_t blockStart_;
+    int64_t maxValueBytes_;
     int64_t total_ = 0;  // value bytes taken so far
 };
 
@@ -134,7 +136,7 @@ void readSubDirectories(BlockReader& reader, IfdDirectory& directory, bool neste
 
 }  // namespace
 
-void ExifData::read(InputBuffer& from) {
+void ExifData::read(InputBuffer& from, const ExifLimits& limits) {
     // The block ends where the input's view ends: an entry or value past it is outside the
     // block. Reading a copy also leaves the input's byte order as it was.
     InputBuffer input = from.bounded(from.end - from.offset);
@@ -151,13 +153,13 @@ void ExifData::read(InputBuffer& from) {
     if (input.readUint16() != 42) return;
     int64_t offset = input.readUint32();
 
-    BlockReader reader(input, blockStart);
+    BlockReader reader(input, blockStart, limits.maxValueBytes);
     // Only the directories of this block are followed further: directories kept from an
     // earlier read hold offsets into another block.
     std::vector<std::string> readNames;
     std::unordered_set<int64_t> visited;
-    while (offset != 0 &&
-           static_cast<int64_t>(readNames.size()) < DecodeLimits::maxExifDirectories) {
+    while (offset != 0 && (limits.maxDirectories < 1 ||
+                           static_cast<int64_t>(readNames.size()) < limits.maxDirectories)) {
         if (!visited.insert(offset).second) break;
         try {
             const int64_t at = blockStart + offset;

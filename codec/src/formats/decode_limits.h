@@ -5,6 +5,13 @@
 
 namespace codec {
 
+// What EXIF data, read wherever a file carries it, may hold: directories of its chain and
+// value bytes in all (every value is a copy, and entries may share bytes). Below 1: no limit.
+struct ExifLimits {
+    int64_t maxDirectories = 64;
+    int64_t maxValueBytes = 16777216;
+};
+
 // What one decode may allocate or repeat on the strength of the numbers in a file, in one
 // place: every decoder and decompressor checks a header's sizes and counts against these
 // before it allocates or loops from them, so that a few bytes cannot ask for more than the
@@ -26,12 +33,11 @@ struct DecodeLimits {
     // Scans of a JPEG frame.
     int64_t maxScans = 1000;
 
+    // The EXIF data of the file.
+    ExifLimits exif{};
+
     // The sides an image can have at all (its storage is indexed by int).
     static constexpr int64_t maxSide = 2147483647;
-    // What EXIF data, read on its own wherever a file carries it, may hold: directories of its
-    // chains and sub-directories, and bytes of values in all.
-    static constexpr int64_t maxExifDirectories = 64;
-    static constexpr int64_t maxExifValueBytes = 16777216;
 };
 
 // Throws an ImageException ("<what> of N bytes exceed the maximum of M bytes") when `bytes`

@@ -13,6 +13,7 @@ std::optional<Image> JpegDecoder::decodeContent(std::span<const uint8_t> bytes,
                                                 std::optional<int>) {
     JpegData data(maxPixels);
     data.maxScans = limits.maxScans;
+    data.exifLimits = limits.exif;
     return data.decodeImage(bytes);
 }
 

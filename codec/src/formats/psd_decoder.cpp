@@ -7,7 +7,7 @@ bool PsdDecoder::isValidContent(std::span<const uint8_t> bytes) {
 }
 
 const DecodeInfo* PsdDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
-    info = std::make_unique<PsdImage>(bytes, maxPixels);
+    info = std::make_unique<PsdImage>(bytes, limits);
     return info.get();
 }
 

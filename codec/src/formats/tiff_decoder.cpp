@@ -64,7 +64,7 @@ std::optional<Image> TiffDecoder::decodeContent(std::span<const uint8_t> bytes,
     }
     std::optional<Image> first = decodeFrameContent(0);
     if (!first) return std::nullopt;
-    first->setExif(tiffExif(bytes));
+    first->setExif(tiffExif(bytes, limits.exif));
     first->setFrameType(FrameType::page);
     for (int i = 1; i < static_cast<int>(info_->images.size()); ++i) {
         std::optional<Image> page = decodeFrameContent(i);

@@ -118,10 +118,18 @@ bool readBitstreamHeader(const InputBuffer& walked, WebPInfo& info, int64_t maxP
     return false;
 }
 
-std::optional<Image> decodeBitstream(const InputBuffer& walked, WebPInfo& info, int64_t maxPixels) {
-    if (info.format == WebPFormat::lossless) return VP8L(bitstream(walked, info), info).decode();
-    if (info.format == WebPFormat::lossy)
-        return VP8(bitstream(walked, info), info, maxPixels).decode();
+std::optional<Image> decodeBitstream(const InputBuffer& walked, WebPInfo& info,
+                                     const DecodeLimits& limits) {
+    if (info.format == WebPFormat::lossless) {
+        VP8L vp8l(bitstream(walked, info), info);
+        vp8l.exifLimits = limits.exif;
+        return vp8l.decode();
+    }
+    if (info.format == WebPFormat::lossy) {
+        VP8 vp8(bitstream(walked, info), info, limits.maxPixels);
+        vp8.exifLimits = limits.exif;
+        return vp8.decode();
+    }
     return std::nullopt;
 }
 
@@ -153,7 +161,7 @@ const WebPInfo* WebPDecoder::startDecodeContent(std::span<const uint8_t> bytes) 
 
 std::optional<Image> WebPDecoder::decodeFrameContent(int index) {
     if (!input_ || !info_) return std::nullopt;
-    if (!info_->hasAnimation) return decodeBitstream(*input_, *info_, maxPixels);
+    if (!info_->hasAnimation) return decodeBitstream(*input_, *info_, limits);
     if (index < 0 || static_cast<size_t>(index) >= info_->frames.size()) return std::nullopt;
     const InternalWebPFrame& frame = info_->frames[static_cast<size_t>(index)];
     InputBuffer data = *input_;
@@ -172,7 +180,7 @@ std::optional<Image> WebPDecoder::decodeFrameData(const InputBuffer& data,
     if (!readBitstreamHeader(data, header, maxPixels)) return std::nullopt;
     checkPixels(header.width, header.height, maxPixels);
     if (header.width != frame.width || header.height != frame.height) return std::nullopt;
-    return decodeBitstream(data, info, maxPixels);
+    return decodeBitstream(data, info, limits);
 }
 
 std::optional<Image> WebPDecoder::decodeContent(std::span<const uint8_t> bytes,
@@ -206,7 +214,7 @@ std::optional<Image> WebPDecoder::decodeAnimation() {
             if (!info.exif.empty()) {
                 InputBuffer exif(std::span<const uint8_t>(
                     reinterpret_cast<const uint8_t*>(info.exif.data()), info.exif.size()));
-                first->setExif(ExifData::fromInputBuffer(exif));
+                first->setExif(ExifData::fromInputBuffer(exif, limits.exif));
             }
             if (info.iccp) {
                 first->setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, *info.iccp));

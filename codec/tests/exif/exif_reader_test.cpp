@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,37 @@ TEST(ExifReader, ValueBytesAreCappedPerRead) {
     InputBuffer in(bytes);
     exif.read(in);
     EXPECT_EQ(exif["ifd0"].keys(), (std::vector<uint16_t>{50000, 50002}));
+}
+
+TEST(ExifReader, LimitsComeFromTheCaller) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        ExifLimits limits;
+        std::string dump;
+    };
+    const std::vector<uint8_t> values = oneDirectory(
+        {entry(50000, 7, 12, 64), entry(50001, 7, 8, 64), entry(274, 3, 1, 0x00080000)});
+    const Case cases[] = {
+        {"two directories", chain(5), {.maxDirectories = 2}, chainDump(2)},
+        {"no directory limit", chain(70), {.maxDirectories = 0}, chainDump(70)},
+        {"14 value bytes: the first value and the inline one",
+         values,
+         {.maxValueBytes = 14},
+         "ifd0\n\t<unknown>: <data>\n\tOrientation: 8\n"},
+        {"no value limit",
+         values,
+         {.maxValueBytes = -1},
+         "ifd0\n\t<unknown>: <data>\n\t<unknown>: <data>\n\tOrientation: 8\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = c.bytes;
+        bytes.resize(std::max<size_t>(bytes.size(), 80));
+        InputBuffer in(bytes);
+        ExifData exif;
+        exif.read(in, c.limits);
+        EXPECT_EQ(exif.toString(), c.dump) << c.name;
+    }
 }
 
 TEST(ExifReader, ThumbnailIsTakenOnlyWhenItLiesInsideTheBlock) {

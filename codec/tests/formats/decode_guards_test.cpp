@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "exif/exif_test_util.h"
 #include "formats/decoder.h"
 #include "formats/formats.h"
 #include "formats/guard_decode.h"
@@ -147,6 +148,30 @@ TEST(DecoderBase, LimitSetThroughTheBaseReachesTheDecoder) {
     decoder->maxPixels = 256;
     EXPECT_TRUE(decoder->decode(testing::kJpeg16x16).has_value());
     EXPECT_EQ(decoder->limits.maxPixels, 256);
+}
+
+// The EXIF limits reach the reader of the decoder that finds the block: a JPEG whose APP1
+// block chains three directories.
+TEST(DecoderBase, ExifLimitsReachTheReader) {
+    exif_test::BlockBytes block(true);
+    block.text("Exif").u8(0).header(8);  // "Exif", two zeros
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t next = i < 2 ? static_cast<uint32_t>(block.size()) - 6 + 18 : 0;
+        block.u16(1).entryShort(305, static_cast<uint16_t>(i + 1)).u32(next);
+    }
+    std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE1};
+    const size_t length = block.size() + 2;
+    jpeg.push_back(static_cast<uint8_t>(length >> 8));
+    jpeg.push_back(static_cast<uint8_t>(length));
+    jpeg.insert(jpeg.end(), block.bytes.begin(), block.bytes.end());
+    jpeg.insert(jpeg.end(), testing::kJpeg16x16.begin() + 2, testing::kJpeg16x16.end());
+    auto decoder = findDecoderForData(jpeg);
+    ASSERT_NE(decoder, nullptr);
+    const auto all = decoder->decode(jpeg);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(all->exif().keys(), (std::vector<std::string>{"ifd0", "ifd1", "ifd2"}));
+    decoder->limits.exif.maxDirectories = 2;
+    EXPECT_EQ(decoder->decode(jpeg)->exif().keys(), (std::vector<std::string>{"ifd0", "ifd1"}));
 }
 
 // maxPixels names the pixel limit of its own decoder's limits, also in a copy.

@@ -136,9 +136,11 @@ Bytes block(const std::string& key, const Bytes& data, const std::string& signat
     return b;
 }
 
-std::string failureOf(const Bytes& file) {
+std::string failureOf(const Bytes& file, const DecodeLimits& limits = {}) {
     try {
-        PsdDecoder().decode(file);
+        PsdDecoder decoder;
+        decoder.limits = limits;
+        decoder.decode(file);
     } catch (const ImageException& e) {
         return e.message();
     }
@@ -323,6 +325,39 @@ TEST(PsdDecoder, HeaderChecks) {
     EXPECT_FALSE(PsdDecoder().isValidFile(mode5));
     EXPECT_EQ(failureOf(mode5).rfind("Invalid image data: ", 0), 0u);
     EXPECT_EQ(PsdImage(psdFile({3, 2, 1, 8, 9}, planes)).colorMode, PsdColorMode::lab);
+}
+
+// The merged image's planes and image, and the layers' beside them, are counted against the
+// decoder's byte limits before they are made; layers past them are dropped.
+TEST(PsdDecoder, PlanesAndImagesWithinTheLimits) {
+    const Bytes rgb = psdFile({}, rawPlanes({{1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(failureOf(rgb, {.maxBufferBytes = 5}),
+              "PSD planes of 6 bytes exceed the maximum of 5 bytes");
+    EXPECT_EQ(failureOf(rgb, {.maxImageBytes = 5}),
+              "PSD images of 6 bytes exceed the maximum of 5 bytes");
+    EXPECT_EQ(failureOf(rgb, {.maxImageBytes = 6, .maxBufferBytes = 6}), "(no exception)");
+
+    // 8 merged bytes, then layers of 2 × 1 × 5 and 1 × 1 × 3.
+    const auto first = layer(2, 1,
+                             {{-1, rawPlane({255, 0})},
+                              {0, rawPlane({10, 11})},
+                              {1, rawPlane({12, 13})},
+                              {2, rawPlane({14, 15})},
+                              {-2, rawPlane({99})}});
+    const auto second =
+        layer(1, 1, {{0, rawPlane({20})}, {1, rawPlane({21})}, {2, rawPlane({22})}});
+    const Bytes file =
+        psdFile({4}, rawPlanes({{1, 2}, {3, 4}, {5, 6}, {7, 8}}), layerInfo(-2, {first, second}));
+    for (const int64_t limit : {int64_t{20}, int64_t{21}}) {
+        for (const bool planes : {true, false}) {
+            DecodeLimits limits;
+            (planes ? limits.maxBufferBytes : limits.maxImageBytes) = limit;
+            PsdImage psd(file, limits);
+            ASSERT_TRUE(psd.decode());
+            EXPECT_EQ(psd.layers.size(), limit == 21 ? 2u : 0u) << limit << planes;
+            EXPECT_TRUE(psd.mergedImage) << limit << planes;
+        }
+    }
 }
 
 TEST(PsdDecoder, DecodesOncePerStart) {

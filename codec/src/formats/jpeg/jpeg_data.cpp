@@ -321,7 +321,7 @@ void JpegData::readAppData(int marker, InputBuffer& segment) {
     } else if (marker == kAPP1) {
         if (startsWith(segment, std::string_view("Exif\0\0", 6))) {
             InputBuffer block = InputBuffer::from(segment, 6);
-            exif.read(block);
+            exif.read(block, exifLimits);
         }
     } else if (marker == 0xE2) {
         if (startsWith(segment, std::string_view("ICC_PROFILE\0", 12))) {

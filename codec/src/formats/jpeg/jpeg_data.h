@@ -55,6 +55,7 @@ class JpegData {
 
     int64_t maxPixels;
     int64_t maxScans = DecodeLimits{}.maxScans;
+    ExifLimits exifLimits;
     InputBuffer input;
     std::optional<JpegJfif> jfif;
     std::optional<JpegAdobe> adobe;

@@ -65,8 +65,8 @@ std::string toString(PsdColorMode mode) {
     return std::string("PsdColorMode.") + names[static_cast<size_t>(mode)];
 }
 
-PsdImage::PsdImage(std::span<const uint8_t> bytes, int64_t maxPixels)
-    : fileLength(static_cast<int64_t>(bytes.size())), maxPixels(maxPixels) {
+PsdImage::PsdImage(std::span<const uint8_t> bytes, const DecodeLimits& limits)
+    : fileLength(static_cast<int64_t>(bytes.size())), limits(limits) {
     InputBuffer& in = input.emplace(bytes, true);
     signature = in.readUint32();
     version = in.readUint16();
@@ -97,16 +97,13 @@ PsdImage::PsdImage(std::span<const uint8_t> bytes, int64_t maxPixels)
 
 bool PsdImage::decode() {
     if (signature != kSignature || !input) return false;
-    checkPixels(width, height, maxPixels);
+    checkPixels(width, height, limits.maxPixels);
     if (channels < 1 || channels > 56) {
         throw ImageException("Invalid number of PSD channels: " + std::to_string(channels));
     }
     // The merged planes alone must fit the data before anything is allocated for them.
-    const int64_t bound = std::max<int64_t>(128 * fileLength, 16777216);
-    const int64_t bps = bytesPerSample(depth);
-    if (static_cast<int64_t>(width) * height * channels * bps > bound) {
-        throw ImageException("PSD data is too small for its size");
-    }
+    const int64_t samples = static_cast<int64_t>(width) * height * channels;
+    checkPlanes(samples * bytesPerSample(depth), samples);
     readImageResources();
     try {
         readLayerAndMaskData();
@@ -121,6 +118,16 @@ bool PsdImage::decode() {
     layerAndMaskData.reset();
     imageData.reset();
     return true;
+}
+
+void PsdImage::checkPlanes(int64_t planeBytes, int64_t imageBytes) const {
+    // At most 128 bytes of planes a byte of file (a run-length packet expands 64 times), and
+    // 16 MB for any file.
+    const int64_t bound = std::max<int64_t>(kMaxExpansion * fileLength, kMinPlaneBytes);
+    if (planeBytes > bound) throw ImageException("PSD data is too small for its size");
+    checkBytes(planeBytes, limits.maxBufferBytes, "PSD planes");
+    // Images are made with one byte per sample.
+    checkBytes(imageBytes, limits.maxImageBytes, "PSD images");
 }
 
 std::optional<Image> PsdImage::decodeImage() {
@@ -166,16 +173,20 @@ void PsdImage::readLayers(InputBuffer& layerInfo) {
     const int count = layerInfo.readInt16();
     mergedAlpha_ = count < 0;
     for (int i = 0; i < std::abs(count); ++i) layers.emplace_back(layerInfo);
-    PixelBudget budget(maxPixels, "Animation frames");
+    PixelBudget budget(limits.maxPixels, "Animation frames");
     const int64_t bps = bytesPerSample(depth);
-    int64_t total = static_cast<int64_t>(width) * height * channels * bps;
-    const int64_t bound = std::max<int64_t>(128 * fileLength, 16777216);
+    // The merged image's planes and image stay beside the layers'.
+    int64_t samples = static_cast<int64_t>(width) * height * channels;
+    int64_t total = samples * bps;
     for (const PsdLayer& layer : layers) {
-        checkPixels(layer.width, layer.height, maxPixels, true);
+        checkPixels(layer.width, layer.height, limits.maxPixels, true);
         budget.add(layer.width, layer.height);
-        total += layer.width * layer.height * static_cast<int64_t>(layer.channels.size()) * bps;
+        const int64_t layerSamples =
+            layer.width * layer.height * static_cast<int64_t>(layer.channels.size());
+        samples += layerSamples;
+        total += layerSamples * bps;
     }
-    if (total > bound) throw ImageException("PSD data is too small for its size");
+    checkPlanes(total, samples);
     for (PsdLayer& layer : layers) layer.readImageData(layerInfo, *this);
 }
 

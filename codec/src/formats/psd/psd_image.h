@@ -29,8 +29,9 @@ class PsdImage : public DecodeInfo {
   public:
     static constexpr uint32_t kSignature = 0x38425053;  // "8BPS"
 
-    explicit PsdImage(std::span<const uint8_t> bytes,
-                      int64_t maxPixels = Decoder::defaultMaxPixels);
+    // The decode allocates only within `limits` (the pixel limit and the byte limits of the
+    // planes and of the images they make).
+    explicit PsdImage(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 
     // Reads the document once: false when it is not a PSD document or was read before.
     bool decode();
@@ -59,9 +60,15 @@ class PsdImage : public DecodeInfo {
     std::optional<InputBuffer> imageResourceData;
     std::optional<InputBuffer> layerAndMaskData;
     std::optional<InputBuffer> imageData;
-    int64_t maxPixels;
+    DecodeLimits limits;
 
   private:
+    static constexpr int64_t kMaxExpansion = 128;
+    static constexpr int64_t kMinPlaneBytes = 16777216;
+
+    // Throws before planes of `planeBytes` and images of `imageBytes` in all are made: planes
+    // the file's data could not fill, or sizes past the limits.
+    void checkPlanes(int64_t planeBytes, int64_t imageBytes) const;
     void readImageResources();
     void readLayerAndMaskData();
     void readLayers(InputBuffer& layerInfo);

@@ -77,9 +77,9 @@ bool removeLargest(IfdDirectory& root) {
 
 }  // namespace
 
-ExifData tiffExif(std::span<const uint8_t> bytes) {
+ExifData tiffExif(std::span<const uint8_t> bytes, const ExifLimits& limits) {
     InputBuffer input(bytes);
-    const ExifData all = ExifData::fromInputBuffer(input);
+    const ExifData all = ExifData::fromInputBuffer(input, limits);
     ExifData exif;
     const IfdDirectory* first = all.find("ifd0");
     if (first == nullptr) return exif;

@@ -11,6 +11,6 @@ namespace codec {
 // file's own pixel layout, trimmed of its largest values until the block fits one APP1
 // segment. The later pages' directories are not EXIF directories: an output "ifd1" would be
 // read as a thumbnail's.
-ExifData tiffExif(std::span<const uint8_t> bytes);
+ExifData tiffExif(std::span<const uint8_t> bytes, const ExifLimits& limits = {});
 
 }  // namespace codec

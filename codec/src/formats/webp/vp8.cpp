@@ -34,7 +34,7 @@ std::optional<Image> VP8::decode() {
     if (!info_.exif.empty()) {
         std::vector<uint8_t> bytes(info_.exif.begin(), info_.exif.end());
         InputBuffer exif(bytes);
-        output_->setExif(ExifData::fromInputBuffer(exif));
+        output_->setExif(ExifData::fromInputBuffer(exif, exifLimits));
     }
     if (info_.iccp) {
         output_->setIccp(

@@ -51,6 +51,9 @@ class VP8 {
     // decoders); nothing when decode gives nothing.
     std::optional<VP8Planes> decodePlanes();
 
+    // What the image's EXIF data may hold.
+    ExifLimits exifLimits;
+
   private:
     // Headers and partitions.
     bool getHeaders();

@@ -484,7 +484,7 @@ std::optional<Image> VP8L::decode() {
         const std::span<const uint8_t> exif(reinterpret_cast<const uint8_t*>(info_.exif.data()),
                                             info_.exif.size());
         InputBuffer input(exif);
-        image_->setExif(ExifData::fromInputBuffer(input));
+        image_->setExif(ExifData::fromInputBuffer(input, exifLimits));
     }
     if (info_.iccp) {
         image_->setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, *info_.iccp));

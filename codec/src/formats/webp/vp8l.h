@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/decode_limits.h"
 #include "formats/webp/vp8l_bit_reader.h"
 #include "formats/webp/vp8l_color_cache.h"
 #include "formats/webp/vp8l_transform.h"
@@ -27,6 +28,9 @@ class VP8L {
     bool decodeHeader();
     // The whole image; nothing when its pixels cannot be decoded.
     std::optional<Image> decode();
+
+    // What the image's EXIF data may hold.
+    ExifLimits exifLimits;
 
     // The alpha-plane side (used by WebPAlpha).
     // Reads the main stream's transforms, colour cache and codes for a plane of this size.
