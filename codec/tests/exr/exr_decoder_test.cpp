@@ -259,13 +259,19 @@ TEST(ExrDecoderTest, BlocksAreReadAtTheRowTheirHeaderNames) {
     EXPECT_EQ(halfAt(*image, 0, 2, 0), 5);
     EXPECT_EQ(halfAt(*image, 3, 2, 0), 8);
 
-    // A stored block shorter than its lines, or one past the end of the file, fails before
-    // the image is made.
+    // A block that runs past the end of the file fails before the image is made, whether its
+    // bytes could have held its lines (a zip block of one line) or not; so does a stored block
+    // shorter than its lines.
+    for (const int compression : {0, 2}) {
+        f.compression = compression;
+        Bytes cut = f.build();
+        cut.resize(cut.size() - 2);
+        EXPECT_EQ(decodeError(cut), "EXR block of 8 bytes runs past the end of the file")
+            << compression;
+    }
+    f.compression = 0;
     f.blocks[2].data = halves({9, 10});
-    EXPECT_THROW(ExrDecoder().decode(f.build()), ImageException);
-    Bytes cut = f.build();
-    cut.resize(cut.size() - 2);
-    EXPECT_THROW(ExrDecoder().decode(cut), ImageException);
+    EXPECT_EQ(decodeError(f.build()), "EXR block of 4 bytes too small for its 8 bytes of pixels");
 }
 
 TEST(ExrDecoderTest, SubsampledChannelsHaveTheirOwnSamplesAndRows) {

@@ -446,10 +446,13 @@ void InternalExrPart::checkBlocks(const InputBuffer& input) const {
             }
             unpacked = blockBytes(firstRow);
         }
-        // A block is read as far as the file goes, as its stated size cut at the end.
-        const int64_t present = std::clamp<int64_t>(size, 0, fileBytes - reader.offset);
-        if (exrBlockReach(compression, present) < unpacked) {
-            throw ImageException("EXR block of " + std::to_string(present) +
+        // A file cut short fails here rather than reading part of a block.
+        if (size < 0 || size > fileBytes - reader.offset) {
+            throw ImageException(std::string(tiled ? "EXR tile" : "EXR block") + " of " +
+                                 std::to_string(size) + " bytes runs past the end of the file");
+        }
+        if (exrBlockReach(compression, size) < unpacked) {
+            throw ImageException("EXR block of " + std::to_string(size) +
                                  " bytes too small for its " + std::to_string(unpacked) +
                                  " bytes of pixels");
         }

@@ -88,9 +88,9 @@ class InternalExrPart : public ExrPart {
     // Fails when the framebuffer and the planes of the extra channels together pass the pixel
     // or image byte limits.
     void checkImage(const DecodeLimits& limits) const;
-    // Fails unless every block or tile of the first table has, inside the file, the bytes its
-    // lines need at the part's compression: checked before the image is made, so that its
-    // cost follows the data.
+    // Fails unless every block or tile of the first table lies whole inside the file and has
+    // the bytes its lines need at the part's compression: checked before the image is made, so
+    // that its cost follows the data.
     void checkBlocks(const InputBuffer& input) const;
     // The framebuffer and the planes of the extra channels.
     void makeImage();
