@@ -2,6 +2,16 @@
 
 namespace codec {
 
+namespace {
+
+// Stores only a changed value: the store's untouched pages are zero pages, which a fill of
+// zeros then leaves without memory of their own.
+inline void setDc(int16_t& dc, int16_t value) {
+    if (dc != value) dc = value;
+}
+
+}  // namespace
+
 void JpegComponent::deferDc(const JpegPendingDc& fill) {
     if (pendingDc && !fill.covers(*pendingDc)) settleDc();
     pendingDc = fill;
@@ -18,7 +28,7 @@ void JpegComponent::settleDc() {
         for (int64_t i = fill.first; i < fill.last; ++i) {
             const int64_t row = i / blocksPerLine;
             const int64_t col = i % blocksPerLine;
-            coef[(col + row * stride) * 64] = fill.value;
+            setDc(coef[(col + row * stride) * 64], fill.value);
         }
         return;
     }
@@ -31,7 +41,7 @@ void JpegComponent::settleDc() {
             for (int h = 0; h < hSamples; ++h) {
                 const int64_t col = mcuCol * hSamples + h;
                 if (col >= blocksPerLineForMcu) continue;
-                coef[(col + row * stride) * 64] = fill.value;
+                setDc(coef[(col + row * stride) * 64], fill.value);
             }
         }
     }

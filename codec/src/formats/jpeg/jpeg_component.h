@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_huffman.h"
+#include "util/zeroed_allocator.h"
 
 namespace codec {
 
@@ -43,8 +44,9 @@ struct JpegComponent {
     int blocksPerColumn = 0;
     int blocksPerLineForMcu = 0;  // blocks that the MCU grid covers
     int blocksPerColumnForMcu = 0;
-    // 64 coefficients per block, row by row of blocks; with streaming only one MCU row.
-    std::vector<int16_t> coefficients;
+    // 64 coefficients per block, row by row of blocks; with streaming only one MCU row. Zero
+    // pages until a scan writes them: blocks that no scan reaches cost no memory of their own.
+    std::vector<int16_t, ZeroedAllocator<int16_t>> coefficients;
     int bandBlockRows = 0;  // block rows held while streaming, else 0
 
     std::shared_ptr<const JpegHuffmanTable> huffmanTableDC;

@@ -26,7 +26,9 @@ void JpegFrame::prepare(bool band) {
         c.blocksPerColumnForMcu = c.vSamples * mcusPerColumn;
         c.bandBlockRows = band ? c.vSamples : 0;
         const size_t rows = static_cast<size_t>(band ? c.vSamples : c.blocksPerColumnForMcu);
-        c.coefficients.assign(static_cast<size_t>(c.blocksPerLineForMcu) * rows * 64, 0);
+        // A new store, so that every coefficient is a zero of fresh memory.
+        decltype(c.coefficients)(static_cast<size_t>(c.blocksPerLineForMcu) * rows * 64)
+            .swap(c.coefficients);
     }
 }
 
