@@ -3,6 +3,7 @@
 // subsampled channels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -270,6 +271,9 @@ TEST(ExrDecoderTest, BlocksAreReadAtTheRowTheirHeaderNames) {
             << compression;
     }
     f.compression = 0;
+    Bytes negative = f.build();
+    std::fill(negative.end() - 12, negative.end() - 8, uint8_t{0xFF});  // the last block's size
+    EXPECT_EQ(decodeError(negative), "Invalid EXR block size -1");
     f.blocks[2].data = halves({9, 10});
     EXPECT_EQ(decodeError(f.build()), "EXR block of 4 bytes too small for its 8 bytes of pixels");
 }

@@ -447,7 +447,11 @@ void InternalExrPart::checkBlocks(const InputBuffer& input) const {
             unpacked = blockBytes(firstRow);
         }
         // A file cut short fails here rather than reading part of a block.
-        if (size < 0 || size > fileBytes - reader.offset) {
+        if (size < 0) {
+            throw ImageException(std::string(tiled ? "Invalid EXR tile" : "Invalid EXR block") +
+                                 " size " + std::to_string(size));
+        }
+        if (size > fileBytes - reader.offset) {
             throw ImageException(std::string(tiled ? "EXR tile" : "EXR block") + " of " +
                                  std::to_string(size) + " bytes runs past the end of the file");
         }
