@@ -54,6 +54,7 @@ bool TiffDecoder::isValidContent(std::span<const uint8_t> bytes) {
 std::optional<Image> TiffDecoder::decodeContent(std::span<const uint8_t> bytes,
                                                 std::optional<int>) {
     input_ = InputBuffer(bytes);
+    reversed_ = {};  // a copy of the last file is no copy of this one
     info_ = readHeader(input_, false, limits.maxDirectories);
     if (!info_) return std::nullopt;
     PixelBudget budget(maxPixels, "Animation frames");
@@ -84,7 +85,7 @@ std::optional<Image> TiffDecoder::decodeFrameContent(int frame) {
     checkPixels(page.tileWidth, page.tileHeight, maxPixels);
     checkBytes(page.storageBytes(), limits.maxImageBytes, "TIFF page");
     checkBytes(page.tileBufferBytes(), limits.maxBufferBytes, "TIFF tile");
-    return page.decode(input_, limits);
+    return page.decode(input_, limits, &reversed_);
 }
 
 }  // namespace codec

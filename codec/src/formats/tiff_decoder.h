@@ -2,6 +2,7 @@
 
 #include "formats/decoder.h"
 #include "formats/tiff/tiff_info.h"
+#include "formats/tiff/tiff_tile.h"
 #include "util/input_buffer.h"
 
 namespace codec {
@@ -32,6 +33,7 @@ class TiffDecoder : public Decoder {
   private:
     InputBuffer input_;
     std::optional<TiffInfo> info_;
+    TiffBitReversedFile reversed_;  // the file as its fill order 2 pages read it
 };
 
 }  // namespace codec

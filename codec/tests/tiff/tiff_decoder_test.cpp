@@ -633,6 +633,19 @@ TEST(TiffDecoder, FillOrderTwoForEveryCompression) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(channels(decodeOne(onePage(c.page, reversed(c.plain)))), c.expected);
     }
+
+    // Pages on the same strip: each reads it in its own fill order, whatever the page before.
+    TiffFile f;
+    const uint32_t at = f.addData(reversed(rgb));
+    Page plainOrder = colour;
+    plainOrder.extra.clear();
+    for (const Page& page : {colour, plainOrder, colour}) f.addDirectory(entries(page, at, 12));
+    const Image pages = decodeOne(f.bytes());
+    ASSERT_EQ(pages.numFrames(), 3);
+    const Bytes stored = reversed(rgb);
+    EXPECT_EQ(channels(pages.frame(0)), rgbValues);
+    EXPECT_EQ(channels(pages.frame(1)), std::vector<double>(stored.begin(), stored.end()));
+    EXPECT_EQ(channels(pages.frame(2)), rgbValues);
 }
 
 // Associated alpha (ExtraSamples 1) stores colours premultiplied: they are divided by alpha.

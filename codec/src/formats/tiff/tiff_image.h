@@ -14,6 +14,8 @@
 
 namespace codec {
 
+class TiffBitReversedFile;
+
 enum class TiffFormat { invalid, uint, int_, float_ };
 
 enum class TiffPhotometricType {
@@ -104,8 +106,10 @@ class TiffImage {
     // The page's image: format and palette from the samples, then every tile in rows. The data
     // is checked first: uncompressed and PackBits tiles must hold the rows they cover, and
     // compressed data must at least start in the file, before the page is allocated.
-    // JPEG tiles are decoded under the page decoder's limits.
-    Image decode(InputBuffer& input, const DecodeLimits& limits = {});
+    // JPEG tiles are decoded under the page decoder's limits. Fill order 2 pages are read from
+    // `reversed` when given (one copy of the file for all pages), else from a copy of their own.
+    Image decode(InputBuffer& input, const DecodeLimits& limits = {},
+                 TiffBitReversedFile* reversed = nullptr);
 
   private:
     std::optional<std::vector<int64_t>> readTagList(int tag);

@@ -148,7 +148,8 @@ void TiffImage::checkData(const InputBuffer& input) const {
     }
 }
 
-Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits) {
+Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits,
+                        TiffBitReversedFile* reversed) {
     limits_ = limits;
     checkDecodable();
     checkData(input);
@@ -177,13 +178,21 @@ Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits) {
     // order themselves; every other coding reads a copy with the strips' bits turned.
     const bool fax =
         compression == kTiffCcittRle || compression == kTiffCcittT4 || compression == kTiffCcittT6;
-    std::vector<uint8_t> turned;
+    TiffBitReversedFile own;
+    TiffBitReversedFile& file = reversed != nullptr ? *reversed : own;
+    // The ranges are turned back however the decode ends.
+    struct Restore {
+        TiffBitReversedFile* file = nullptr;
+        ~Restore() {
+            if (file != nullptr) file->restore();
+        }
+    } restore;
     InputBuffer turnedInput;
     if (fillOrder == 2 && !fax) {
-        turned = tiffTilesBitReversed(*this, input);
-        turnedInput = InputBuffer(turned, input.bigEndian, input.offset);
+        turnedInput = InputBuffer(file.turn(*this, input.bytes()), input.bigEndian, input.offset);
+        restore.file = &file;
     }
-    InputBuffer& source = turned.empty() ? input : turnedInput;
+    InputBuffer& source = restore.file != nullptr ? turnedInput : input;
     for (int64_t y = 0; y < tilesY; ++y) {
         for (int64_t x = 0; x < tilesX; ++x) decodeTile(source, image, x, y);
     }

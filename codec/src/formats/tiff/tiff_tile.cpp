@@ -53,35 +53,59 @@ TiffTileSpan tiffTileSpan(const TiffImage& page, int64_t index) {
     return {offsets[static_cast<size_t>(index)], counts[static_cast<size_t>(index)]};
 }
 
-std::vector<uint8_t> tiffTilesBitReversed(const TiffImage& page, const InputBuffer& input) {
-    static constexpr auto kReversed = [] {
-        std::array<uint8_t, 256> table{};
-        for (int i = 0; i < 256; ++i) {
-            int v = 0;
-            for (int bit = 0; bit < 8; ++bit) v |= ((i >> bit) & 1) << (7 - bit);
-            table[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
-        }
-        return table;
-    }();
-    const std::span<const uint8_t> file = input.bytes();
-    std::vector<uint8_t> copy(file.begin(), file.end());
-    const auto size = static_cast<int64_t>(copy.size());
+namespace {
+
+constexpr auto kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        int v = 0;
+        for (int bit = 0; bit < 8; ++bit) v |= ((i >> bit) & 1) << (7 - bit);
+        table[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+    }
+    return table;
+}();
+
+void reverseBits(std::vector<uint8_t>& bytes, int64_t begin, int64_t end) noexcept {
+    for (int64_t k = begin; k < end; ++k) {
+        bytes[static_cast<size_t>(k)] = kReversed[bytes[static_cast<size_t>(k)]];
+    }
+}
+
+}  // namespace
+
+std::span<const uint8_t> TiffBitReversedFile::turn(const TiffImage& page,
+                                                   std::span<const uint8_t> file) {
+    restore();
+    if (!copied_) {
+        copy_.assign(file.begin(), file.end());
+        copied_ = true;
+    }
+    const auto size = static_cast<int64_t>(copy_.size());
     const size_t tiles = std::min(page.tileOffsets ? page.tileOffsets->size() : 0,
                                   page.tileByteCounts ? page.tileByteCounts->size() : 0);
-    // Each byte once, however the tiles' ranges overlap.
-    std::vector<bool> done(copy.size(), false);
+    std::vector<std::pair<int64_t, int64_t>> ranges;
     for (size_t i = 0; i < tiles; ++i) {
         const int64_t offset = (*page.tileOffsets)[i];
         const int64_t count = (*page.tileByteCounts)[i];
         if (offset < 0 || offset >= size || count <= 0) continue;
-        const int64_t end = offset + std::min(count, size - offset);
-        for (int64_t k = offset; k < end; ++k) {
-            if (done[static_cast<size_t>(k)]) continue;
-            done[static_cast<size_t>(k)] = true;
-            copy[static_cast<size_t>(k)] = kReversed[copy[static_cast<size_t>(k)]];
+        ranges.emplace_back(offset, offset + std::min(count, size - offset));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (const auto& [begin, end] : ranges) {
+        if (!turned_.empty() && begin <= turned_.back().second) {
+            turned_.back().second = std::max(turned_.back().second, end);
+        } else {
+            turned_.emplace_back(begin, end);
         }
     }
-    return copy;
+    for (const auto& [begin, end] : turned_) reverseBits(copy_, begin, end);
+    return copy_;
+}
+
+void TiffBitReversedFile::restore() noexcept {
+    // Reversing the bits twice gives the byte back.
+    for (const auto& [begin, end] : turned_) reverseBits(copy_, begin, end);
+    turned_.clear();
 }
 
 std::span<const uint8_t> tiffBytes(const InputBuffer& input, int64_t offset, int64_t count) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "formats/tiff/tiff_image.h"
@@ -31,10 +32,26 @@ struct TiffTileSpan {
 };
 TiffTileSpan tiffTileSpan(const TiffImage& page, int64_t index);
 
-// A copy of the file in which the bits of every byte of the page's strips or tiles are
-// reversed: what fill order 2 stores least significant bit first, the decoders read most
-// significant bit first. The rest of the file (directories, tables) stays as it is.
-std::vector<uint8_t> tiffTilesBitReversed(const TiffImage& page, const InputBuffer& input);
+// The file as a fill order 2 page is read: a copy in which the bits of every byte of the
+// page's strips or tiles are reversed (fill order 2 stores least significant bit first, the
+// decoders read most significant bit first); the rest of the file (directories, tables) stays
+// as it is. The copy is made once and kept from page to page: each page turns its own ranges
+// and turns them back when it is done, so that many such pages cost one copy of the file and
+// each page the bytes of its strips.
+class TiffBitReversedFile {
+  public:
+    // `file` with `page`'s ranges turned; valid until restore(). The copy is made on the first
+    // call: every later call must pass the same file.
+    std::span<const uint8_t> turn(const TiffImage& page, std::span<const uint8_t> file);
+    // Turns the ranges of the last turn back.
+    void restore() noexcept;
+
+  private:
+    bool copied_ = false;
+    std::vector<uint8_t> copy_;
+    // The ranges turned now, in order and apart, so that overlapping tiles turn a byte once.
+    std::vector<std::pair<int64_t, int64_t>> turned_;
+};
 
 // The file's bytes from `offset`, at most `count` of them, cut at the end of the file.
 std::span<const uint8_t> tiffBytes(const InputBuffer& input, int64_t offset, int64_t count);
