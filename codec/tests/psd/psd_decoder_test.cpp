@@ -327,6 +327,21 @@ TEST(PsdDecoder, HeaderChecks) {
     EXPECT_EQ(PsdImage(psdFile({3, 2, 1, 8, 9}, planes)).colorMode, PsdColorMode::lab);
 }
 
+// An RGBA document of 2 × 1 with two layers. Layer 1 has a 1 × 1 user mask beside its 2 × 1
+// colour planes: each plane is found by its stored length, so layer 2's planes read right.
+Bytes twoLayerFile() {
+    const auto first = layer(2, 1,
+                             {{-1, rawPlane({255, 0})},
+                              {0, rawPlane({10, 11})},
+                              {1, rawPlane({12, 13})},
+                              {2, rawPlane({14, 15})},
+                              {-2, rawPlane({99})}});
+    const auto second =
+        layer(1, 1, {{0, rawPlane({20})}, {1, rawPlane({21})}, {2, rawPlane({22})}});
+    return psdFile({4}, rawPlanes({{1, 2}, {3, 4}, {5, 6}, {7, 8}}),
+                   layerInfo(-2, {first, second}));
+}
+
 // The merged image's planes and image, and the layers' beside them, are counted against the
 // decoder's byte limits before they are made; layers past them are dropped.
 TEST(PsdDecoder, PlanesAndImagesWithinTheLimits) {
@@ -338,16 +353,7 @@ TEST(PsdDecoder, PlanesAndImagesWithinTheLimits) {
     EXPECT_EQ(failureOf(rgb, {.maxImageBytes = 6, .maxBufferBytes = 6}), "(no exception)");
 
     // 8 merged bytes, then layers of 2 × 1 × 5 and 1 × 1 × 3.
-    const auto first = layer(2, 1,
-                             {{-1, rawPlane({255, 0})},
-                              {0, rawPlane({10, 11})},
-                              {1, rawPlane({12, 13})},
-                              {2, rawPlane({14, 15})},
-                              {-2, rawPlane({99})}});
-    const auto second =
-        layer(1, 1, {{0, rawPlane({20})}, {1, rawPlane({21})}, {2, rawPlane({22})}});
-    const Bytes file =
-        psdFile({4}, rawPlanes({{1, 2}, {3, 4}, {5, 6}, {7, 8}}), layerInfo(-2, {first, second}));
+    const Bytes file = twoLayerFile();
     for (const int64_t limit : {int64_t{20}, int64_t{21}}) {
         for (const bool planes : {true, false}) {
             DecodeLimits limits;
@@ -397,17 +403,7 @@ TEST(PsdDecoder, ImageResources) {
 
 TEST(PsdDecoder, Layers) {
     const Bytes merged = rawPlanes({{1, 2}, {3, 4}, {5, 6}, {7, 8}});
-    // Layer 1 has a 1 × 1 user mask beside its 2 × 1 colour planes: each plane is found by its
-    // stored length, so layer 2's planes read right.
-    const auto first = layer(2, 1,
-                             {{-1, rawPlane({255, 0})},
-                              {0, rawPlane({10, 11})},
-                              {1, rawPlane({12, 13})},
-                              {2, rawPlane({14, 15})},
-                              {-2, rawPlane({99})}});
-    const auto second =
-        layer(1, 1, {{0, rawPlane({20})}, {1, rawPlane({21})}, {2, rawPlane({22})}});
-    const Bytes file = psdFile({4}, merged, layerInfo(-2, {first, second}));
+    const Bytes file = twoLayerFile();
     PsdImage psd(file);
     ASSERT_TRUE(psd.decode());
     ASSERT_EQ(psd.layers.size(), 2u);
