@@ -383,7 +383,8 @@ void JpegData::buildComponentPlanes() {
         for (int r = 0; r < component.blocksPerColumn; ++r) {
             buildBlockRow(component, r, plane.lines + int64_t{r} * 8 * plane.stride, plane.stride);
         }
-        std::vector<int16_t>().swap(component.coefficients);  // released once the plane exists
+        // Released once the plane exists.
+        decltype(component.coefficients)().swap(component.coefficients);
         plane.hShift = jpegReplicationShift(component.hSamples, frame->maxHSamples);
         plane.vShift = jpegReplicationShift(component.vSamples, frame->maxVSamples);
         components.push_back(std::move(plane));
