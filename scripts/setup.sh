@@ -7,7 +7,8 @@ PM_BUILD_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     # python3 draws the program icon at build time.
     python3
-    zlib1g-dev
+    # The codec's inflate: zlib for streams, libdeflate for whole buffers of a known size.
+    zlib1g-dev libdeflate-dev
     # The UI: Qt 6 with Qt Quick and the QML modules the screens import; JSON for the settings.
     qt6-base-dev qt6-declarative-dev qt6-tools-dev libqt6concurrent6
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts

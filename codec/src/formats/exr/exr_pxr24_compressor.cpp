@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "formats/exr/exr_part.h"
-#include "util/inflate.h"
+#include "util/whole_inflate.h"
 
 namespace codec {
 
@@ -12,7 +12,8 @@ std::span<const uint8_t> InternalExrPxr24Compressor::uncompress(InputBuffer& inp
                                                                 std::optional<int> height) {
     const BlockBounds bounds = setBounds(x, y, width, height);
     const size_t limit = static_cast<size_t>(maxScanLineSize) * lines_;
-    const std::vector<uint8_t> planes = inflate(input.toUint8List(), limit);
+    const std::span<const uint8_t> planes =
+        inflateWholeLimited(input.toUint8List(), limit, planes_);
     output_.clear();
     output_.reserve(limit);
     size_t p = 0;

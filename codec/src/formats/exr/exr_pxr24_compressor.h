@@ -20,6 +20,7 @@ class InternalExrPxr24Compressor final : public InternalExrCompressor {
 
   private:
     std::vector<uint8_t> output_;
+    std::vector<uint8_t> planes_;  // the inflated block, its memory kept for the next
 };
 
 using ExrPxr24Compressor = InternalExrPxr24Compressor;

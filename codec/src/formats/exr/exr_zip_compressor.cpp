@@ -1,6 +1,6 @@
 #include "formats/exr/exr_zip_compressor.h"
 
-#include "util/inflate.h"
+#include "util/whole_inflate.h"
 
 namespace codec {
 
@@ -8,9 +8,10 @@ std::span<const uint8_t> InternalExrZipCompressor::uncompress(InputBuffer& input
                                                               std::optional<int> width,
                                                               std::optional<int> height) {
     setBounds(x, y, width, height);
-    std::vector<uint8_t> expanded =
-        inflate(input.toUint8List(), static_cast<size_t>(maxScanLineSize) * lines_);
-    exrUnpredictAndInterleave(expanded, result_);
+    exrUnpredictAndInterleave(
+        inflateWholeLimited(input.toUint8List(), static_cast<size_t>(maxScanLineSize) * lines_,
+                            expanded_),
+        result_);
     return result_;
 }
 

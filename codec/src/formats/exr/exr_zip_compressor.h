@@ -20,6 +20,7 @@ class InternalExrZipCompressor final : public InternalExrCompressor {
 
   private:
     std::vector<uint8_t> result_;
+    std::vector<uint8_t> expanded_;  // the inflated block, its memory kept for the next
 };
 
 using ExrZipCompressor = InternalExrZipCompressor;

@@ -9,8 +9,8 @@
 #include "formats/tiff/tiff_predictor.h"
 #include "formats/tiff/tiff_tile.h"
 #include "util/image_exception.h"
-#include "util/inflate.h"
 #include "util/pack_bits.h"
+#include "util/whole_inflate.h"
 
 namespace codec {
 
@@ -126,8 +126,9 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
             break;
         case kTiffDeflate:
         case kTiffAdobeDeflate:
-            buffer = inflate(tiffBytes(input, span.offset, span.byteCount),
-                             static_cast<size_t>(packedBytes));
+            buffer.resize(inflateWholeLimited(tiffBytes(input, span.offset, span.byteCount),
+                                              static_cast<size_t>(packedBytes), buffer)
+                              .size());
             packed = buffer;
             break;
         case kTiffPackBits:

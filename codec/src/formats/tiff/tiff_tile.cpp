@@ -12,21 +12,24 @@
 #include "util/inflate.h"
 #include "util/pack_bits.h"
 #include "util/saturating_math.h"
+#include "util/whole_inflate.h"
 
 namespace codec {
 
 namespace {
 
-// The most output one byte of input can give: deflate's longest match per bit pattern
-// (258 bytes from a 1-bit code plus stream overhead, about 1032 : 1), a PackBits repeat (128
-// bytes from two), an LZW code (at most 4096 bytes from 9 bits or more).
-constexpr int64_t kDeflateExpansion = 1032;
+// The most output one byte of input can give (deflate's is kMaxDeflateExpansion): a PackBits
+// repeat (128 bytes from two), an LZW code (at most 4096 bytes from 9 bits or more).
 constexpr int64_t kPackBitsExpansion = 64;
 constexpr int64_t kLzwCodeBytes = 4096;
 
 // Inflates into `out` up to its size; the bytes produced. Damaged or cut data throws as
 // inflate does.
 size_t inflateInto(std::span<const uint8_t> bytes, std::span<uint8_t> out) {
+    if (const std::optional<size_t> produced = inflateWhole(bytes, out)) return *produced;
+    // zlib decides how a stream that libdeflate did not read whole fails or ends; what libdeflate
+    // wrote goes first, as zlib writes only what it produces into the zero-filled rows.
+    std::fill(out.begin(), out.end(), uint8_t{0});
     Inflater inflater(bytes);
     size_t produced = 0;
     const Inflater::Status status = inflater.readSome(out.data(), out.size(), produced);
@@ -127,7 +130,8 @@ int64_t tiffBufferBytes(int64_t tileBytes, int64_t rowBytes, int64_t compression
             break;
         case kTiffDeflate:
         case kTiffAdobeDeflate:
-            reach = saturatedProduct(availableBytes, kDeflateExpansion) + 1024;
+            reach = saturatedProduct(availableBytes, int64_t{kMaxDeflateExpansion}) +
+                    int64_t{kDeflateExpansionSlack};
             break;
         default:
             break;
@@ -208,8 +212,9 @@ void TiffImage::decodeTile(InputBuffer& input, Image& image, int64_t column, int
             break;
         case kTiffDeflate:
         case kTiffAdobeDeflate:
-            buffer = inflate(tiffBytes(input, span.offset, span.byteCount),
-                             static_cast<size_t>(tileBytes));
+            buffer.resize(inflateWholeLimited(tiffBytes(input, span.offset, span.byteCount),
+                                              static_cast<size_t>(tileBytes), buffer)
+                              .size());
             tile.length = static_cast<int64_t>(buffer.size());
             break;
         case kTiffPackBits:
