@@ -292,7 +292,8 @@ std::optional<Image> PngDecoder::decodeFrameContent(int frame) {
             testCrc(in, type, in.offset, length);
         }
     }
-    std::optional<Image> image = decodePngPixels(info, width, height, std::move(compressed));
+    std::optional<Image> image =
+        decodePngPixels(info, width, height, std::move(compressed), limits.maxBufferBytes);
     if (!image) return image;
     if (info.iccpData) {
         image->setIccp(IccProfile(info.iccpName, IccProfileCompression::deflate, *info.iccpData));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include <limits>
 
@@ -78,6 +79,13 @@ ImageData::ImageData(Format format, int width, int height, std::shared_ptr<Palet
         throw std::invalid_argument("palette storage is uint1 to uint16");
     }
     allocate(zero);
+}
+
+void ImageData::adopt(Bytes&& bytes) {
+    if (bytes.size() < bytes_.size())
+        throw std::invalid_argument("buffer smaller than the storage");
+    bytes.resize(bytes_.size());
+    bytes_ = std::move(bytes);
 }
 
 void ImageData::allocate(bool zero) {

@@ -71,6 +71,12 @@ class ImageData {
     // the pixels are zero.
     std::unique_ptr<ImageData> clone(bool noPixels = false) const;
 
+    using Bytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+    // Takes `bytes` as the storage in place of its own, for a maker that built the pixels in a
+    // larger buffer (PNG rows with their filter bytes, compacted where they lie): they must hold
+    // at least length() bytes, in this storage's layout; those past it are dropped.
+    void adopt(Bytes&& bytes);
+
     Format format() const { return format_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -152,7 +158,7 @@ class ImageData {
     size_t rowStride_ = 0;
     size_t elementCount_ = 0;
     std::shared_ptr<Palette> palette_;
-    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes_;
+    Bytes bytes_;
 };
 
 // The shared storage of no pixels: uint8, 0 x 0, no channels.

@@ -287,6 +287,47 @@ TEST(PngDecoder, FilteredRowsInEveryLayout) {
     }
 }
 
+// Rows inflated whole (8-bit layouts without a key, not interlaced) give what the rows
+// streamed give (a buffer limit of one byte forces the stream), also for streams that
+// libdeflate does not read whole: more data than the rows, a wrong checksum, a cut stream.
+TEST(PngDecoder, RowsReadWholeAsStreamed) {
+    std::mt19937 rng(5);
+    const uint32_t width = 29, height = 7;
+    for (const int colorType : {0, 2, 3, 4, 6}) {
+        const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+        const size_t rowBytes = width * static_cast<size_t>(channels);
+        Bytes raw(rowBytes * (height + 1));
+        for (auto& b : raw) b = static_cast<uint8_t>(rng() % (colorType == 3 ? 4 : 256));
+        const Bytes rows = filterRows(Bytes(raw.begin(), raw.end() - rowBytes), rowBytes, channels,
+                                      {4, 1, 2, 3, 0, 4, 1});
+        const Bytes plain = zlibCompress(rows);
+        Bytes longer = zlibCompress(filterRows(raw, rowBytes, channels, {4, 1, 2, 3, 0, 4, 1, 0}));
+        Bytes badChecksum = plain;
+        badChecksum.back() ^= 1;
+        Bytes followed = plain;
+        followed.insert(followed.end(), {9, 9, 9});
+        Bytes cut(plain.begin(), plain.end() - 8);
+        for (const Bytes& data : {plain, longer, badChecksum, followed, cut}) {
+            std::vector<Bytes> chunks = {pngChunk("IHDR", ihdrData(width, height, 8, colorType))};
+            if (colorType == 3) chunks.push_back(pngChunk("PLTE", Bytes(12, 80)));
+            chunks.push_back(pngChunk("IDAT", Bytes(data.begin(), data.begin() + 5)));
+            chunks.push_back(pngChunk("IDAT", Bytes(data.begin() + 5, data.end())));
+            chunks.push_back(kIend);
+            const Bytes file = pngFile(chunks);
+            PngDecoder streamed;
+            streamed.limits.maxBufferBytes = 1;
+            const std::optional<Image> expected = streamed.decode(file);
+            const std::optional<Image> image = decodePng(file);
+            ASSERT_EQ(image.has_value(), expected.has_value()) << colorType;
+            if (!image) continue;
+            const auto a = image->toUint8List();
+            const auto b = expected->toUint8List();
+            EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << colorType;
+            EXPECT_EQ(image->hasPalette(), colorType == 3);
+        }
+    }
+}
+
 TEST(PngDecoder, DamagedData) {
     const Bytes ihdr = pngChunk("IHDR", ihdrData(4, 2, 8, 0));
     const Bytes rows = withFilterBytes(Bytes(8, 7), 4);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "formats/png/png_palette.h"
 #include "image/row_writer.h"
 #include "util/inflate.h"
+#include "util/whole_inflate.h"
 
 namespace codec {
 
@@ -125,6 +127,52 @@ class RowDecoder {
     std::array<std::unique_ptr<uint8_t[]>, 2> rows_;
 };
 
+// The rows of an image that is not interlaced, of 8-bit samples or palette indices without a
+// transparency key (rows the storage holds byte for byte), inflated whole into one buffer that
+// becomes the image's storage: each row is moved up over the filter bytes before it and
+// unfiltered there, so the peak is the image and a byte a row (and a copy of the compressed
+// data when it comes in several chunks). Nothing when the data is not read that way: a buffer
+// over the limit, data too short to fill it, or a stream that inflateWhole does not read whole;
+// the rows then stream as before, which decides how such a stream fails or ends.
+std::optional<Image> inflateWholeRows(const std::vector<std::span<const uint8_t>>& compressed,
+                                      int64_t width, int64_t height, int channels,
+                                      const ImageOptions& options, int64_t maxBufferBytes) {
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    size_t filtered = 0;
+    if (__builtin_mul_overflow(rowBytes + 1, static_cast<size_t>(height), &filtered) ||
+        (maxBufferBytes > 0 && filtered > static_cast<uint64_t>(maxBufferBytes))) {
+        return std::nullopt;
+    }
+    size_t total = 0;
+    for (const std::span<const uint8_t> piece : compressed) total += piece.size();
+    if (total == 0 || deflateReach(total) < filtered) return std::nullopt;
+    std::vector<uint8_t> joined;
+    std::span<const uint8_t> stream = compressed.front();
+    if (compressed.size() > 1) {
+        joined.reserve(total);
+        for (const std::span<const uint8_t> piece : compressed) {
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        }
+        stream = joined;
+    }
+    // Left uninitialised: it is used only when the stream filled it.
+    ImageData::Bytes rows(filtered);
+    if (inflateWhole(stream, {rows.data(), rows.size()}) != filtered) return std::nullopt;
+    std::vector<uint8_t>().swap(joined);
+    for (size_t j = 0; j < static_cast<size_t>(height); ++j) {
+        const uint8_t* source = rows.data() + j * (rowBytes + 1);
+        const uint8_t type = source[0];
+        if (type > 4) throw invalidImageData("Invalid PNG filter type " + std::to_string(type));
+        uint8_t* row = rows.data() + j * rowBytes;
+        std::memmove(row, source + 1, rowBytes);
+        unfilterRow(static_cast<PngFilterType>(type), row, j == 0 ? nullptr : row - rowBytes,
+                    rowBytes, channels);
+    }
+    Image image(static_cast<int>(width), static_cast<int>(height), options);
+    image.data()->adopt(std::move(rows));
+    return image;
+}
+
 }  // namespace
 
 int pngChannels(int colorType) {
@@ -145,10 +193,10 @@ int pngChannels(int colorType) {
 }
 
 std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t height,
-                                     std::vector<std::span<const uint8_t>> compressed) {
+                                     std::vector<std::span<const uint8_t>> compressed,
+                                     int64_t maxBufferBytes) {
     const int channels = pngChannels(info.colorType);
     const int depth = info.bitDepth;
-    Inflater inflater(std::move(compressed));
 
     std::shared_ptr<Palette> palette = makePngPalette(info);
     const bool trns = info.transparency.has_value();
@@ -175,6 +223,12 @@ std::optional<Image> decodePngPixels(const PngInfo& info, int64_t width, int64_t
 
     RowFormat format{.bitDepth = depth, .channels = channels, .bigEndian = true};
     if (truecolourKey || greyKey) format.key = std::array<uint16_t, 3>{key[0], key[1], key[2]};
+    if (info.interlaceMethod == 0 && depth == 8 && !format.key && !compressed.empty()) {
+        std::optional<Image> whole =
+            inflateWholeRows(compressed, width, height, channels, options, maxBufferBytes);
+        if (whole) return whole;
+    }
+    Inflater inflater(std::move(compressed));
     LazyCanvas canvas(width, height, options, format);
     RowDecoder rows(inflater, canvas, channels, std::max(depth, 1), width);
     Inflater::Status status = Inflater::Status::ok;
