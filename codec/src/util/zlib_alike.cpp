@@ -131,7 +131,9 @@ void chainLiterals(std::vector<Entry>& table, int rootBits) {
 }
 
 // Bits least significant first through a 64-bit window, refilled a word at a time. Past the
-// data it reads zeros and remembers whether any of them were consumed.
+// data it reads zeros and remembers whether any of them were consumed. Kept apart from the
+// shared BitReader: this walk runs over every stream that libdeflate reads, so it refills once
+// per code without a check per read, and answers for the end once per code.
 class Bits {
   public:
     explicit Bits(std::span<const uint8_t> data) : p_(data.data()), end_(p_ + data.size()) {}
