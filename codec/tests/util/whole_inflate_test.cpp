@@ -28,7 +28,7 @@ Bytes deflateBytes(const Bytes& data, int level) {
 }
 
 // Text-like data: matches near and far, literals between them.
-Bytes sample(size_t n) {
+Bytes textLikeSample(size_t n) {
     Bytes data(n);
     uint32_t x = 1;
     for (size_t i = 0; i < n; ++i) {
@@ -61,7 +61,7 @@ std::string wholeOutcome(const Bytes& stream, size_t limit) {
 }
 
 TEST(WholeInflate, SameBytesAndFailuresAsZlib) {
-    const Bytes data = sample(20000);
+    const Bytes data = textLikeSample(20000);
     std::vector<Bytes> streams;
     for (const int level : {0, 1, 9}) {
         const Bytes z = deflateBytes(data, level);
@@ -93,7 +93,7 @@ TEST(WholeInflate, SameBytesAndFailuresAsZlib) {
 
 // A stream read whole gives its bytes; one that does not end inside the room gives nothing.
 TEST(WholeInflate, GivesNothingUnlessTheStreamEndsInside) {
-    const Bytes data = sample(5000);
+    const Bytes data = textLikeSample(5000);
     const Bytes z = deflateBytes(data, 6);
     Bytes out(data.size());
     ASSERT_EQ(inflateWhole(z, out), data.size());
