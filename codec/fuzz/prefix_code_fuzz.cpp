@@ -7,8 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "util/lsb_bit_reader.h"
-#include "util/msb_bit_reader.h"
+#include "util/bit_reader.h"
 #include "util/prefix_code.h"
 
 namespace {
@@ -49,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int measured = buildPrefixCodeTable({}, rootBits, lengths);
     if (measured == 0) return 0;
     const std::span<const uint8_t> bits(data + i, size - i);
-    for (const PrefixBitOrder order : {PrefixBitOrder::lsbFirst, PrefixBitOrder::msbFirst}) {
+    for (const BitOrder order : {BitOrder::lsbFirst, BitOrder::msbFirst}) {
         std::vector<PrefixCodeEntry> table(measured);
         if (buildPrefixCodeTable(table, rootBits, lengths, order) != measured) std::abort();
-        if (order == PrefixBitOrder::lsbFirst) {
+        if (order == BitOrder::lsbFirst) {
             decodeAll<LsbBitReader>(table, rootBits, lengths, bits);
         } else {
             decodeAll<MsbBitReader>(table, rootBits, lengths, bits);

@@ -218,7 +218,7 @@ std::optional<Image> GifDecoder::decodeFrameContent(int frame) {
 
     Image image(desc.width, desc.height, {.numChannels = 1, .palette = table->getPalette()});
     if (desc.width == 0 || desc.height == 0) return image;
-    lzw_.reset({.bitOrder = LzwBitOrder::lsbFirst, .minCodeSize = codeSize});
+    lzw_.reset({.bitOrder = BitOrder::lsbFirst, .minCodeSize = codeSize});
     SubBlocks blocks(input_);
     RowWriter writer(*image.data(), {.bitDepth = 8, .channels = 1});
     row_.resize(static_cast<size_t>(desc.width));

@@ -8,16 +8,25 @@
 
 namespace codec {
 
-// Reads a byte stream as bits through a 64-bit window, least significant bit of each byte first
-// (LsbBitReader) or most significant first (MsbBitReader). The end of the data is not an error
-// here: bits past it read as 0 and `eos()` turns true, so a caller checks the flag once per row
-// or per code instead of paying for an exception per bit. The window is refilled with one 8-byte
-// load while 8 bytes remain and byte by byte after that, so no load ever touches memory past the
-// data. With ReversedBytes the bits inside every byte are reversed as they are loaded (for the
-// MSB-first reader: a stream whose bytes hold their first bit lowest, as bilevel TIFF strips with
-// FillOrder 2). The orders are template arguments, so each compiles to its own straight code.
-template <bool MsbFirst, bool ReversedBytes = false>
+// The order of bits: which bit of a byte comes first in the stream, and likewise which end of a
+// code or table index holds its first bit. One enumeration for the readers, LZW and prefix codes.
+enum class BitOrder { lsbFirst, msbFirst };
+
+// Reads a byte stream as bits through a 64-bit window, in `Order`: least significant bit of each
+// byte first (a value's first bit lowest) or most significant first (a value's first bit
+// highest). The end of the data is not an error here: bits past it read as 0 and `eos()` turns
+// true, so a caller checks the flag once per row or per code instead of paying for an exception
+// per bit. The window is refilled with one 8-byte load while 8 bytes remain and byte by byte
+// after that, so no load ever touches memory past the data. `InByte` says which bit of each byte
+// the stream holds first; where it differs from `Order` the bits of every byte are reversed as
+// they are loaded (an MSB-first stream whose bytes hold their first bit lowest, as bilevel TIFF
+// strips with FillOrder 2). The orders are template arguments, so each compiles to its own
+// straight code.
+template <BitOrder Order, BitOrder InByte = Order>
 class BitReader {
+    static constexpr bool MsbFirst = Order == BitOrder::msbFirst;
+    static constexpr bool ReversedBytes = InByte != Order;
+
   public:
     BitReader() = default;
     explicit BitReader(std::span<const uint8_t> data) : data_(data.data()), size_(data.size()) {
@@ -133,5 +142,10 @@ class BitReader {
     int count_ = 0;        // bits of window_ that came from the data
     bool eos_ = false;
 };
+
+// Bits least significant first in each byte (the order of lossless WebP streams).
+using LsbBitReader = BitReader<BitOrder::lsbFirst>;
+// Bits most significant first in each byte (the order of TIFF fax streams).
+using MsbBitReader = BitReader<BitOrder::msbFirst>;
 
 }  // namespace codec

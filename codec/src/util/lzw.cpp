@@ -67,7 +67,7 @@ bool LzwDecoder::nextCode(LzwSource& source, uint32_t& code, LzwStatus& status) 
             inEnd_ = run.data() + run.size();
         }
         const uint64_t byte = *in_++;
-        if (options_.bitOrder == LzwBitOrder::lsbFirst) {
+        if (options_.bitOrder == BitOrder::lsbFirst) {
             bitBuffer_ |= byte << bitCount_;
         } else {
             bitBuffer_ = (bitBuffer_ << 8) | byte;
@@ -76,7 +76,7 @@ bool LzwDecoder::nextCode(LzwSource& source, uint32_t& code, LzwStatus& status) 
     }
     const uint32_t mask = (1u << width_) - 1;
     bitCount_ -= width_;
-    if (options_.bitOrder == LzwBitOrder::lsbFirst) {
+    if (options_.bitOrder == BitOrder::lsbFirst) {
         code = static_cast<uint32_t>(bitBuffer_) & mask;
         bitBuffer_ >>= width_;
     } else {
@@ -85,7 +85,7 @@ bool LzwDecoder::nextCode(LzwSource& source, uint32_t& code, LzwStatus& status) 
     return true;
 }
 
-template <LzwBitOrder Order>
+template <BitOrder Order>
 LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int64_t base) {
     uint64_t bits = bitBuffer_;
     int bitCount = bitCount_;
@@ -112,7 +112,7 @@ LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int
             uint64_t word;
             std::memcpy(&word, in, 8);
             const int take = (63 - bitCount) >> 3;
-            if constexpr (Order == LzwBitOrder::msbFirst) {
+            if constexpr (Order == BitOrder::msbFirst) {
                 word = __builtin_bswap64(word);
                 bits = (bits << (8 * take)) | (word >> (64 - 8 * take));
             } else {
@@ -125,7 +125,7 @@ LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int
         const uint32_t mask = (1u << width) - 1;
         uint32_t code;
         bitCount -= width;
-        if constexpr (Order == LzwBitOrder::msbFirst) {
+        if constexpr (Order == BitOrder::msbFirst) {
             code = static_cast<uint32_t>(bits >> bitCount) & mask;
         } else {
             code = static_cast<uint32_t>(bits) & mask;
@@ -300,9 +300,9 @@ LzwStatus LzwDecoder::read(LzwSource& source, uint8_t* out, size_t count, size_t
             break;
         }
         if (!afterClear_) {
-            status = options_.bitOrder == LzwBitOrder::msbFirst
-                         ? fastCodes<LzwBitOrder::msbFirst>(out, written, count, base)
-                         : fastCodes<LzwBitOrder::lsbFirst>(out, written, count, base);
+            status = options_.bitOrder == BitOrder::msbFirst
+                         ? fastCodes<BitOrder::msbFirst>(out, written, count, base)
+                         : fastCodes<BitOrder::lsbFirst>(out, written, count, base);
             if (status != LzwStatus::ok) {
                 stopped_ = status;
                 break;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "util/bit_reader.h"
+
 namespace codec {
 
 // Variable-length-code LZW as GIF and TIFF use it. The two differ in how codes are packed, when
@@ -12,13 +14,9 @@ namespace codec {
 // parameters; the table (4096 entries of prefix code and last byte), the string walk and the
 // streaming output are shared. Codes are 12 bits at most; the clear code is 2^minCodeSize, the
 // end code the one after it, and table entries start after that.
-enum class LzwBitOrder {
-    lsbFirst,  // GIF
-    msbFirst,  // TIFF
-};
-
 struct LzwOptions {
-    LzwBitOrder bitOrder = LzwBitOrder::lsbFirst;
+    // How codes are packed: least significant bit first (GIF) or most significant first (TIFF).
+    BitOrder bitOrder = BitOrder::lsbFirst;
     // Bits of a literal code (a code size of 12 or more leaves no room for any code: the first
     // read ends the data as an invalid code).
     int minCodeSize = 8;
@@ -75,12 +73,14 @@ class LzwDecoder {
     static constexpr uint16_t kNoCode = 4098;
 
     void clearTable();
+    // Its own small bit buffer rather than util/bit_reader.h: codes run across the source's
+    // pieces (GIF sub-blocks), which the span reader cannot follow.
     bool nextCode(LzwSource& source, uint32_t& code, LzwStatus& status);
     // Decodes codes while the current run holds 8 bytes more, with the bit buffer filled a
     // word at a time and the common codes (a known string that fits, or the previous string
     // and its first byte) decoded on local state; any other code goes through step(). Stops
     // when a code leaves a string on the stack, a clear awaits its literal, or decoding ends.
-    template <LzwBitOrder Order>
+    template <BitOrder Order>
     LzwStatus fastCodes(uint8_t* out, size_t& written, size_t count, int64_t base);
     // Decodes one code; its string goes to out[written, count) when it fits there, else onto
     // the stack. `base` is the stream position of out[0].

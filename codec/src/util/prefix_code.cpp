@@ -138,7 +138,7 @@ int build(PrefixCodeEntry* root, int rootBits, std::span<const uint8_t> codeLeng
 }  // namespace
 
 int buildPrefixCodeTable(std::span<PrefixCodeEntry> table, int rootBits,
-                         std::span<const uint8_t> codeLengths, PrefixBitOrder order) {
+                         std::span<const uint8_t> codeLengths, BitOrder order) {
     if (rootBits < 1 || rootBits > maxPrefixCodeLength ||
         codeLengths.size() > static_cast<size_t>(maxPrefixCodeSymbols)) {
         return 0;
@@ -154,7 +154,7 @@ int buildPrefixCodeTable(std::span<PrefixCodeEntry> table, int rootBits,
     if (size == 0 || table.empty()) return size;
     if (table.size() < static_cast<size_t>(size)) return 0;
     build(table.data(), rootBits, codeLengths, sorted);
-    if (order == PrefixBitOrder::msbFirst) {
+    if (order == BitOrder::msbFirst) {
         PrefixCodeEntry* root = table.data();
         reverseTable(root, rootBits, rootBits, true);
         // Second-level tables follow the root in order; each one's width is in its link.

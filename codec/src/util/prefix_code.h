@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "util/bit_reader.h"
+
 namespace codec {
 
 // One entry of a canonical prefix-code lookup table. In a root entry that links to a
@@ -14,10 +16,6 @@ struct PrefixCodeEntry {
     uint16_t value = 0;
 };
 
-// Which end of the next bits indexes the tables: the first stream bit is the lowest bit of the
-// index (a least-significant-first reader) or the highest (a most-significant-first reader).
-enum class PrefixBitOrder { lsbFirst, msbFirst };
-
 inline constexpr int maxPrefixCodeLength = 15;
 inline constexpr int maxPrefixCodeSymbols = 1 << 16;
 
@@ -27,10 +25,10 @@ inline constexpr int maxPrefixCodeSymbols = 1 << 16;
 // Returns the total number of entries, or 0 when the lengths make no valid code: a length above
 // 15, no symbol at all, more codes of a length than fit (over-subscribed) or lengths that do not
 // fill the code space (incomplete). A single symbol of any length is valid and decodes with 0
-// bits. An empty `table` only measures; otherwise it must hold the measured size.
+// bits. An empty `table` only measures; otherwise it must hold the measured size. `order` is the
+// reader's: the first stream bit is the lowest bit of a table index (lsbFirst) or the highest.
 int buildPrefixCodeTable(std::span<PrefixCodeEntry> table, int rootBits,
-                         std::span<const uint8_t> codeLengths,
-                         PrefixBitOrder order = PrefixBitOrder::lsbFirst);
+                         std::span<const uint8_t> codeLengths, BitOrder order = BitOrder::lsbFirst);
 
 // Decodes one symbol through a table built for the reader's bit order. The reader needs
 // peek(n) and skip(n), and must hold at least the longest code's bits (or be at the data's end).

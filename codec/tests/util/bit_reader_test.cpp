@@ -4,8 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "util/lsb_bit_reader.h"
-#include "util/msb_bit_reader.h"
+#include "util/bit_reader.h"
 
 namespace codec {
 namespace {
@@ -63,8 +62,8 @@ TEST(BitReader, EveryWidthAtEveryLengthMatchesTheBytes) {
         for (uint32_t seed = 0; seed < 8; ++seed) {
             checkAgainstBits<LsbBitReader>(data, false, seed);
             checkAgainstBits<MsbBitReader>(data, true, seed);
-            checkAgainstBits<BasicMsbBitReader<ByteBitOrder::lsbFirst>>(data, true, seed,
-                                                                        &reversed);
+            checkAgainstBits<BitReader<BitOrder::msbFirst, BitOrder::lsbFirst>>(data, true, seed,
+                                                                                &reversed);
         }
     }
 }

@@ -14,12 +14,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Packs codes of the given widths into bytes in either bit order.
-Bytes pack(const std::vector<std::pair<uint32_t, int>>& codes, LzwBitOrder order) {
+Bytes pack(const std::vector<std::pair<uint32_t, int>>& codes, BitOrder order) {
     Bytes out;
     uint64_t acc = 0;
     int bits = 0;
     for (const auto& [code, width] : codes) {
-        if (order == LzwBitOrder::lsbFirst) {
+        if (order == BitOrder::lsbFirst) {
             acc |= uint64_t{code} << bits;
             bits += width;
             while (bits >= 8) {
@@ -37,8 +37,7 @@ Bytes pack(const std::vector<std::pair<uint32_t, int>>& codes, LzwBitOrder order
         }
     }
     if (bits > 0) {
-        out.push_back(
-            static_cast<uint8_t>(order == LzwBitOrder::lsbFirst ? acc : acc << (8 - bits)));
+        out.push_back(static_cast<uint8_t>(order == BitOrder::lsbFirst ? acc : acc << (8 - bits)));
     }
     return out;
 }
@@ -132,9 +131,9 @@ Decoded decodeAll(const Bytes& stream, const LzwOptions& o, size_t limit, size_t
     return d;
 }
 
-const LzwOptions kGif8{.bitOrder = LzwBitOrder::lsbFirst, .minCodeSize = 8};
+const LzwOptions kGif8{.bitOrder = BitOrder::lsbFirst, .minCodeSize = 8};
 const LzwOptions kTiff{
-    .bitOrder = LzwBitOrder::msbFirst, .minCodeSize = 8, .earlyChange = true, .lenient = true};
+    .bitOrder = BitOrder::msbFirst, .minCodeSize = 8, .earlyChange = true, .lenient = true};
 
 Bytes randomBytes(size_t n, int alphabet, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -175,10 +174,9 @@ Decoded walkDecode(const Bytes& stream, const LzwOptions& o) {
         uint32_t code = 0;
         for (int i = 0; i < width; ++i, ++bit) {
             const int b =
-                stream[bit / 8] >> (o.bitOrder == LzwBitOrder::lsbFirst ? bit % 8 : 7 - bit % 8) &
-                1;
+                stream[bit / 8] >> (o.bitOrder == BitOrder::lsbFirst ? bit % 8 : 7 - bit % 8) & 1;
             code |= static_cast<uint32_t>(b)
-                    << (o.bitOrder == LzwBitOrder::lsbFirst ? i : width - 1 - i);
+                    << (o.bitOrder == BitOrder::lsbFirst ? i : width - 1 - i);
         }
         if (code == end) return d.status = LzwStatus::endCode, d;
         if (afterClear) {
@@ -282,7 +280,7 @@ TEST(Lzw, TiffEdgeCases) {
     auto nine = [](std::vector<uint32_t> codes) {
         std::vector<std::pair<uint32_t, int>> c;
         for (uint32_t v : codes) c.emplace_back(v, 9);
-        return pack(c, LzwBitOrder::msbFirst);
+        return pack(c, BitOrder::msbFirst);
     };
     struct Case {
         const char* name;
@@ -355,8 +353,8 @@ TEST(Lzw, WidthGrowsEarlyOrDeferred) {
         codes.emplace_back(65, width);
         codes.emplace_back(257, early ? 10 : 10);
         LzwOptions o = early ? kTiff : kGif8;
-        o.bitOrder = LzwBitOrder::lsbFirst;
-        const Decoded d = decodeAll(pack(codes, LzwBitOrder::lsbFirst), o, 1000, 1000);
+        o.bitOrder = BitOrder::lsbFirst;
+        const Decoded d = decodeAll(pack(codes, BitOrder::lsbFirst), o, 1000, 1000);
         ASSERT_EQ(d.bytes.size(), 255u) << early;
         EXPECT_EQ(d.bytes.back(), 65) << early;
         EXPECT_EQ(d.status, LzwStatus::endCode) << early;
@@ -373,7 +371,7 @@ TEST(Lzw, TiffFullTableFailsAfterItsString) {
         codes.emplace_back(static_cast<uint32_t>(i % 256), w);
         if (i > 0 && next < 4096) ++next;
     }
-    const Bytes stream = pack(codes, LzwBitOrder::msbFirst);
+    const Bytes stream = pack(codes, BitOrder::msbFirst);
     const Decoded d = decodeAll(stream, kTiff, 5000, 5000);
     EXPECT_EQ(d.status, LzwStatus::tableFull);
     EXPECT_EQ(d.bytes.size(), 4096u - 258u + 2u);  // every code's byte, the failing one's too
@@ -381,9 +379,7 @@ TEST(Lzw, TiffFullTableFailsAfterItsString) {
 
 // GIF's cases: LSB-first codes of the frame's code size, no early change.
 TEST(Lzw, GifEdgeCases) {
-    auto lsb = [](std::vector<std::pair<uint32_t, int>> c) {
-        return pack(c, LzwBitOrder::lsbFirst);
-    };
+    auto lsb = [](std::vector<std::pair<uint32_t, int>> c) { return pack(c, BitOrder::lsbFirst); };
     struct Case {
         const char* name;
         int codeSize;

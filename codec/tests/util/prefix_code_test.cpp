@@ -5,8 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "util/lsb_bit_reader.h"
-#include "util/msb_bit_reader.h"
+#include "util/bit_reader.h"
 #include "util/prefix_code.h"
 
 namespace codec {
@@ -133,8 +132,8 @@ TEST(PrefixCode, DecodesRandomCanonicalStreamsInBothBitOrders) {
             const int size = buildPrefixCodeTable({}, rootBits, lengths);
             ASSERT_GT(size, 0);
             std::vector<PrefixCodeEntry> lt(size), mt(size);
-            ASSERT_EQ(buildPrefixCodeTable(lt, rootBits, lengths, PrefixBitOrder::lsbFirst), size);
-            ASSERT_EQ(buildPrefixCodeTable(mt, rootBits, lengths, PrefixBitOrder::msbFirst), size);
+            ASSERT_EQ(buildPrefixCodeTable(lt, rootBits, lengths, BitOrder::lsbFirst), size);
+            ASSERT_EQ(buildPrefixCodeTable(mt, rootBits, lengths, BitOrder::msbFirst), size);
             LsbBitReader lr(lsb);
             MsbBitReader mr(msb);
             for (size_t i = 0; i < message.size(); ++i) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "formats/tiff/tiff_fax_codes.h"
+#include "util/bit_reader.h"
 #include "util/image_exception.h"
-#include "util/msb_bit_reader.h"
 
 namespace codec {
 
@@ -46,7 +46,8 @@ class FaxChanges {
 
 // The decoder's state over one strip: the read position, the output rows, and the changing
 // elements (the positions where a run ends) of the row being decoded and of the one before.
-template <ByteBitOrder Order>
+// Codes are read most significant bit first; `FillOrder` is the bit each byte holds first.
+template <BitOrder FillOrder>
 class FaxStrip {
   public:
     FaxStrip(std::span<const uint8_t> data, std::span<uint8_t> out, int64_t width, int64_t kept,
@@ -323,7 +324,7 @@ class FaxStrip {
         setRowBits(line, std::max<int64_t>(from, 0), std::min(to, kept_));
     }
 
-    BasicMsbBitReader<Order> reader_;
+    BitReader<BitOrder::msbFirst, FillOrder> reader_;
     std::span<uint8_t> out_;
     int64_t width_;
     int64_t kept_;
@@ -365,8 +366,8 @@ void TiffFaxDecoder::decodeT6(std::span<uint8_t> out, std::span<const uint8_t> d
 
 namespace {
 
-template <ByteBitOrder Order>
-void decodeRow(FaxStrip<Order>& strip, FaxCoding coding, int64_t r, bool fillBits,
+template <BitOrder FillOrder>
+void decodeRow(FaxStrip<FillOrder>& strip, FaxCoding coding, int64_t r, bool fillBits,
                bool twoDimensional) {
     switch (coding) {
         case FaxCoding::modifiedHuffman:
@@ -388,11 +389,11 @@ void decodeRow(FaxStrip<Order>& strip, FaxCoding coding, int64_t r, bool fillBit
     }
 }
 
-template <ByteBitOrder Order>
+template <BitOrder FillOrder>
 void decodeRows(FaxCoding coding, std::span<uint8_t> out, std::span<const uint8_t> data,
                 int64_t width, int64_t kept, int64_t stride, int64_t height, int64_t t4Options,
                 FaxProgress& progress) {
-    FaxStrip<Order> strip(data, out, width, kept, stride);
+    FaxStrip<FillOrder> strip(data, out, width, kept, stride);
     const int64_t rows = std::min(height, strip.rowsInOutput());
     const bool fillBits = (t4Options & 4) != 0;
     const bool twoDimensional = (t4Options & 1) != 0;
@@ -416,11 +417,11 @@ void TiffFaxDecoder::decode(FaxCoding coding, std::span<uint8_t> out, std::span<
     progress_ = {};
     if (height <= 0 || width_ <= 0 || kept_ <= 0) return;
     if (fillOrder_ == 1) {
-        decodeRows<ByteBitOrder::msbFirst>(coding, out, data, width_, kept_, stride_, height,
-                                           t4Options, progress_);
+        decodeRows<BitOrder::msbFirst>(coding, out, data, width_, kept_, stride_, height, t4Options,
+                                       progress_);
     } else if (fillOrder_ == 2) {
-        decodeRows<ByteBitOrder::lsbFirst>(coding, out, data, width_, kept_, stride_, height,
-                                           t4Options, progress_);
+        decodeRows<BitOrder::lsbFirst>(coding, out, data, width_, kept_, stride_, height, t4Options,
+                                       progress_);
     } else {
         throw ImageException("TIFFFaxDecoder7");
     }

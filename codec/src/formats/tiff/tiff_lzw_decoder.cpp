@@ -13,7 +13,7 @@ namespace codec {
 namespace {
 
 constexpr LzwOptions kTiffLzwOptions = {
-    .bitOrder = LzwBitOrder::msbFirst, .minCodeSize = 8, .earlyChange = true, .lenient = true};
+    .bitOrder = BitOrder::msbFirst, .minCodeSize = 8, .earlyChange = true, .lenient = true};
 
 // All the bytes from the start position to the end of the file, in one run.
 class WholeSource : public LzwSource {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "util/bit_reader.h"
 #include "util/image_exception.h"
 #include "util/input_buffer.h"
-#include "util/lsb_bit_reader.h"
 
 namespace codec {
 
