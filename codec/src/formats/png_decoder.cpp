@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::array<uint8_t, 8> kSignature = {137, 80, 78, 71, 13, 10, 26, 10};
 
-// Sides are 32-bit unsigned in the file; the format allows at most 2^31 - 1.
-
 // Fixed sizes of the animation chunks' data.
 constexpr int64_t kActlLength = 8;
 constexpr int64_t kFctlLength = 26;
@@ -84,6 +82,106 @@ std::string dimensions(int64_t width, int64_t height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// IHDR: the size against the limits, the pixel layout; false for a layout the decoder does not
+// accept.
+bool readHeader(InputBuffer in, InternalPngInfo& info, int64_t maxPixels) {
+    const int64_t width = in.readUint32();
+    const int64_t height = in.readUint32();
+    // Sides are 32-bit unsigned in the file; the format allows at most 2^31 - 1.
+    if (width > DecodeLimits::maxSide || height > DecodeLimits::maxSide) {
+        throw ImageException("Invalid image dimensions " + dimensions(width, height));
+    }
+    checkPixels(width, height, maxPixels);
+    info.width = width;
+    info.height = height;
+    info.bitDepth = in.readByte();
+    info.colorType = in.readByte();
+    in.readByte();  // compression method: deflate is the only one
+    info.filterMethod = in.readByte();
+    info.interlaceMethod = in.readByte();
+    const int ct = info.colorType;
+    if (ct != 0 && ct != 2 && ct != 3 && ct != 4 && ct != 6) return false;
+    if (info.filterMethod != 0) return false;
+    return allowedBitDepth(ct, info.bitDepth);
+}
+
+// bKGD: only an indexed background becomes the background colour, through PLTE and tRNS.
+void readBackground(InputBuffer in, InternalPngInfo& info) {
+    switch (info.colorType) {
+        case 0:
+        case 4:
+            in.readUint16();
+            break;
+        case 2:
+        case 6:
+            in.readUint16();
+            in.readUint16();
+            in.readUint16();
+            break;
+        case 3: {
+            const size_t index = in.readByte();
+            if (!info.palette) throw invalidImageData("bKGD before PLTE");
+            const std::vector<uint8_t>& plte = *info.palette;
+            if (3 * index + 2 >= plte.size()) {
+                throw invalidImageData("bKGD index beyond the palette");
+            }
+            const uint8_t r = plte[3 * index], g = plte[3 * index + 1], b = plte[3 * index + 2];
+            if (!info.transparency) {
+                info.backgroundColor = ColorRgb8(r, g, b);
+            } else {
+                const std::vector<uint8_t>& trns = *info.transparency;
+                info.backgroundColor = ColorRgba8(r, g, b, index < trns.size() ? trns[index] : 255);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// tEXt: keyword, a zero byte, the text; a later entry of the same keyword replaces the earlier.
+void readText(std::span<const uint8_t> data, InternalPngInfo& info) {
+    const auto zero = std::find(data.begin(), data.end(), uint8_t{0});
+    if (zero == data.end()) return;
+    std::string keyword(data.begin(), zero);
+    std::string text(zero + 1, data.end());
+    TextData entry = {{std::move(keyword), std::move(text)}};
+    bool replaced = false;
+    for (auto& [k, v] : info.textData) {
+        if (k == entry[0].first) {
+            v = entry[0].second;
+            replaced = true;
+        }
+    }
+    if (!replaced) info.textData.push_back(std::move(entry[0]));
+}
+
+// fcTL: one animation frame's place, timing, disposal and blending.
+void readFrameControl(InputBuffer in, InternalPngInfo& info) {
+    in.readUint32();  // sequence number: not used
+    InternalPngFrame frame;
+    frame.width = in.readUint32();
+    frame.height = in.readUint32();
+    frame.xOffset = in.readUint32();
+    frame.yOffset = in.readUint32();
+    frame.delayNum = static_cast<int>(in.readUint16());
+    frame.delayDen = static_cast<int>(in.readUint16());
+    const int dispose = in.readByte();
+    const int blend = in.readByte();
+    if (dispose > 2) throw invalidImageData("Invalid fcTL dispose " + std::to_string(dispose));
+    if (blend > 1) throw invalidImageData("Invalid fcTL blend " + std::to_string(blend));
+    frame.dispose = static_cast<PngDisposeMode>(dispose);
+    frame.blend = static_cast<PngBlendMode>(blend);
+    // Nothing may be drawn outside the canvas.
+    if (frame.xOffset + frame.width > info.width || frame.yOffset + frame.height > info.height) {
+        throw invalidImageData("fcTL frame " + dimensions(frame.width, frame.height) + " at (" +
+                               std::to_string(frame.xOffset) + ", " +
+                               std::to_string(frame.yOffset) + ") outside the " +
+                               dimensions(info.width, info.height) + " canvas");
+    }
+    info.frames.push_back(std::move(frame));
+}
+
 }  // namespace
 
 bool PngDecoder::isValidContent(std::span<const uint8_t> bytes) {
@@ -112,28 +210,10 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
     const int64_t dataStart = start + 8;
     auto content = [&]() { return InputBuffer(chunkData(input_, dataStart, length), true); };
     switch (type) {
-        case chunkType("IHDR"): {
-            InputBuffer in = content();
-            const int64_t width = in.readUint32();
-            const int64_t height = in.readUint32();
-            if (width > DecodeLimits::maxSide || height > DecodeLimits::maxSide) {
-                throw ImageException("Invalid image dimensions " + dimensions(width, height));
-            }
-            checkPixels(width, height, maxPixels);
-            info.width = width;
-            info.height = height;
-            info.bitDepth = in.readByte();
-            info.colorType = in.readByte();
-            in.readByte();  // compression method: deflate is the only one
-            info.filterMethod = in.readByte();
-            info.interlaceMethod = in.readByte();
-            const int ct = info.colorType;
-            if (ct != 0 && ct != 2 && ct != 3 && ct != 4 && ct != 6) return false;
-            if (info.filterMethod != 0) return false;
-            if (!allowedBitDepth(ct, info.bitDepth)) return false;
+        case chunkType("IHDR"):
+            if (!readHeader(content(), info, maxPixels)) return false;
             testCrc(input_, type, dataStart, length);
             return true;
-        }
         case chunkType("PLTE"): {
             const auto data = chunkData(input_, dataStart, length);
             info.palette.emplace(data.begin(), data.end());
@@ -149,47 +229,13 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
         case chunkType("IDAT"):
             info.idat.push_back(start);
             return true;
-        case chunkType("gAMA"): {
+        case chunkType("gAMA"):
             if (length != 4) throw ImageException("Invalid gAMA chunk");
             content().readUint32();  // the gamma is not applied
             return true;
-        }
-        case chunkType("bKGD"): {
-            InputBuffer in = content();
-            switch (info.colorType) {
-                case 0:
-                case 4:
-                    in.readUint16();
-                    break;
-                case 2:
-                case 6:
-                    in.readUint16();
-                    in.readUint16();
-                    in.readUint16();
-                    break;
-                case 3: {
-                    const size_t index = in.readByte();
-                    if (!info.palette) throw invalidImageData("bKGD before PLTE");
-                    const std::vector<uint8_t>& plte = *info.palette;
-                    if (3 * index + 2 >= plte.size()) {
-                        throw invalidImageData("bKGD index beyond the palette");
-                    }
-                    const uint8_t r = plte[3 * index], g = plte[3 * index + 1],
-                                  b = plte[3 * index + 2];
-                    if (!info.transparency) {
-                        info.backgroundColor = ColorRgb8(r, g, b);
-                    } else {
-                        const std::vector<uint8_t>& trns = *info.transparency;
-                        info.backgroundColor =
-                            ColorRgba8(r, g, b, index < trns.size() ? trns[index] : 255);
-                    }
-                    break;
-                }
-                default:
-                    break;
-            }
+        case chunkType("bKGD"):
+            readBackground(content(), info);
             return true;
-        }
         case chunkType("iCCP"): {
             InputBuffer in = content();
             info.iccpName = in.readString();
@@ -200,23 +246,9 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
             info.iccpData.emplace(data.begin(), data.end());
             return true;
         }
-        case chunkType("tEXt"): {
-            const auto data = chunkData(input_, dataStart, length);
-            const auto zero = std::find(data.begin(), data.end(), uint8_t{0});
-            if (zero == data.end()) return true;
-            std::string keyword(data.begin(), zero);
-            std::string text(zero + 1, data.end());
-            TextData entry = {{std::move(keyword), std::move(text)}};
-            bool replaced = false;
-            for (auto& [k, v] : info.textData) {
-                if (k == entry[0].first) {
-                    v = entry[0].second;
-                    replaced = true;
-                }
-            }
-            if (!replaced) info.textData.push_back(std::move(entry[0]));
+        case chunkType("tEXt"):
+            readText(chunkData(input_, dataStart, length), info);
             return true;
-        }
         case chunkType("acTL"): {
             if (length < kActlLength) throw invalidImageData("acTL chunk too short");
             InputBuffer in = content();
@@ -224,42 +256,16 @@ bool PngDecoder::readChunk(uint32_t type, int64_t start, int64_t length) {
             in.readUint32();  // number of plays: not used
             return true;
         }
-        case chunkType("fcTL"): {
+        case chunkType("fcTL"):
             if (length < kFctlLength) throw invalidImageData("fcTL chunk too short");
-            InputBuffer in = content();
-            in.readUint32();  // sequence number: not used
-            InternalPngFrame frame;
-            frame.width = in.readUint32();
-            frame.height = in.readUint32();
-            frame.xOffset = in.readUint32();
-            frame.yOffset = in.readUint32();
-            frame.delayNum = static_cast<int>(in.readUint16());
-            frame.delayDen = static_cast<int>(in.readUint16());
-            const int dispose = in.readByte();
-            const int blend = in.readByte();
-            if (dispose > 2)
-                throw invalidImageData("Invalid fcTL dispose " + std::to_string(dispose));
-            if (blend > 1) throw invalidImageData("Invalid fcTL blend " + std::to_string(blend));
-            frame.dispose = static_cast<PngDisposeMode>(dispose);
-            frame.blend = static_cast<PngBlendMode>(blend);
-            // Nothing may be drawn outside the canvas.
-            if (frame.xOffset + frame.width > info.width ||
-                frame.yOffset + frame.height > info.height) {
-                throw invalidImageData("fcTL frame " + dimensions(frame.width, frame.height) +
-                                       " at (" + std::to_string(frame.xOffset) + ", " +
-                                       std::to_string(frame.yOffset) + ") outside the " +
-                                       dimensions(info.width, info.height) + " canvas");
-            }
-            info.frames.push_back(std::move(frame));
+            readFrameControl(content(), info);
             return true;
-        }
-        case chunkType("fdAT"): {
+        case chunkType("fdAT"):
             if (info.frames.empty()) throw invalidImageData("fdAT before fcTL");
             if (length < kFdatSequenceLength) throw invalidImageData("fdAT chunk too short");
             content().readUint32();  // sequence number: not used
             info.frames.back().fdat.push_back(start);
             return true;
-        }
         default:  // pHYs, cICP and every other chunk: not used
             return true;
     }

@@ -57,6 +57,60 @@ uint8_t clampByte(double v) {
     return v >= 255 ? 255 : static_cast<uint8_t>(v);
 }
 
+// The samples of plane `id`, which must hold at least `bytes`; none for a plane without data (its
+// samples read as 0).
+const uint8_t* planeSamples(const std::map<int, const PsdChannel*>& byId, int id, int64_t bytes) {
+    const auto it = byId.find(id);
+    if (it == byId.end()) throw std::out_of_range("PSD plane " + std::to_string(id) + " missing");
+    if (!it->second->hasData()) return nullptr;
+    const auto data = it->second->data();
+    if (static_cast<int64_t>(data.size()) < bytes) {
+        throw std::out_of_range("PSD plane " + std::to_string(id) + " too short");
+    }
+    return data.data();
+}
+
+// The high byte of sample q of a plane of `bps` bytes per sample; 0 for a plane without data.
+int sampleAt(const uint8_t* plane, int64_t q, int bps) {
+    return plane ? plane[q * bps] : 0;
+}
+
+// Pixel q of the colour planes as red, green and blue (not yet clamped).
+std::array<int, 3> pixelRgb(PsdColorMode mode, const std::array<const uint8_t*, 4>& color,
+                            int64_t q, int bps) {
+    auto sample = [&](int c) { return sampleAt(color[c], q, bps); };
+    switch (mode) {
+        case PsdColorMode::grayscale:
+            return {sample(0), sample(0), sample(0)};
+        case PsdColorMode::rgb:
+            return {sample(0), sample(1), sample(2)};
+        case PsdColorMode::cmyk:
+            return cmykToRgb(255 - sample(0), 255 - sample(1), 255 - sample(2), 255 - sample(3));
+        default:
+            return labToRgb((sample(0) * 100) >> 8, sample(1) - 128, sample(2) - 128);
+    }
+}
+
+// Stores a pixel into its n channels: grey, grey and alpha, RGB or RGBA. With `unmatte`, RGBA
+// colours stored over white (merged RGB images) have the matte taken out.
+void storePixel(uint8_t* out, int n, const std::array<int, 3>& rgb, int a, bool unmatte) {
+    out[0] = clampByte(rgb[0]);
+    if (n == 2) {
+        out[1] = clampByte(a);
+        return;
+    }
+    if (n >= 3) {
+        out[1] = clampByte(rgb[1]);
+        out[2] = clampByte(rgb[2]);
+    }
+    if (n >= 4) {
+        out[3] = clampByte(a);
+        if (unmatte && a != 0) {
+            for (int c = 0; c < 3; ++c) out[c] = clampByte((out[c] + a - 255) * 255.0 / a);
+        }
+    }
+}
+
 }  // namespace
 
 std::string toString(PsdColorMode mode) {
@@ -228,73 +282,16 @@ Image PsdImage::createImageFromChannels(PsdColorMode colorMode, int depth, int64
                            colorMode == PsdColorMode::cmyk || colorMode == PsdColorMode::lab;
     if (!converted) throw ImageException("Unhandled color mode: " + toString(colorMode));
     const int colors = colorPlanes(colorMode);
-    // Each plane's samples, or none for a plane without data (its samples read as 0).
-    auto samplesOf = [&](int id) -> const uint8_t* {
-        const auto it = byId.find(id);
-        if (it == byId.end()) {
-            throw std::out_of_range("PSD plane " + std::to_string(id) + " missing");
-        }
-        if (!it->second->hasData()) return nullptr;
-        const auto data = it->second->data();
-        if (static_cast<int64_t>(data.size()) < count * bps) {
-            throw std::out_of_range("PSD plane " + std::to_string(id) + " too short");
-        }
-        return data.data();
-    };
     std::array<const uint8_t*, 4> color{};
-    for (int c = 0; c < colors; ++c) color[c] = samplesOf(c);
+    for (int c = 0; c < colors; ++c) color[c] = planeSamples(byId, c, count * bps);
     // Transparency is the plane -1, when there is room for it beside the colour planes.
-    const uint8_t* alpha = n > colors && byId.count(-1) ? samplesOf(-1) : nullptr;
     const bool opaque = !(n > colors && byId.count(-1));
-    auto sample = [&](const uint8_t* p, int64_t q) -> int { return p ? p[q * bps] : 0; };
+    const uint8_t* alpha = opaque ? nullptr : planeSamples(byId, -1, count * bps);
+    const bool unmatte = colorMode == PsdColorMode::rgb;
     uint8_t* out = image.toUint8List().data();
     for (int64_t q = 0; q < count; ++q, out += n) {
-        int r = 0, g = 0, b = 0;
-        const int a = opaque ? 255 : sample(alpha, q);
-        switch (colorMode) {
-            case PsdColorMode::grayscale:
-                r = g = b = sample(color[0], q);
-                break;
-            case PsdColorMode::rgb:
-                r = sample(color[0], q);
-                g = sample(color[1], q);
-                b = sample(color[2], q);
-                break;
-            case PsdColorMode::cmyk: {
-                const auto rgb = cmykToRgb(255 - sample(color[0], q), 255 - sample(color[1], q),
-                                           255 - sample(color[2], q), 255 - sample(color[3], q));
-                r = rgb[0];
-                g = rgb[1];
-                b = rgb[2];
-                break;
-            }
-            default: {
-                const auto rgb = labToRgb((sample(color[0], q) * 100) >> 8,
-                                          sample(color[1], q) - 128, sample(color[2], q) - 128);
-                r = rgb[0];
-                g = rgb[1];
-                b = rgb[2];
-                break;
-            }
-        }
-        out[0] = clampByte(r);
-        if (n == 2) {
-            out[1] = clampByte(a);
-            continue;
-        }
-        if (n >= 3) {
-            out[1] = clampByte(g);
-            out[2] = clampByte(b);
-        }
-        if (n >= 4) {
-            out[3] = clampByte(a);
-            // Merged RGB colours are stored over white: take the matte out.
-            if (colorMode == PsdColorMode::rgb && a != 0) {
-                for (int c = 0; c < 3; ++c) {
-                    out[c] = clampByte((out[c] + a - 255) * 255.0 / a);
-                }
-            }
-        }
+        const int a = opaque ? 255 : sampleAt(alpha, q, bps);
+        storePixel(out, n, pixelRgb(colorMode, color, q, bps), a, unmatte);
     }
     return image;
 }
