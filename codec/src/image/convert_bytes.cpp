@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "color/channel_store.h"
+#include "image/convert_color.h"
 #include "image/pixel.h"
 #include "util/color_util.h"
 

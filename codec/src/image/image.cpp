@@ -7,7 +7,7 @@
 #include "color/channel_store.h"
 #include "exif/exif_data.h"
 #include "image/convert_bytes.h"
-#include "util/color_util.h"
+#include "image/convert_color.h"
 
 namespace codec {
 

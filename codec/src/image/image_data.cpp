@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "color/channel_store.h"
+#include "image/convert_color.h"
 #include "image/pixel.h"
 #include "util/color_util.h"
 #include "util/saturating_math.h"

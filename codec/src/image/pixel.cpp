@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "color/channel_store.h"
-#include "util/color_util.h"
+#include "image/convert_color.h"
 
 namespace codec {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "image/convert_color.h"
 #include "image/image.h"
-#include "util/color_util.h"
 
 namespace codec {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "color/color.h"
 #include "image/channel_values.h"
+#include "image/convert_color.h"
 #include "image/image_data.h"
 #include "image/pixel.h"
 #include "util/color_util.h"
