@@ -171,6 +171,18 @@ void TiffImage::describe() {
     isWhiteZero = photometricType == TiffPhotometricType::whiteIsZero;
     outputChannels = samplesPerPixel;
 
+    readTileLayout();
+
+    fillOrder = readTag(kFillOrder, 1);
+    t4Options = readTag(kT4Options, 0);
+    t6Options = readTag(kT6Options, 0);
+    associatedAlpha = readTag(kExtraSamples) == 1;
+
+    chooseImageType();
+}
+
+// Tiles, or strips as tiles of the page's width: their size, offsets and byte counts.
+void TiffImage::readTileLayout() {
     if (hasTag(kTileOffsets)) {
         tileWidth = readTag(kTileWidth);
         tileHeight = readTag(kTileLength);
@@ -191,12 +203,11 @@ void TiffImage::describe() {
     if (tileWidth == 0 || tileHeight == 0) throw std::runtime_error("TIFF tile size of 0");
     tilesX = (width + tileWidth - 1) / tileWidth;
     tilesY = (height + tileHeight - 1) / tileHeight;
+}
 
-    fillOrder = readTag(kFillOrder, 1);
-    t4Options = readTag(kT4Options, 0);
-    t6Options = readTag(kT6Options, 0);
-    associatedAlpha = readTag(kExtraSamples) == 1;
-
+// The kind of page the photometric interpretation and the samples make, and the channels it
+// decodes to.
+void TiffImage::chooseImageType() {
     const bool wholeBytes = bitsPerSample % 8 == 0;
     switch (photometricType) {
         case TiffPhotometricType::whiteIsZero:

@@ -15,6 +15,9 @@
 namespace codec {
 
 class TiffBitReversedFile;
+struct TiffRowGeometry;
+struct TiffTileSamples;
+struct TiffTileSpan;
 
 enum class TiffFormat { invalid, uint, int_, float_ };
 
@@ -115,9 +118,19 @@ class TiffImage {
     std::optional<std::vector<int64_t>> readTagList(int tag);
     void applyTag(TiffEntry& entry);
     void describe();
+    void readTileLayout();
+    void chooseImageType();
     void checkDecodable();
     void checkData(const InputBuffer& input) const;
     void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
+    // An LZW or deflate strip whose rows are the page's stored rows, straight into them.
+    void decodeStripIntoPage(InputBuffer& input, const TiffTileSpan& span,
+                             const TiffRowGeometry& geometry, std::span<uint8_t> rows);
+    // A compressed tile into a buffer of its samples in the file's byte order; sets the
+    // length the tile holds.
+    std::vector<uint8_t> decompressTile(InputBuffer& input, const TiffTileSpan& span,
+                                        const TiffRowGeometry& geometry, int64_t rowsInPage,
+                                        TiffTileSamples& tile);
     void decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
     void decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows, int64_t columns,
                        int64_t rowCount, int64_t stride) const;

@@ -155,10 +155,6 @@ void TiffImage::decodeTile(InputBuffer& input, Image& image, int64_t column, int
     }
     const int bytesPerSample = static_cast<int>(bitsPerSample / 8);
     const TiffRowGeometry geometry{tileWidth, static_cast<int>(samplesPerPixel), bytesPerSample};
-    const int64_t tileBytes =
-        saturatedProduct(tileWidth, tileHeight, saturatedProduct(samplesPerPixel, bytesPerSample));
-    const int64_t available = std::max<int64_t>(0, input.listLength() - span.offset);
-
     const int64_t rowsInPage = std::min(tileHeight, height - row * tileHeight);
     TiffTileSamples tile;
     tile.left = column * tileWidth;
@@ -171,34 +167,60 @@ void TiffImage::decodeTile(InputBuffer& input, Image& image, int64_t column, int
                         (predictor == 1 || predictor == 2) && tileWidth == width &&
                         rowsInPage > 0 && tiffRowsAreStorage(*this, image, input.bigEndian);
     if (direct) {
-        const std::span<uint8_t> rows(image.data()->row(static_cast<int>(tile.top)),
-                                      static_cast<size_t>(rowsInPage * geometry.rowBytes()));
-        if (compression == kTiffLzw) {
-            try {
-                tiffLzwTile(input, span.offset, rows);
-            } catch (...) {
-                // A damaged strip keeps what it decoded; the rest of it stays 0.
-            }
-        } else {
-            const size_t produced =
-                inflateInto(tiffBytes(input, span.offset, span.byteCount), rows);
-            const auto pixelBytes = static_cast<size_t>(samplesPerPixel * bytesPerSample);
-            if (produced < rows.size() && produced % pixelBytes != 0) {
-                throw std::out_of_range("TIFF sample past the end of its tile");
-            }
-        }
-        if (predictor == 2) undoHorizontalPredictor(rows, geometry);
+        decodeStripIntoPage(input, span, geometry,
+                            {image.data()->row(static_cast<int>(tile.top)),
+                             static_cast<size_t>(rowsInPage * geometry.rowBytes())});
+        return;
+    }
+    if (compression == kTiffNone) {
+        // Straight from the file, up to its end; the byte count is not needed.
+        tile.data =
+            tiffBytes(input, span.offset, std::max<int64_t>(0, input.listLength() - span.offset));
+        tile.length = static_cast<int64_t>(tile.data.size());
+        writeTileSamples(*this, tile, image);
         return;
     }
 
+    std::vector<uint8_t> buffer = decompressTile(input, span, geometry, rowsInPage, tile);
+    // The predictors work on the samples' values, so the buffer goes to the machine's byte
+    // order first; the floating-point predictor's byte planes give that order themselves.
+    if (predictor == 3 && sampleFormat == TiffFormat::float_) {
+        undoFloatPredictor(buffer, geometry);
+    } else {
+        swapSamplesToNative(buffer, bytesPerSample, input.bigEndian);
+        if (predictor == 2) undoHorizontalPredictor(buffer, geometry);
+    }
+    tile.bigEndian = std::endian::native == std::endian::big;
+    tile.data = buffer;
+    writeTileSamples(*this, tile, image);
+}
+
+void TiffImage::decodeStripIntoPage(InputBuffer& input, const TiffTileSpan& span,
+                                    const TiffRowGeometry& geometry, std::span<uint8_t> rows) {
+    if (compression == kTiffLzw) {
+        try {
+            tiffLzwTile(input, span.offset, rows);
+        } catch (...) {
+            // A damaged strip keeps what it decoded; the rest of it stays 0.
+        }
+    } else {
+        const size_t produced = inflateInto(tiffBytes(input, span.offset, span.byteCount), rows);
+        const auto pixelBytes = static_cast<size_t>(samplesPerPixel * geometry.bytesPerSample);
+        if (produced < rows.size() && produced % pixelBytes != 0) {
+            throw std::out_of_range("TIFF sample past the end of its tile");
+        }
+    }
+    if (predictor == 2) undoHorizontalPredictor(rows, geometry);
+}
+
+std::vector<uint8_t> TiffImage::decompressTile(InputBuffer& input, const TiffTileSpan& span,
+                                               const TiffRowGeometry& geometry, int64_t rowsInPage,
+                                               TiffTileSamples& tile) {
+    const int64_t tileBytes = saturatedProduct(
+        tileWidth, tileHeight, saturatedProduct(samplesPerPixel, geometry.bytesPerSample));
+    const int64_t available = std::max<int64_t>(0, input.listLength() - span.offset);
     std::vector<uint8_t> buffer;
     switch (compression) {
-        case kTiffNone:
-            // Straight from the file, up to its end; the byte count is not needed.
-            tile.data = tiffBytes(input, span.offset, available);
-            tile.length = static_cast<int64_t>(tile.data.size());
-            writeTileSamples(*this, tile, image);
-            return;
         case kTiffLzw:
             buffer.assign(static_cast<size_t>(tiffBufferBytes(tileBytes, geometry.rowBytes(),
                                                               compression, available)),
@@ -231,17 +253,7 @@ void TiffImage::decodeTile(InputBuffer& input, Image& image, int64_t column, int
         default:
             throw ImageException("Unsupported Compression Type: " + std::to_string(compression));
     }
-    // The predictors work on the samples' values, so the buffer goes to the machine's byte
-    // order first; the floating-point predictor's byte planes give that order themselves.
-    if (predictor == 3 && sampleFormat == TiffFormat::float_) {
-        undoFloatPredictor(buffer, geometry);
-    } else {
-        swapSamplesToNative(buffer, bytesPerSample, input.bigEndian);
-        if (predictor == 2) undoHorizontalPredictor(buffer, geometry);
-    }
-    tile.bigEndian = std::endian::native == std::endian::big;
-    tile.data = buffer;
-    writeTileSamples(*this, tile, image);
+    return buffer;
 }
 
 }  // namespace codec
