@@ -64,21 +64,26 @@ const BmpInfo* BmpDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
 std::optional<Image> BmpDecoder::decodeFrameContent(int) {
     if (!info) return Image();
     const BmpInfo& h = *info;
-    const int64_t width = h.width;
-    const int64_t height = h.height();
     if (h.fileHeader.imageOffset < 0) {
         throw std::out_of_range("negative pixel offset " +
                                 std::to_string(h.fileHeader.imageOffset));
     }
     input_.offset = input_.start + h.fileHeader.imageOffset;
-    checkPixels(width, height, maxPixels);
+    checkPixels(h.width, h.height(), maxPixels);
     if (!supported(h)) unsupported(h);
+    const ImageOptions options = imageOptions(h);
+    // The first stored row is the bottom one unless the height is negative.
+    const RowPlacement placement =
+        h.readBottomUp() ? RowPlacement{.y0 = h.height() - 1, .dy = -1} : RowPlacement{};
+    const bool rle = h.compression == BmpCompression::rle8 || h.compression == BmpCompression::rle4;
+    return rle ? decodeRunRows(h, options, placement) : decodeStoredRows(h, options, placement);
+}
 
-    const bool indexed = h.bitsPerPixel <= 8;
+ImageOptions BmpDecoder::imageOptions(const BmpInfo& h) const {
     ImageOptions options;
     if (forceRgba) {
         options.numChannels = 4;
-    } else if (indexed) {
+    } else if (h.bitsPerPixel <= 8) {
         options.format = h.bitsPerPixel == 1   ? Format::uint1
                          : h.bitsPerPixel == 2 ? Format::uint2
                          : h.bitsPerPixel == 4 ? Format::uint4
@@ -87,45 +92,48 @@ std::optional<Image> BmpDecoder::decodeFrameContent(int) {
     } else {
         options.numChannels = h.bitsPerPixel == 32 ? 4 : 3;
     }
-    // The first stored row is the bottom one unless the height is negative.
-    const RowPlacement placement =
-        h.readBottomUp() ? RowPlacement{.y0 = height - 1, .dy = -1} : RowPlacement{};
-    const bool rle = h.compression == BmpCompression::rle8 || h.compression == BmpCompression::rle4;
+    return options;
+}
 
-    if (rle) {
-        // The runs go row by row into the image, never through a second image-sized buffer.
-        Image image(static_cast<int>(width), static_cast<int>(height), options);
-        RowWriter writer(*image.data(),
-                         {.bitDepth = forceRgba ? 8 : static_cast<int>(h.bitsPerPixel),
-                          .channels = forceRgba ? 4 : 1});
-        std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-        decodeBmpRle(input_, h, [&](int64_t j, const uint8_t* src) {
-            for (int64_t x = 0; x < width; ++x) {
-                if (forceRgba) {
-                    uint8_t* d = row.data() + x * 4;
-                    d[0] = static_cast<uint8_t>(h.palette->getRed(src[x]));
-                    d[1] = static_cast<uint8_t>(h.palette->getGreen(src[x]));
-                    d[2] = static_cast<uint8_t>(h.palette->getBlue(src[x]));
-                    d[3] = 255;
-                } else if (h.bitsPerPixel == 4) {
-                    if (x % 2 == 0)
-                        row[x / 2] = static_cast<uint8_t>(src[x] << 4);
-                    else
-                        row[x / 2] |= src[x];
-                }
+Image BmpDecoder::decodeRunRows(const BmpInfo& h, const ImageOptions& options,
+                                const RowPlacement& placement) {
+    const int64_t width = h.width;
+    // The runs go row by row into the image, never through a second image-sized buffer.
+    Image image(static_cast<int>(width), static_cast<int>(h.height()), options);
+    RowWriter writer(*image.data(), {.bitDepth = forceRgba ? 8 : static_cast<int>(h.bitsPerPixel),
+                                     .channels = forceRgba ? 4 : 1});
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    decodeBmpRle(input_, h, [&](int64_t j, const uint8_t* src) {
+        for (int64_t x = 0; x < width; ++x) {
+            if (forceRgba) {
+                uint8_t* d = row.data() + x * 4;
+                d[0] = static_cast<uint8_t>(h.palette->getRed(src[x]));
+                d[1] = static_cast<uint8_t>(h.palette->getGreen(src[x]));
+                d[2] = static_cast<uint8_t>(h.palette->getBlue(src[x]));
+                d[3] = 255;
+            } else if (h.bitsPerPixel == 4) {
+                if (x % 2 == 0)
+                    row[x / 2] = static_cast<uint8_t>(src[x] << 4);
+                else
+                    row[x / 2] |= src[x];
             }
-            writer.write(forceRgba || h.bitsPerPixel == 4 ? row.data() : src, j, width, placement);
-        });
-        return image;
-    }
+        }
+        writer.write(forceRgba || h.bitsPerPixel == 4 ? row.data() : src, j, width, placement);
+    });
+    return image;
+}
 
+Image BmpDecoder::decodeStoredRows(const BmpInfo& h, const ImageOptions& options,
+                                   const RowPlacement& placement) {
+    const int64_t width = h.width;
+    const int64_t height = h.height();
     const int64_t stride = (width * h.bitsPerPixel + 31) / 32 * 4;
     if (input_.length() < 0 || input_.length() / stride < height) {
         throw ImageException("Truncated BMP data");
     }
     Image image(static_cast<int>(width), static_cast<int>(height), options);
     const uint8_t* src = input_.bytes().data() + input_.offset;
-    if (indexed && !forceRgba) {
+    if (h.bitsPerPixel <= 8 && !forceRgba) {
         // Index rows are stored as the image stores them.
         RowWriter writer(*image.data(), {.bitDepth = static_cast<int>(h.bitsPerPixel)});
         for (int64_t j = 0; j < height; ++j) writer.write(src + j * stride, j, width, placement);

@@ -9,6 +9,8 @@
 
 namespace codec {
 
+struct RowPlacement;
+
 // Windows and OS/2 bitmaps: 1, 2, 4 and 8-bit colour tables (also run-length encoded at 4 and
 // 8 bits), 16 and 32 bits through channel masks, 24 and 32-bit pixels.
 class BmpDecoder : public Decoder {
@@ -32,6 +34,16 @@ class BmpDecoder : public Decoder {
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
     InputBuffer input_;
+
+  private:
+    // The image's layout: RGBA when forced, else indices with the colour table, or RGB(A).
+    ImageOptions imageOptions(const BmpInfo& h) const;
+    // Run-length rows, row by row into the image.
+    Image decodeRunRows(const BmpInfo& h, const ImageOptions& options,
+                        const RowPlacement& placement);
+    // Rows stored as they are, padded to 4 bytes: they must all be in the file.
+    Image decodeStoredRows(const BmpInfo& h, const ImageOptions& options,
+                           const RowPlacement& placement);
 };
 
 // The bitmap of an icon entry: no file header of its own; the header description (with the

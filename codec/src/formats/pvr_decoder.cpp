@@ -76,38 +76,82 @@ uint32_t readLe16(const uint8_t* p) {
     return p[0] | static_cast<uint32_t>(p[1]) << 8;
 }
 
-// The plain pixel types of a version 2 file, from offset 52; nothing for another type.
-std::optional<Image> decodePvr2Pixels(const Pvr2Info& info, std::span<const uint8_t> bytes) {
-    const uint32_t type = info.flags & 0xFF;
+// Bytes a pixel takes in the file and channels it decodes to, for a plain pixel type of a
+// version 2 file.
+struct Pvr2PixelLayout {
     int bytesPerPixel = 0;
     int channels = 0;
+};
+
+std::optional<Pvr2PixelLayout> pvr2PixelLayout(uint32_t type) {
     switch (type) {
         case 16:
         case 17:
         case 23:
-            bytesPerPixel = 2;
-            channels = 4;
-            break;
+            return Pvr2PixelLayout{2, 4};
         case 18:
-            bytesPerPixel = 4;
-            channels = 4;
-            break;
+            return Pvr2PixelLayout{4, 4};
         case 19:
         case 20:
-            bytesPerPixel = 2;
-            channels = 3;
-            break;
+            return Pvr2PixelLayout{2, 3};
         case 21:
-            bytesPerPixel = 3;
-            channels = 3;
-            break;
+            return Pvr2PixelLayout{3, 3};
         case 22:
-            bytesPerPixel = 1;
-            channels = 1;
-            break;
+            return Pvr2PixelLayout{1, 1};
         default:
             return std::nullopt;
     }
+}
+
+// One pixel of a plain type to its 8-bit channels.
+void storePvr2Pixel(uint32_t type, const uint8_t* in, int bytesPerPixel, uint8_t* out) {
+    const uint32_t v = bytesPerPixel == 2 ? readLe16(in) : 0;
+    switch (type) {
+        case 16:  // 4:4:4:4, red in the top bits
+            out[0] = static_cast<uint8_t>(((v >> 12) & 15) * 16);
+            out[1] = static_cast<uint8_t>(((v >> 8) & 15) * 16);
+            out[2] = static_cast<uint8_t>(((v >> 4) & 15) * 16);
+            out[3] = static_cast<uint8_t>((v & 15) * 16);
+            break;
+        case 17:  // 5:5:5:1
+            out[0] = static_cast<uint8_t>(((v >> 11) & 31) * 8);
+            out[1] = static_cast<uint8_t>(((v >> 6) & 31) * 8);
+            out[2] = static_cast<uint8_t>(((v >> 1) & 31) * 8);
+            out[3] = (v & 1) ? 255 : 0;
+            break;
+        case 18:
+            std::copy(in, in + 4, out);
+            break;
+        case 19:  // 5:6:5
+            out[0] = static_cast<uint8_t>(((v >> 11) & 31) * 8);
+            out[1] = static_cast<uint8_t>(((v >> 5) & 63) * 4);
+            out[2] = static_cast<uint8_t>((v & 31) * 8);
+            break;
+        case 20:  // 5:5:5, red in the low bits
+            out[0] = static_cast<uint8_t>((v & 31) * 8);
+            out[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
+            out[2] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
+            break;
+        case 21:
+            std::copy(in, in + 3, out);
+            break;
+        case 22:
+            out[0] = in[0];
+            break;
+        case 23:  // luminance, then alpha, as luminance-alpha textures store them
+            out[0] = out[1] = out[2] = in[0];
+            out[3] = in[1];
+            break;
+    }
+}
+
+// The plain pixel types of a version 2 file, from offset 52; nothing for another type.
+std::optional<Image> decodePvr2Pixels(const Pvr2Info& info, std::span<const uint8_t> bytes) {
+    const uint32_t type = info.flags & 0xFF;
+    const std::optional<Pvr2PixelLayout> layout = pvr2PixelLayout(type);
+    if (!layout) return std::nullopt;
+    const int bytesPerPixel = layout->bytesPerPixel;
+    const int channels = layout->channels;
     const int width = static_cast<int>(info.width);
     const int height = static_cast<int>(info.height);
     const int64_t count = static_cast<int64_t>(width) * height;
@@ -117,44 +161,7 @@ std::optional<Image> decodePvr2Pixels(const Pvr2Info& info, std::span<const uint
     uint8_t* out = image.toUint8List().data();
     const uint8_t* in = bytes.data() + 52;
     for (int64_t i = 0; i < count; ++i, in += bytesPerPixel, out += channels) {
-        const uint32_t v = bytesPerPixel == 2 ? readLe16(in) : 0;
-        switch (type) {
-            case 16:  // 4:4:4:4, red in the top bits
-                out[0] = static_cast<uint8_t>(((v >> 12) & 15) * 16);
-                out[1] = static_cast<uint8_t>(((v >> 8) & 15) * 16);
-                out[2] = static_cast<uint8_t>(((v >> 4) & 15) * 16);
-                out[3] = static_cast<uint8_t>((v & 15) * 16);
-                break;
-            case 17:  // 5:5:5:1
-                out[0] = static_cast<uint8_t>(((v >> 11) & 31) * 8);
-                out[1] = static_cast<uint8_t>(((v >> 6) & 31) * 8);
-                out[2] = static_cast<uint8_t>(((v >> 1) & 31) * 8);
-                out[3] = (v & 1) ? 255 : 0;
-                break;
-            case 18:
-                std::copy(in, in + 4, out);
-                break;
-            case 19:  // 5:6:5
-                out[0] = static_cast<uint8_t>(((v >> 11) & 31) * 8);
-                out[1] = static_cast<uint8_t>(((v >> 5) & 63) * 4);
-                out[2] = static_cast<uint8_t>((v & 31) * 8);
-                break;
-            case 20:  // 5:5:5, red in the low bits
-                out[0] = static_cast<uint8_t>((v & 31) * 8);
-                out[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
-                out[2] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
-                break;
-            case 21:
-                std::copy(in, in + 3, out);
-                break;
-            case 22:
-                out[0] = in[0];
-                break;
-            case 23:  // luminance, then alpha, as luminance-alpha textures store them
-                out[0] = out[1] = out[2] = in[0];
-                out[3] = in[1];
-                break;
-        }
+        storePvr2Pixel(type, in, bytesPerPixel, out);
     }
     return image;
 }
