@@ -26,6 +26,7 @@ uint32_t readLe32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Its own reader, not util/bit_reader.h: codes run to 58 bits, past its 32-bit reads.
 // Reads a stream MSB first from absolute bit positions; bits past its end read as 0.
 class BitPeeker {
   public:

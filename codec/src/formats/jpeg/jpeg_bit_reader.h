@@ -8,6 +8,7 @@
 
 namespace codec {
 
+// Its own reader, not util/bit_reader.h: 0xFF bytes carry stuffed zeros and markers.
 // The entropy-coded bits of a scan, most significant first. The accumulator is refilled a byte
 // at a time until it holds more than 24 bits; stuffed zeros are dropped and a marker stops the
 // refill until the next interval. A plain value type, so that a block decoder can hold a copy in

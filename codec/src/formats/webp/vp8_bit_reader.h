@@ -8,6 +8,7 @@
 
 namespace codec {
 
+// Its own reader, not util/bit_reader.h: an arithmetic decoder of decisions, not stored bits.
 // The boolean entropy decoder of one partition. `range_` holds the range minus one; `value_`
 // the loaded bits not yet consumed; `bits_` how many of them lie below the decision point (the
 // next bytes are loaded when it turns negative). Past the partition's end one zero byte is
