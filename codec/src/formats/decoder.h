@@ -21,6 +21,8 @@ namespace codec {
 //   guard that turns every failure into a no, so that a content test never throws. A decoder
 //   writes its bodies plainly, raising ImageException for its own messages, and needs no guard
 //   or catch of its own.
+// Where a new format's other pieces go (its folder, kernels, detection, tests, fuzz target): the
+// codec entry of the README's folder list.
 class Decoder {
   public:
     static constexpr int64_t defaultMaxPixels = DecodeLimits::defaultMaxPixels;
