@@ -142,6 +142,14 @@ void TiffImage::decodeBilevelTile(InputBuffer& input, Image& image, int64_t colu
             throw ImageException("Unsupported Compression Type: " + std::to_string(compression));
     }
 
+    storeBilevelRows(image, packed, packedColumns, column, row);
+}
+
+// The tile's packed rows of `packedColumns` bits go into the page's 1-bit storage, with
+// white-is-zero swapped; a row cut short fails in the bit reader where the bytes end.
+void TiffImage::storeBilevelRows(Image& image, std::span<const uint8_t> packed,
+                                 int64_t packedColumns, int64_t column, int64_t row) const {
+    const int64_t rowsInPage = std::min(tileHeight, height - row * tileHeight);
     InputBuffer bits(packed);
     ImageData& data = *image.data();
     const int64_t left = column * tileWidth;

@@ -132,6 +132,8 @@ class TiffImage {
                                         const TiffRowGeometry& geometry, int64_t rowsInPage,
                                         TiffTileSamples& tile);
     void decodeBilevelTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
+    void storeBilevelRows(Image& image, std::span<const uint8_t> packed, int64_t packedColumns,
+                          int64_t column, int64_t row) const;
     void decodeFaxTile(std::span<const uint8_t> data, std::span<uint8_t> rows, int64_t columns,
                        int64_t rowCount, int64_t stride) const;
     void decodeJpegTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
