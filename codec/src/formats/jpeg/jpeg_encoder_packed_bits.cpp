@@ -5,13 +5,16 @@
 #include <new>
 #include <utility>
 
+#include "util/huge_pages.h"
+
 namespace codec {
 
 JpegPackedBits::JpegPackedBits(const JpegPackedBits& other)
-    : length_(other.length_), acc_(other.acc_), pending_(other.pending_) {
-    if (length_ == 0) return;
-    grow(length_);
-    std::memcpy(bytes_.get(), other.bytes_.get(), length_);
+    : acc_(other.acc_), pending_(other.pending_) {
+    if (other.length_ == 0) return;
+    grow(other.length_);
+    std::memcpy(bytes_.get(), other.bytes_.get(), other.length_);
+    length_ = other.length_;
 }
 
 void JpegPackedBits::swap(JpegPackedBits& other) noexcept {
@@ -22,13 +25,21 @@ void JpegPackedBits::swap(JpegPackedBits& other) noexcept {
     std::swap(pending_, other.pending_);
 }
 
-// Grown in place where the allocator can (a large block is remapped, not copied): whole huge
-// pages for the scan cost megabytes of a compress's peak for no gain in the search.
+// A first block from a quarter of a huge page up is whole huge pages: on virtual machines the
+// first touch of a 4 KB page costs tens of microseconds, and the scans of a search would take
+// thousands of them. Later growth is in place where the allocator can (a large block is
+// remapped, not copied), so that the old and the new block are never held together.
 void JpegPackedBits::grow(size_t required) {
-    const size_t capacity = std::max(required, capacity_ * 2);
-    void* grown = std::realloc(bytes_.get(), capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    bytes_.release();
+    size_t capacity = std::max(required, capacity_ * 2);
+    void* grown = nullptr;
+    if (!bytes_ && capacity >= kHugePageBytes / 4) {
+        capacity = (capacity + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        grown = allocateHugePageBlock(capacity);
+    } else {
+        grown = std::realloc(bytes_.get(), capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        bytes_.release();
+    }
     bytes_.reset(static_cast<uint8_t*>(grown));
     capacity_ = capacity;
 }

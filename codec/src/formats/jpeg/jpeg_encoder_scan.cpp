@@ -430,6 +430,12 @@ bool JpegPreparedScan::code(JpegScanBits& bits, const JpegScanTables& tables, in
         const int end = partBegin(part + 1, parts, blocksY_);
         int32_t predictors[3];
         predictorsBefore(begin, tables, steps, predictors);
+        // Room for the part's share of a budget at once (a probe stops within a row of passing
+        // it): growing row by row would touch the new memory a small page at a time.
+        const size_t rowBytes = static_cast<size_t>(blocksX_) * 3 * kJpegMaxBlockBytes;
+        const size_t rows = static_cast<size_t>(end - begin);
+        const size_t share = budget / blocksY_ * rows;
+        if (share < rows * rowBytes) mine.reserve(share + rowBytes);
         std::vector<uint64_t> rest;
         int restFrom = 0;
         size_t counted = 0;
