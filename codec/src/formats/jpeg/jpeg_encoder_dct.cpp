@@ -117,6 +117,9 @@ const KernelSets<JpegDctKernels>& jpegDctKernelSets() {
         {"avx2",
          CpuLevel::avx2,
          {forwardDctAvx2, quantizeBlockAvx2, transformQuantizeAvx2, transformToStepsAvx2}},
+        {"avx512",
+         CpuLevel::avx512Compress,
+         {forwardDctAvx2, quantizeBlockAvx2, transformQuantizeAvx512, transformToStepsAvx512}},
 #endif
     };
     return sets;

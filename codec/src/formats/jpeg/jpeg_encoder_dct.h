@@ -73,5 +73,11 @@ uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride, const doubl
                                int32_t* zigzag);
 bool transformToStepsAvx2(const int8_t* samples, size_t stride, int16_t* steps, uint32_t firstIndex,
                           std::vector<JpegStepEscape>& escapes);
+// The AVX-512 forms (jpeg_encoder_dct_avx512.cpp): the row pass of the AVX2 forms, the column
+// pass on eight columns at once and the zigzag order by permutes.
+uint64_t transformQuantizeAvx512(const int8_t* samples, size_t stride,
+                                 const double* naturalDivisors, int32_t* zigzag);
+bool transformToStepsAvx512(const int8_t* samples, size_t stride, int16_t* steps,
+                            uint32_t firstIndex, std::vector<JpegStepEscape>& escapes);
 
 }  // namespace codec
