@@ -10,4 +10,9 @@ function(pm_add_qml_module target uri)
     endforeach()
     qt_add_qml_module(${target} URI ${uri} VERSION 1.0 RESOURCE_PREFIX /
         OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/${uri} QML_FILES ${files})
+    # The QML caches are generated C++, a namespace a file, each spending most of its compile
+    # time on the same Qt headers: one unit for all.
+    if(TARGET ${target}_qmlcache)
+        set_target_properties(${target}_qmlcache PROPERTIES UNITY_BUILD ON)
+    endif()
 endfunction()

@@ -9,6 +9,7 @@ add_library(tavrin_services STATIC ${TAVRIN_SERVICES_SOURCES})
 target_include_directories(tavrin_services PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src)
 target_link_libraries(tavrin_services PUBLIC Qt6::Core nlohmann_json::nlohmann_json)
 pm_warnings(tavrin_services)
+pm_unity_by_folder(tavrin_services)
 
 if(PM_TESTS)
     file(GLOB TAVRIN_SERVICES_TESTS CONFIGURE_DEPENDS
@@ -18,5 +19,6 @@ if(PM_TESTS)
     target_link_libraries(tavrin_services_tests PRIVATE tavrin_services GTest::gtest
         GTest::gtest_main)
     pm_warnings(tavrin_services_tests)
+    pm_test_code(tavrin_services_tests)
     gtest_discover_tests(tavrin_services_tests DISCOVERY_TIMEOUT 60)
 endif()

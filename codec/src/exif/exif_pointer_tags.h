@@ -1,10 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "exif/exif_data.h"
 
 namespace codec {
+
+// The header that starts a block: byte order, magic number and the first directory's offset.
+inline constexpr int64_t kExifHeaderSize = 8;
 
 // A directory's pointer to a sub-directory, and the name the sub-directory is kept under.
 struct ExifPointerTag {

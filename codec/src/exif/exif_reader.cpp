@@ -11,7 +11,6 @@ namespace codec {
 namespace {
 
 // Limits of one read: they bound its work and memory on any input.
-constexpr int64_t kHeaderSize = 8;
 constexpr int64_t kEntrySize = 12;
 
 // The state of one read: where the block starts and how many value bytes it has taken.
@@ -142,7 +141,7 @@ void ExifData::read(InputBuffer& from, const ExifLimits& limits) {
     InputBuffer input = from.bounded(from.end - from.offset);
     const int64_t blockStart = input.offset;
     // A block too short for its header is no block; the reader reports nothing.
-    if (input.end - blockStart < kHeaderSize) return;
+    if (input.end - blockStart < kExifHeaderSize) return;
     input.bigEndian = true;
     const uint32_t mark = input.readUint16();
     if (mark == 0x4949) {

@@ -8,8 +8,6 @@
 namespace codec {
 namespace {
 
-constexpr int64_t kHeaderSize = 8;
-
 int64_t valueSize(const IfdValue& value) {
     return value.length() * ifdValueTypeSize(value.type());
 }
@@ -173,14 +171,14 @@ void ExifData::write(OutputBuffer& output) const {
         planned.push_back(std::move(p));
     }
 
-    int64_t offset = kHeaderSize;
+    int64_t offset = kExifHeaderSize;
     for (PlannedDirectory& p : planned) offset = BlockWriter::layout(p, offset);
     if (thumbnailOffset != nullptr) thumbnailOffset->setInt(offset);
 
     output.writeByte(0x4D);
     output.writeByte(0x4D);
     output.writeUint16(42);
-    output.writeUint32(static_cast<uint32_t>(kHeaderSize));
+    output.writeUint32(static_cast<uint32_t>(kExifHeaderSize));
     for (size_t i = 0; i < planned.size(); ++i) {
         const int64_t next = i + 1 < planned.size() ? planned[i + 1].offset : 0;
         BlockWriter::write(output, planned[i], next);

@@ -8,12 +8,6 @@
 
 namespace codec {
 
-namespace {
-
-constexpr int kFilterExtraRows[3] = {0, 2, 8};
-
-}  // namespace
-
 VP8::VP8(InputBuffer input, WebPInfo& info, int64_t maxPixels)
     : input_(input), info_(info), maxPixels_(maxPixels) {
     input_.bigEndian = false;

@@ -137,6 +137,8 @@ class VP8 {
     int mbX_ = 0, mbY_ = 0;
     std::vector<VP8MBData> mbData_;
     int filterType_ = 0;
+    // Lines of the row above that the filter of each type still changes.
+    static constexpr int kFilterExtraRows[3] = {0, 2, 8};
     std::array<std::array<VP8FInfo, 2>, 4> fStrengths_{};
 
     std::optional<InputBuffer> alphaData_;

@@ -7,13 +7,6 @@
 
 namespace codec {
 
-namespace {
-
-// Lines of the row above that the filter of each type still changes.
-constexpr int kFilterExtraRows[3] = {0, 2, 8};
-
-}  // namespace
-
 void VP8::precomputeFilterStrengths() {
     if (filterType_ == 0) return;
     const VP8FilterHeader& h = filterHeader_;

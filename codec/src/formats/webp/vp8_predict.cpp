@@ -7,8 +7,6 @@ namespace codec {
 
 namespace {
 
-constexpr int kBps = kVP8Bps;
-
 inline uint8_t avg2(int a, int b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
 }
@@ -25,16 +23,16 @@ inline uint8_t clip255(int v) {
 // Fills a size x size block with one value.
 template <int size>
 inline void fill(uint8_t* dst, int value) {
-    for (int y = 0; y < size; ++y) std::memset(dst + y * kBps, value, size);
+    for (int y = 0; y < size; ++y) std::memset(dst + y * kVP8Bps, value, size);
 }
 
 // Each sample = above + left - above-left, clamped.
 template <int size>
 inline void trueMotion(uint8_t* dst) {
-    const uint8_t* top = dst - kBps;
+    const uint8_t* top = dst - kVP8Bps;
     const int topLeft = top[-1];
     for (int y = 0; y < size; ++y) {
-        uint8_t* row = dst + y * kBps;
+        uint8_t* row = dst + y * kVP8Bps;
         const int left = row[-1] - topLeft;
         for (int x = 0; x < size; ++x) row[x] = clip255(top[x] + left);
     }
@@ -42,31 +40,31 @@ inline void trueMotion(uint8_t* dst) {
 
 template <int size>
 inline void vertical(uint8_t* dst) {
-    for (int y = 0; y < size; ++y) std::memcpy(dst + y * kBps, dst - kBps, size);
+    for (int y = 0; y < size; ++y) std::memcpy(dst + y * kVP8Bps, dst - kVP8Bps, size);
 }
 
 template <int size>
 inline void horizontal(uint8_t* dst) {
-    for (int y = 0; y < size; ++y) std::memset(dst + y * kBps, dst[y * kBps - 1], size);
+    for (int y = 0; y < size; ++y) std::memset(dst + y * kVP8Bps, dst[y * kVP8Bps - 1], size);
 }
 
 template <int size>
 inline int sumTop(const uint8_t* dst) {
     int s = 0;
-    for (int x = 0; x < size; ++x) s += dst[x - kBps];
+    for (int x = 0; x < size; ++x) s += dst[x - kVP8Bps];
     return s;
 }
 
 template <int size>
 inline int sumLeft(const uint8_t* dst) {
     int s = 0;
-    for (int y = 0; y < size; ++y) s += dst[y * kBps - 1];
+    for (int y = 0; y < size; ++y) s += dst[y * kVP8Bps - 1];
     return s;
 }
 
 // Writes one value at (x, y) of a 4 x 4 block.
 inline void put(uint8_t* dst, int x, int y, uint8_t v) {
-    dst[x + y * kBps] = v;
+    dst[x + y * kVP8Bps] = v;
 }
 
 }  // namespace
@@ -125,25 +123,27 @@ void tm4(uint8_t* dst) {
 // The sub-block modes below name the samples around the block: P above-left, A..H the row
 // above and above-right, I..L the left column.
 void ve4(uint8_t* dst) {
-    const uint8_t* top = dst - kBps;
+    const uint8_t* top = dst - kVP8Bps;
     const uint8_t vals[4] = {avg3(top[-1], top[0], top[1]), avg3(top[0], top[1], top[2]),
                              avg3(top[1], top[2], top[3]), avg3(top[2], top[3], top[4])};
-    for (int y = 0; y < 4; ++y) std::memcpy(dst + y * kBps, vals, 4);
+    for (int y = 0; y < 4; ++y) std::memcpy(dst + y * kVP8Bps, vals, 4);
 }
 
 void he4(uint8_t* dst) {
-    const int p = dst[-1 - kBps];
-    const int i = dst[-1], j = dst[-1 + kBps], k = dst[-1 + 2 * kBps], l = dst[-1 + 3 * kBps];
+    const int p = dst[-1 - kVP8Bps];
+    const int i = dst[-1], j = dst[-1 + kVP8Bps], k = dst[-1 + 2 * kVP8Bps],
+              l = dst[-1 + 3 * kVP8Bps];
     std::memset(dst, avg3(p, i, j), 4);
-    std::memset(dst + kBps, avg3(i, j, k), 4);
-    std::memset(dst + 2 * kBps, avg3(j, k, l), 4);
-    std::memset(dst + 3 * kBps, avg3(k, l, l), 4);
+    std::memset(dst + kVP8Bps, avg3(i, j, k), 4);
+    std::memset(dst + 2 * kVP8Bps, avg3(j, k, l), 4);
+    std::memset(dst + 3 * kVP8Bps, avg3(k, l, l), 4);
 }
 
 void rd4(uint8_t* dst) {
-    const int i = dst[-1], j = dst[-1 + kBps], k = dst[-1 + 2 * kBps], l = dst[-1 + 3 * kBps];
-    const int p = dst[-1 - kBps];
-    const int a = dst[-kBps], b = dst[1 - kBps], c = dst[2 - kBps], d = dst[3 - kBps];
+    const int i = dst[-1], j = dst[-1 + kVP8Bps], k = dst[-1 + 2 * kVP8Bps],
+              l = dst[-1 + 3 * kVP8Bps];
+    const int p = dst[-1 - kVP8Bps];
+    const int a = dst[-kVP8Bps], b = dst[1 - kVP8Bps], c = dst[2 - kVP8Bps], d = dst[3 - kVP8Bps];
     put(dst, 0, 3, avg3(j, k, l));
     const uint8_t e1 = avg3(i, j, k);
     put(dst, 1, 3, e1), put(dst, 0, 2, e1);
@@ -159,9 +159,9 @@ void rd4(uint8_t* dst) {
 }
 
 void vr4(uint8_t* dst) {
-    const int i = dst[-1], j = dst[-1 + kBps], k = dst[-1 + 2 * kBps];
-    const int p = dst[-1 - kBps];
-    const int a = dst[-kBps], b = dst[1 - kBps], c = dst[2 - kBps], d = dst[3 - kBps];
+    const int i = dst[-1], j = dst[-1 + kVP8Bps], k = dst[-1 + 2 * kVP8Bps];
+    const int p = dst[-1 - kVP8Bps];
+    const int a = dst[-kVP8Bps], b = dst[1 - kVP8Bps], c = dst[2 - kVP8Bps], d = dst[3 - kVP8Bps];
     put(dst, 0, 3, avg3(k, j, i));
     put(dst, 0, 2, avg3(j, i, p));
     const uint8_t e1 = avg3(i, p, a);
@@ -181,7 +181,7 @@ void vr4(uint8_t* dst) {
 }
 
 void ld4(uint8_t* dst) {
-    const uint8_t* t = dst - kBps;
+    const uint8_t* t = dst - kVP8Bps;
     const int a = t[0], b = t[1], c = t[2], d = t[3], e = t[4], f = t[5], g = t[6], h = t[7];
     put(dst, 0, 0, avg3(a, b, c));
     const uint8_t e1 = avg3(b, c, d);
@@ -198,7 +198,7 @@ void ld4(uint8_t* dst) {
 }
 
 void vl4(uint8_t* dst) {
-    const uint8_t* t = dst - kBps;
+    const uint8_t* t = dst - kVP8Bps;
     const int a = t[0], b = t[1], c = t[2], d = t[3], e = t[4], f = t[5], g = t[6], h = t[7];
     put(dst, 0, 0, avg2(a, b));
     put(dst, 0, 1, avg3(a, b, c));
@@ -220,9 +220,10 @@ void vl4(uint8_t* dst) {
 }
 
 void hd4(uint8_t* dst) {
-    const int i = dst[-1], j = dst[-1 + kBps], k = dst[-1 + 2 * kBps], l = dst[-1 + 3 * kBps];
-    const int p = dst[-1 - kBps];
-    const int a = dst[-kBps], b = dst[1 - kBps], c = dst[2 - kBps];
+    const int i = dst[-1], j = dst[-1 + kVP8Bps], k = dst[-1 + 2 * kVP8Bps],
+              l = dst[-1 + 3 * kVP8Bps];
+    const int p = dst[-1 - kVP8Bps];
+    const int a = dst[-kVP8Bps], b = dst[1 - kVP8Bps], c = dst[2 - kVP8Bps];
     put(dst, 0, 3, avg2(l, k));
     put(dst, 1, 3, avg3(l, k, j));
     const uint8_t e1 = avg2(k, j);
@@ -242,7 +243,8 @@ void hd4(uint8_t* dst) {
 }
 
 void hu4(uint8_t* dst) {
-    const int i = dst[-1], j = dst[-1 + kBps], k = dst[-1 + 2 * kBps], l = dst[-1 + 3 * kBps];
+    const int i = dst[-1], j = dst[-1 + kVP8Bps], k = dst[-1 + 2 * kVP8Bps],
+              l = dst[-1 + 3 * kVP8Bps];
     put(dst, 0, 0, avg2(i, j));
     put(dst, 1, 0, avg3(i, j, k));
     const uint8_t e1 = avg2(j, k);

@@ -8,10 +8,9 @@ namespace codec {
 
 namespace {
 
-constexpr int kBps = kVP8Bps;
 // Offsets of the top-left samples in the work block.
-constexpr int kYOffset = kBps + 8;
-constexpr int kUOffset = kYOffset + 16 * kBps + kBps;
+constexpr int kYOffset = kVP8Bps + 8;
+constexpr int kUOffset = kYOffset + 16 * kVP8Bps + kVP8Bps;
 constexpr int kVOffset = kUOffset + 16;
 
 // The DC mode for a block on the frame's top or left edge.
@@ -51,35 +50,36 @@ void VP8::reconstructRow() {
 
         // The left column and the above-left corner.
         if (mbX == 0) {
-            for (int j = 0; j < 16; ++j) yDst[j * kBps - 1] = 129;
+            for (int j = 0; j < 16; ++j) yDst[j * kVP8Bps - 1] = 129;
             for (int j = 0; j < 8; ++j) {
-                uDst[j * kBps - 1] = 129;
-                vDst[j * kBps - 1] = 129;
+                uDst[j * kVP8Bps - 1] = 129;
+                vDst[j * kVP8Bps - 1] = 129;
             }
-            if (mbY > 0) yDst[-1 - kBps] = uDst[-1 - kBps] = vDst[-1 - kBps] = 129;
+            if (mbY > 0) yDst[-1 - kVP8Bps] = uDst[-1 - kVP8Bps] = vDst[-1 - kVP8Bps] = 129;
         } else {
-            for (int j = -1; j < 16; ++j) std::memcpy(yDst + j * kBps - 4, yDst + j * kBps + 12, 4);
+            for (int j = -1; j < 16; ++j)
+                std::memcpy(yDst + j * kVP8Bps - 4, yDst + j * kVP8Bps + 12, 4);
             for (int j = -1; j < 8; ++j) {
-                std::memcpy(uDst + j * kBps - 4, uDst + j * kBps + 4, 4);
-                std::memcpy(vDst + j * kBps - 4, vDst + j * kBps + 4, 4);
+                std::memcpy(uDst + j * kVP8Bps - 4, uDst + j * kVP8Bps + 4, 4);
+                std::memcpy(vDst + j * kVP8Bps - 4, vDst + j * kVP8Bps + 4, 4);
             }
         }
 
         // The row above.
         if (mbY > 0) {
-            std::memcpy(yDst - kBps, top.y.data(), 16);
-            std::memcpy(uDst - kBps, top.u.data(), 8);
-            std::memcpy(vDst - kBps, top.v.data(), 8);
+            std::memcpy(yDst - kVP8Bps, top.y.data(), 16);
+            std::memcpy(uDst - kVP8Bps, top.u.data(), 8);
+            std::memcpy(vDst - kVP8Bps, top.v.data(), 8);
         } else if (mbX == 0) {
             // 127 from the corner to the last above-right sample, for the whole first row.
-            std::memset(yDst - kBps - 1, 127, 16 + 4 + 1);
-            std::memset(uDst - kBps - 1, 127, 8 + 1);
-            std::memset(vDst - kBps - 1, 127, 8 + 1);
+            std::memset(yDst - kVP8Bps - 1, 127, 16 + 4 + 1);
+            std::memset(uDst - kVP8Bps - 1, 127, 8 + 1);
+            std::memset(vDst - kVP8Bps - 1, 127, 8 + 1);
         }
 
         const int16_t* coeffs = block.coefficients.data();
         if (block.isIntra4x4) {
-            uint8_t* topRight = yDst - kBps + 16;
+            uint8_t* topRight = yDst - kVP8Bps + 16;
             if (mbY > 0) {
                 if (mbX >= mbWidth_ - 1) {
                     std::memset(topRight, top.y[15], 4);
@@ -89,10 +89,10 @@ void VP8::reconstructRow() {
             }
             // The sub-blocks of the right column below the first row use the macroblock's
             // above-right samples.
-            for (int r = 3; r < 12; r += 4) std::memcpy(topRight + (r + 1) * kBps, topRight, 4);
+            for (int r = 3; r < 12; r += 4) std::memcpy(topRight + (r + 1) * kVP8Bps, topRight, 4);
             uint32_t bits = block.nonZeroY;
             for (int n = 0; n < 16; ++n, bits <<= 2) {
-                uint8_t* dst = yDst + 4 * kBps * (n >> 2) + 4 * (n & 3);
+                uint8_t* dst = yDst + 4 * kVP8Bps * (n >> 2) + 4 * (n & 3);
                 kPredLuma4[block.yModes[n]](dst);
                 doTransform(bits, coeffs + 16 * n, dst);
             }
@@ -102,7 +102,7 @@ void VP8::reconstructRow() {
                 // Neighbouring blocks with full transforms go in pairs.
                 uint32_t bits = block.nonZeroY;
                 for (int n = 0; n < 16; n += 2, bits <<= 4) {
-                    uint8_t* dst = yDst + 4 * kBps * (n >> 2) + 4 * (n & 3);
+                    uint8_t* dst = yDst + 4 * kVP8Bps * (n >> 2) + 4 * (n & 3);
                     if ((bits >> 28) == 0xf) {
                         dsp_.transformTwo(coeffs + 16 * n, dst);
                     } else {
@@ -136,19 +136,19 @@ void VP8::reconstructRow() {
 
         // The unfiltered bottom rows for the row below.
         if (mbY < mbHeight_ - 1) {
-            std::memcpy(top.y.data(), yDst + 15 * kBps, 16);
-            std::memcpy(top.u.data(), uDst + 7 * kBps, 8);
-            std::memcpy(top.v.data(), vDst + 7 * kBps, 8);
+            std::memcpy(top.y.data(), yDst + 15 * kVP8Bps, 16);
+            std::memcpy(top.u.data(), uDst + 7 * kVP8Bps, 8);
+            std::memcpy(top.v.data(), vDst + 7 * kVP8Bps, 8);
         }
 
         // Into the row cache.
         uint8_t* yOut = cacheY_.data() + cacheYOffset_ + 16 * mbX;
         uint8_t* uOut = cacheU_.data() + cacheUVOffset_ + 8 * mbX;
         uint8_t* vOut = cacheV_.data() + cacheUVOffset_ + 8 * mbX;
-        for (int j = 0; j < 16; ++j) std::memcpy(yOut + j * cacheYStride_, yDst + j * kBps, 16);
+        for (int j = 0; j < 16; ++j) std::memcpy(yOut + j * cacheYStride_, yDst + j * kVP8Bps, 16);
         for (int j = 0; j < 8; ++j) {
-            std::memcpy(uOut + j * cacheUVStride_, uDst + j * kBps, 8);
-            std::memcpy(vOut + j * cacheUVStride_, vDst + j * kBps, 8);
+            std::memcpy(uOut + j * cacheUVStride_, uDst + j * kVP8Bps, 8);
+            std::memcpy(vOut + j * cacheUVStride_, vDst + j * kVP8Bps, 8);
         }
     }
 }

@@ -8,8 +8,6 @@ namespace codec {
 
 namespace {
 
-constexpr int kBps = kVP8Bps;
-
 // sqrt(2) cos(pi / 8) and sqrt(2) sin(pi / 8) in 16-bit fixed point; the first is a + a * 20091
 // / 65536 written as one product. In 64 bits: the first pass's sums of damaged coefficients
 // overflow a 32-bit product.
@@ -21,7 +19,7 @@ inline int mul2(int a) {
 }
 
 inline void store(uint8_t* dst, int x, int y, int v) {
-    uint8_t& p = dst[x + y * kBps];
+    uint8_t& p = dst[x + y * kVP8Bps];
     p = static_cast<uint8_t>(std::clamp(p + (v >> 3), 0, 255));
 }
 

@@ -14,7 +14,6 @@ namespace codec {
 
 namespace {
 
-constexpr int kBps = kVP8Bps;
 constexpr int16_t kLaneBound = 2048;
 
 // a * 20091 / 65536 + a and a * 35468 / 65536 rounded down, as the plain mul1 and mul2; 35468
@@ -74,7 +73,7 @@ inline void addToLines(__m128i r0, __m128i r1, __m128i r2, __m128i r3, uint8_t* 
     const __m128i zero = _mm_setzero_si128();
     const __m128i rows[4] = {r0, r1, r2, r3};
     for (int y = 0; y < 4; ++y) {
-        uint8_t* line = dst + y * kBps;
+        uint8_t* line = dst + y * kVP8Bps;
         __m128i p;
         if (two) {
             p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line));
@@ -134,7 +133,7 @@ void transformDCSse2(const int16_t* in, uint8_t* dst) {
     const __m128i dc = _mm_set1_epi16(static_cast<int16_t>((in[0] + 4) >> 3));
     const __m128i zero = _mm_setzero_si128();
     for (int y = 0; y < 4; ++y) {
-        uint8_t* line = dst + y * kBps;
+        uint8_t* line = dst + y * kVP8Bps;
         int32_t v;
         std::memcpy(&v, line, 4);
         const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), dc);
