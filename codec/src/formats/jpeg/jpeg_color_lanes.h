@@ -15,6 +15,7 @@ namespace {
 
 using I16x16 = int16_t __attribute__((vector_size(32)));
 using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U64x2 = uint64_t __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline U8x16 load16(const uint8_t* p) {
     U8x16 v;
@@ -81,9 +82,12 @@ template <bool kByteShuffle>
 }
 
 // Eight samples, each twice: in[0], in[0], in[1], in[1], ...
+// The eight bytes go into the vector as one 64-bit lane: copied into half of a zeroed vector
+// instead, GCC builds it on the stack and the 16-byte load waits on the 8-byte store.
 [[gnu::always_inline]] inline U8x16 loadEightTwice(const uint8_t* in) {
-    U8x16 v{};
-    std::memcpy(&v, in, 8);
+    uint64_t bits;
+    std::memcpy(&bits, in, sizeof bits);
+    const auto v = reinterpret_cast<U8x16>(U64x2{bits, 0});
     return __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
 }
 
