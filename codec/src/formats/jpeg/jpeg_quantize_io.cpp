@@ -96,14 +96,7 @@ inline bool inverseDcOnly(const int16_t* table, const int16_t* coefficients, uin
         ac |= four;
     }
     if (ac != 0) return false;
-    const int64_t x0 = int64_t{coefficients[0]} * table[0];
-    const auto row = static_cast<int32_t>((kSqrt2 * static_cast<int32_t>(x0) + 512) >> 10);
-    const auto v = static_cast<int32_t>((kSqrt2 * row + 8192) >> 14);
-    const uint8_t sample = clampSample(v);
-    for (int y = 0; y < 8; ++y) {
-        uint8_t* line = out + y * outStride;
-        for (int x = 0; x < 8; ++x) line[x] = sample;
-    }
+    jpegInverseDcOnly(table, coefficients, out, outStride);
     return true;
 }
 
@@ -156,14 +149,25 @@ void quantizeAndInverseSse2Kernel(const int16_t* table, const int16_t* coefficie
 #if defined(__x86_64__) || defined(__i386__)
 void quantizeAndInverseAvx2Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                                   int64_t outStride, int32_t* work) {
-    if (!inverseDcOnly(table, coefficients, out, outStride) &&
-        !quantizeAndInverseAvx2(table, coefficients, out, outStride)) {
+    if (!quantizeAndInverseAvx2(table, coefficients, out, outStride)) {
         inverseGeneral(table, coefficients, out, outStride, work);
     }
 }
 #endif
 
 }  // namespace
+
+void jpegInverseDcOnly(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                       int64_t outStride) {
+    const int64_t x0 = int64_t{coefficients[0]} * table[0];
+    const auto row = static_cast<int32_t>((kSqrt2 * static_cast<int32_t>(x0) + 512) >> 10);
+    const auto v = static_cast<int32_t>((kSqrt2 * row + 8192) >> 14);
+    const uint8_t sample = clampSample(v);
+    for (int y = 0; y < 8; ++y) {
+        uint8_t* line = out + y * outStride;
+        for (int x = 0; x < 8; ++x) line[x] = sample;
+    }
+}
 
 const KernelSets<JpegInverseKernels>& jpegInverseKernelSets() {
     static const KernelSets<JpegInverseKernels> sets = {

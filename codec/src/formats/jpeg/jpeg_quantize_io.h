@@ -13,6 +13,11 @@ namespace codec {
 void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                         int64_t outStride, int32_t* work);
 
+// The samples of a block whose coefficients 1 to 63 are 0, as quantizeAndInverse gives them:
+// one value everywhere.
+void jpegInverseDcOnly(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                       int64_t outStride);
+
 // The kernels behind quantizeAndInverse, one set for each instruction level: the plain one (the
 // reference) and vector ones giving the same samples; quantizeAndInverse uses the widest.
 using JpegInverseKernel = void (*)(const int16_t* table, const int16_t* coefficients, uint8_t* out,
@@ -25,7 +30,7 @@ const KernelSets<JpegInverseKernels>& jpegInverseKernelSets();
 // The general case in vector registers, 4 (SSE2) or 8 (AVX2) rows or columns at a time, with the
 // same integer arithmetic in 32-bit lanes (jpeg_quantize_io_lanes.h). A block with a dequantised
 // coefficient beyond kJpegInverseSimdLimit returns false without writing anything, and the
-// caller runs the plain transform.
+// caller runs the plain transform. The AVX2 form also builds DC-only blocks itself.
 bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                             int64_t outStride);
 bool quantizeAndInverseAvx2(const int16_t* table, const int16_t* coefficients, uint8_t* out,

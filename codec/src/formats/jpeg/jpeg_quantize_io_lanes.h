@@ -169,14 +169,16 @@ template <typename L>
     }
 }
 
-// One pass over each group of lanes, a lane per row or per column of the block.
-template <int kShift, int32_t kOddScale, int kDcShift, typename V, size_t kGroups>
+// One pass over each group of lanes, a lane per row or per column of the block. With kLowOnly
+// the caller knows that inputs 4 to 7 are 0: as constants, their terms fold away.
+template <int kShift, int32_t kOddScale, int kDcShift, bool kLowOnly = false, typename V,
+          size_t kGroups>
 [[gnu::always_inline]] inline void passEachGroup(V (&lanes)[8][kGroups]) {
 #pragma GCC unroll 8
     for (size_t g = 0; g < kGroups; ++g) {
         V x[8];
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) x[i] = lanes[i][g];
+        for (int i = 0; i < 8; ++i) x[i] = kLowOnly && i >= 4 ? V{} : lanes[i][g];
         pass<kShift, kOddScale, kDcShift>(x);
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) lanes[i][g] = x[i];
@@ -184,13 +186,16 @@ template <int kShift, int32_t kOddScale, int kDcShift, typename V, size_t kGroup
 }
 
 // Rows first (a lane per row), then columns (a lane per column); the rows are left in place.
-template <typename L>
+// kRightZero: columns 4 to 7 of the block are 0, the row pass's inputs 4 to 7. kLowerZero: rows
+// 4 to 7 are 0, so the row pass leaves them 0 (a zero row takes the DC value 0), the column
+// pass's inputs 4 to 7.
+template <typename L, bool kRightZero = false, bool kLowerZero = false>
 [[gnu::always_inline]] inline void transform(typename L::I32 (&rows)[8][8 / L::count]) {
     typename L::I32 columns[8][8 / L::count];
     transpose(rows, columns);
-    passEachGroup<8, 16, 10>(columns);
+    passEachGroup<8, 16, 10, kRightZero>(columns);
     transpose(columns, rows);
-    passEachGroup<12, 1, 14>(rows);
+    passEachGroup<12, 1, 14, kLowerZero>(rows);
 }
 
 }  // namespace
