@@ -8,16 +8,20 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 source scripts/setup.sh
 
-# Each step's wall time and the CPU time (user + system) of the processes it waited for, printed
-# as a table at the end, also when a step fails.
-STEP_NAMES=()
-STEP_WALL=()
-STEP_CPU=()
+# Steps run in lanes: a lane is a background shell that runs its steps one after another, and the
+# lanes run side by side, so that one build's configure runs, links and waiting tests leave the
+# cores to another's compiles. A step's output goes to its lane's log, printed when every lane is
+# done; its wall time, the CPU time (user + system) of the processes it waited for and its exit
+# status go to the lane's record, printed as a table at the end, also when a step fails.
+STEPS_DIR="$ROOT/build-steps"
+rm -rf "$STEPS_DIR"
+mkdir -p "$STEPS_DIR"
 CLOCK_TICKS=$(getconf CLK_TCK)
-# CPU seconds of this shell's finished children: cutime + cstime of /proc/<pid>/stat.
+RUN_START_MS=$(($(date +%s%N) / 1000000))
+# CPU milliseconds of the finished children of shell <pid>: cutime + cstime of /proc/<pid>/stat.
 children_cpu() {
     local stat
-    stat=$(<"/proc/$$/stat")
+    stat=$(<"/proc/$1/stat")
     stat=${stat##*) }
     local fields
     read -r -a fields <<<"$stat"
@@ -29,49 +33,69 @@ now_ms() {
     t=$(date +%s%N)
     echo $((t / 1000000))
 }
-step_begin() {
-    STEP_NAME=$1
-    STEP_WALL0=$(now_ms)
-    STEP_CPU0=$(children_cpu)
+# step <lane> <name> <command...>: runs the command in this shell with its output in the lane's
+# log and records "name<TAB>wall<TAB>cpu<TAB>status" in the lane's record; returns its status.
+step() {
+    local lane=$1 name=$2
+    shift 2
+    # This shell, not the subshell that a command substitution runs in.
+    local self=$BASHPID wall0 cpu0 rc=0
+    wall0=$(now_ms)
+    cpu0=$(children_cpu "$self")
+    echo "== $name" >>"$STEPS_DIR/$lane.log"
+    "$@" >>"$STEPS_DIR/$lane.log" 2>&1 || rc=$?
+    local wall=$(($(now_ms) - wall0)) cpu=$(($(children_cpu "$self") - cpu0))
+    printf '%s\t%d\t%d\t%d\n' "$name" "$wall" "$cpu" "$rc" >>"$STEPS_DIR/$lane.steps"
+    echo "-- $name: $([ "$rc" -eq 0 ] && echo done || echo FAILED) in $(seconds "$wall") s" \
+        "(CPU $(seconds "$cpu") s)"
+    return "$rc"
 }
-# A step begun again (one per fuzz target) adds to its first entry.
-step_end() {
-    local wall=$(($(now_ms) - STEP_WALL0)) cpu=$(($(children_cpu) - STEP_CPU0)) i
-    for i in "${!STEP_NAMES[@]}"; do
-        if [ "${STEP_NAMES[$i]}" = "$STEP_NAME" ]; then
-            STEP_WALL[i]=$((STEP_WALL[i] + wall))
-            STEP_CPU[i]=$((STEP_CPU[i] + cpu))
-            STEP_NAME=""
-            return
-        fi
+LANES=()
+# lane <name> <function>: runs the function in the background; wait_lanes waits for every lane.
+lane() {
+    LANES+=("$1")
+    echo "$1" >>"$STEPS_DIR/lanes"
+    : >"$STEPS_DIR/$1.log"
+    ("$2" "$1") &
+}
+wait_lanes() {
+    wait
+    local name
+    for name in "${LANES[@]}"; do
+        cat "$STEPS_DIR/$name.log"
     done
-    STEP_NAMES+=("$STEP_NAME")
-    STEP_WALL+=("$wall")
-    STEP_CPU+=("$cpu")
-    STEP_NAME=""
+    LANES=()
 }
 seconds() {
     printf '%d.%d' $(($1 / 1000)) $((($1 % 1000) / 100))
 }
 print_steps() {
-    if [ -n "${STEP_NAME:-}" ]; then step_end; fi
-    local i wall=0 cpu=0
+    local record name wall cpu rc total_cpu=0
     echo
-    echo "== step times (wall s, CPU s = user + system)"
+    echo "== step times (wall s, CPU s = user + system; the lanes ran side by side)"
     printf '%-44s %9s %9s\n' step wall CPU
-    for i in "${!STEP_NAMES[@]}"; do
-        printf '%-44s %9s %9s\n' "${STEP_NAMES[$i]}" "$(seconds "${STEP_WALL[$i]}")" \
-            "$(seconds "${STEP_CPU[$i]}")"
-        wall=$((wall + STEP_WALL[i]))
-        cpu=$((cpu + STEP_CPU[i]))
+    for name in main $(cat "$STEPS_DIR/lanes" 2>/dev/null); do
+        record="$STEPS_DIR/$name.steps"
+        [ -e "$record" ] || continue
+        while IFS=$'\t' read -r name wall cpu rc; do
+            printf '%-44s %9s %9s%s\n' "$name" "$(seconds "$wall")" "$(seconds "$cpu")" \
+                "$([ "$rc" -eq 0 ] || echo "  (failed)")"
+            total_cpu=$((total_cpu + cpu))
+        done <"$record"
     done
-    printf '%-44s %9s %9s\n' total "$(seconds "$wall")" "$(seconds "$cpu")"
+    printf '%-44s %9s %9s\n' "whole run" "$(seconds $(($(now_ms) - RUN_START_MS)))" \
+        "$(seconds "$total_cpu")"
 }
 trap print_steps EXIT
 
-step_begin "packages (build and test)"
-pm_install_packages "${PM_BUILD_PACKAGES[@]}" "${PM_TEST_PACKAGES[@]}"
-step_end
+# Every package at once: one apt-get update on a fresh machine, not one a step.
+step main "packages" pm_install_packages "${PM_BUILD_PACKAGES[@]}" "${PM_TEST_PACKAGES[@]}" \
+    "${PM_HOST_PACKAGES[@]}" || {
+    cat "$STEPS_DIR/main.log"
+    exit 1
+}
+cat "$STEPS_DIR/main.log"
+: >"$STEPS_DIR/main.log"
 
 JOBS=$(pm_jobs)
 FUZZ_SECONDS=${PM_FUZZ_SECONDS:-5}
@@ -89,14 +113,13 @@ export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
 export PM_REFERENCE_DIR="$ROOT/build-reference"
 rm -rf "$PM_REFERENCE_DIR"
 
-declare -A TOTALS=()
-FAILED=0
+# Each test run's ctest summary line ("N% tests passed, F tests failed out of T"), by name.
+TOTALS_DIR="$STEPS_DIR/totals"
+mkdir -p "$TOTALS_DIR"
 
 echo "== formatting (clang-format, dry run)"
 # Every C++ source git knows must already be as clang-format writes it with the repo's
 # .clang-format; a difference fails the run but does not stop the builds below.
-step_begin "format: clang-format check"
-format_rc=0
 cpp_sources() {
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git ls-files -z '*.cpp' '*.h'
@@ -104,64 +127,56 @@ cpp_sources() {
         find bench codec engine host pelmora tavrin_core \( -name '*.cpp' -o -name '*.h' \) -print0
     fi
 }
-cpp_sources | xargs -0 -r clang-format --dry-run -Werror || format_rc=$?
-step_end
-if [ "$format_rc" -eq 0 ]; then
-    TOTALS[format]="all sources formatted"
+format_check() {
+    cpp_sources | xargs -0 -r clang-format --dry-run -Werror
+}
+if step main "format: clang-format check" format_check; then
+    echo "all sources formatted" >"$TOTALS_DIR/format"
 else
-    TOTALS[format]="sources differ from clang-format (see above)"
-    FAILED=1
+    echo "sources differ from clang-format (see above)" >"$TOTALS_DIR/format"
 fi
+cat "$STEPS_DIR/main.log"
 
-# ctest's summary line "N% tests passed, F tests failed out of T" goes into the totals.
+# ctest with its summary line kept under the run's name; fails when a test fails.
 run_ctest() {
     local name=$1 dir=$2
-    local log="$dir/ctest.log"
     local rc=0
-    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600) 2>&1 | tee "$log" || rc=$?
+    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600) 2>&1 | tee "$dir/ctest.log" ||
+        rc=$?
     local line
-    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -n 1 || true)
-    TOTALS[$name]=${line:-"no tests run"}
-    if [ "$rc" -ne 0 ]; then FAILED=1; fi
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$dir/ctest.log" | tail -n 1 || true)
+    echo "${line:-no tests run}" >"$TOTALS_DIR/$name"
+    return "$rc"
 }
 
-echo "== normal build"
-step_begin "normal: configure and build"
-# Optimised as ./run.sh builds the program (-O2), without its debug information: that costs a
-# third of the compile time, and no check needs it.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
-    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
-cmake --build build -j "$JOBS"
-step_end
-step_begin "normal: tests"
-run_ctest normal build
-step_end
-
-echo "== sanitizer and fuzz build (codec, compressor logic, settings services; clang, ASan+UBSan)"
-# Qt itself is not sanitized; the logic and services use only Qt Core and Concurrent, no UI. The
+normal_build() {
+    # Optimised as ./run.sh builds the program (-O2), without its debug information: that costs
+    # a third of the compile time, and no check needs it.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" &&
+        cmake --build build -j "$JOBS"
+}
+# The codec, the compressor's logic and the frame's settings services under ASan+UBSan. Qt
+# itself is not sanitized; the logic and services use only Qt Core and Concurrent, no UI. The
 # tests and the libFuzzer targets share one sanitized build of the codec; -O1 as usual for ASan.
-step_begin "sanitizers and fuzz: configure and build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_CODEC_ONLY=ON -DPM_BENCH=OFF \
-    -DPM_SANITIZE=ON -DPM_FUZZ=ON -DPM_WITH_LOGIC=ON
-cmake --build build-asan -j "$JOBS"
-step_end
-step_begin "sanitizers: tests"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest sanitizers build-asan
-step_end
+sanitizer_build() {
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_CODEC_ONLY=ON -DPM_BENCH=OFF \
+        -DPM_SANITIZE=ON -DPM_FUZZ=ON -DPM_WITH_LOGIC=ON &&
+        cmake --build build-asan -j "$JOBS"
+}
+# The Windows host, cross-built with mingw-w64 and tested under Wine in Xvfb.
+host_build() {
+    cmake -S host -B build-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/host/cmake/mingw-w64-x86_64.cmake" &&
+        cmake --build build-host -j "$JOBS"
+}
 
-echo "== fuzz targets (libFuzzer): seed replay, then ${FUZZ_SECONDS}s each, $JOBS at a time"
 FUZZ_BUILD=build-asan
 FUZZ_DIR=build-asan/fuzz
-mkdir -p "$FUZZ_DIR"
-rm -f "$FUZZ_DIR"/*.failed "$FUZZ_DIR"/*.replay.log "$FUZZ_DIR"/*.run.log
 FUZZ_TARGETS=()
-for fuzzer in "$FUZZ_BUILD"/codec/*_fuzz; do
-    [ -x "$fuzzer" ] && FUZZ_TARGETS+=("$(basename "$fuzzer" _fuzz)")
-done
 fuzz_replay() {
     local name=$1
     "$FUZZ_BUILD/codec/${name}_fuzz" -runs=0 "$ROOT/codec/fuzz/corpus/$name" \
@@ -190,43 +205,66 @@ fuzz_phase() {
     done
     wait
 }
-step_begin "fuzz: seed replays"
-fuzz_phase replay
-step_end
-step_begin "fuzz: short runs"
-fuzz_phase run
-step_end
-fuzz_ok=0
-fuzz_bad=0
-for name in "${FUZZ_TARGETS[@]}"; do
-    if [ ! -e "$FUZZ_DIR/$name.failed" ]; then
-        fuzz_ok=$((fuzz_ok + 1))
-    else
-        echo "FUZZ FAILURE in $name; log tail:"
-        tail -n 40 "$FUZZ_DIR/$name.run.log" 2>/dev/null || tail -n 40 "$FUZZ_DIR/$name.replay.log"
-        fuzz_bad=$((fuzz_bad + 1))
-        FAILED=1
-    fi
-done
-TOTALS[fuzz]="$fuzz_ok fuzz targets passed, $fuzz_bad failed"
+fuzz_targets() {
+    echo "== fuzz targets (libFuzzer): seed replay, then ${FUZZ_SECONDS}s each, $JOBS at a time"
+    mkdir -p "$FUZZ_DIR"
+    rm -f "$FUZZ_DIR"/*.failed "$FUZZ_DIR"/*.replay.log "$FUZZ_DIR"/*.run.log
+    local fuzzer
+    for fuzzer in "$FUZZ_BUILD"/codec/*_fuzz; do
+        [ -x "$fuzzer" ] && FUZZ_TARGETS+=("$(basename "$fuzzer" _fuzz)")
+    done
+    step "$1" "fuzz: seed replays" fuzz_phase replay
+    step "$1" "fuzz: short runs" fuzz_phase run
+    local name ok=0 bad=0
+    for name in "${FUZZ_TARGETS[@]}"; do
+        if [ ! -e "$FUZZ_DIR/$name.failed" ]; then
+            ok=$((ok + 1))
+        else
+            echo "FUZZ FAILURE in $name; log tail:"
+            tail -n 40 "$FUZZ_DIR/$name.run.log" 2>/dev/null || tail -n 40 "$FUZZ_DIR/$name.replay.log"
+            bad=$((bad + 1))
+        fi
+    done
+    echo "$ok fuzz targets passed, $bad failed" >"$TOTALS_DIR/fuzz"
+    [ "$bad" -eq 0 ]
+}
 
-echo "== Windows host (mingw-w64, tests under Wine)"
-step_begin "host: packages"
-pm_install_packages "${PM_HOST_PACKAGES[@]}"
-step_end
-step_begin "host: configure and build"
-cmake -S host -B build-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/host/cmake/mingw-w64-x86_64.cmake"
-cmake --build build-host -j "$JOBS"
-step_end
-step_begin "host: tests under Wine"
-run_ctest host build-host
-step_end
+# The three lanes, side by side: each build's tests start as soon as that build is done.
+normal_lane() {
+    step "$1" "normal: configure and build" normal_build &&
+        step "$1" "normal: tests" run_ctest normal build
+}
+sanitizer_lane() {
+    step "$1" "sanitizers and fuzz: configure and build" sanitizer_build || return 1
+    local rc=0
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        step "$1" "sanitizers: tests" run_ctest sanitizers build-asan || rc=1
+    fuzz_targets "$1" >>"$STEPS_DIR/$1.log" 2>&1 || rc=1
+    return "$rc"
+}
+host_lane() {
+    step "$1" "host: configure and build" host_build &&
+        step "$1" "host: tests under Wine" run_ctest host build-host
+}
+
+echo "== side by side: the normal build and its tests; the sanitizer and fuzz build (clang,"
+echo "   ASan+UBSan), its tests and the fuzz targets; the Windows host (mingw-w64) and its tests"
+echo "   under Wine. Each lane's output follows when all are done."
+lane normal normal_lane
+lane sanitizers sanitizer_lane
+lane host host_lane
+wait_lanes
 
 echo
 echo "== totals"
+FAILED=0
 for key in format normal sanitizers fuzz host; do
-    echo "$key: ${TOTALS[$key]:-not run}"
+    echo "$key: $(cat "$TOTALS_DIR/$key" 2>/dev/null || echo "not run")"
+done
+# Any failed step fails the run, and so does a build or test run that never ran.
+if grep -qv $'\t0$' "$STEPS_DIR"/*.steps; then FAILED=1; fi
+for key in normal sanitizers fuzz host; do
+    [ -e "$TOTALS_DIR/$key" ] || FAILED=1
 done
 if [ "$FAILED" -ne 0 ]; then
     echo "== FAILED"
