@@ -3,6 +3,7 @@
 // against real files in the conformance test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -22,7 +23,7 @@ namespace {
 using test::Bytes;
 
 // MSB-first bit packing of (value, bits) fields, padded with zeros to whole bytes.
-Bytes packBits(std::initializer_list<std::pair<uint32_t, int>> fields) {
+Bytes packBits(const std::vector<std::pair<uint64_t, int>>& fields) {
     Bytes out;
     uint64_t acc = 0;
     int n = 0;
@@ -114,6 +115,107 @@ TEST(ExrHuffmanTest, DecodesAndRejectsStreams) {
         EXPECT_EQ(outcome(c.compressed, c.nRaw, &values), c.expected) << c.name;
         if (c.expected == "ok") {
             EXPECT_EQ(values, c.values) << c.name;
+        }
+    }
+}
+
+// A block of random codes for the symbols 100..120 (120 is the run symbol), with lengths
+// 1..20 and 20, so a complete code with six codes of more than 14 bits. Codes are assigned as
+// the stage assigns them: from length 58 down, each length's in symbol order. Short codes come
+// up most often, so that the multi-code slots are used. `values` gets what the block holds.
+Bytes randomBlock(std::mt19937& rng, size_t tokens, std::vector<uint16_t>& values) {
+    constexpr uint32_t im = 100;
+    constexpr uint32_t rlc = 120;
+    std::vector<int> lengths(21);
+    for (int i = 0; i < 20; ++i) lengths[static_cast<size_t>(i)] = i + 1;
+    lengths[20] = 20;
+    std::shuffle(lengths.begin(), lengths.end(), rng);
+    uint64_t start[59] = {};
+    uint64_t count[59] = {};
+    for (int l : lengths) ++count[l];
+    for (uint64_t c = 0, l = 58; l > 0; --l) {
+        const uint64_t next = (c + count[l]) >> 1;
+        start[l] = c;
+        c = next;
+    }
+    std::vector<uint64_t> codes(21);
+    for (size_t i = 0; i < 21; ++i) codes[i] = start[lengths[i]]++;
+    std::vector<std::pair<uint64_t, int>> table;
+    for (int l : lengths) table.emplace_back(static_cast<uint32_t>(l), 6);
+    std::vector<std::pair<uint64_t, int>> stream;
+    uint64_t nBits = 0;
+    const auto put = [&](uint64_t value, int bits) {
+        stream.emplace_back(value, bits);
+        nBits += static_cast<uint64_t>(bits);
+    };
+    values.clear();
+    for (size_t t = 0; t < tokens; ++t) {
+        size_t i = rng() % 21;
+        if (rng() % 4 != 0) {
+            i = static_cast<size_t>(std::find(lengths.begin(), lengths.end(), 1 + rng() % 4) -
+                                    lengths.begin());
+        }
+        if (i + im == rlc && values.empty()) continue;
+        put(codes[i], lengths[i]);
+        if (i + im == rlc) {
+            const uint32_t n = rng() % 16 == 0 ? rng() % 256 : rng() % 4;
+            put(n, 8);
+            values.insert(values.end(), n, values.back());
+        } else {
+            values.push_back(static_cast<uint16_t>(i + im));
+        }
+    }
+    return huffman(im, rlc, packBits(table), static_cast<uint32_t>(nBits), packBits(stream));
+}
+
+std::string loopOutcome(ExrHuffman::Loop loop, const Bytes& compressed, size_t nRaw,
+                        std::vector<uint16_t>& values) {
+    values.assign(nRaw, 0);
+    ExrHuffmanTables tables;
+    try {
+        ExrHuffman::uncompress(compressed, values, tables, loop);
+    } catch (const ImageException& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("other: ") + e.what();
+    }
+    return "ok";
+}
+
+// The wide and multi-code loops against the plain one and against the encoder: long and short
+// blocks, outputs one value too short and too long, and damaged streams (bits flipped, cut).
+TEST(ExrHuffmanTest, LoopsEqualPlain) {
+    using Loop = ExrHuffman::Loop;
+    std::mt19937 rng(39);
+    for (const size_t tokens : {size_t{40}, size_t{3000}, size_t{30000}}) {
+        std::vector<uint16_t> expected;
+        const Bytes block = randomBlock(rng, tokens, expected);
+        std::vector<std::pair<Bytes, size_t>> cases = {
+            {block, expected.size()}, {block, expected.size() - 1}, {block, expected.size() + 1}};
+        for (int k = 0; k < 60; ++k) {
+            Bytes damaged = block;
+            const size_t at = 20 + 16 + rng() % (block.size() - 36);
+            damaged[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            cases.emplace_back(damaged, expected.size());
+        }
+        Bytes cut = block;
+        cut.resize(block.size() - block.size() / 3);
+        cases.emplace_back(cut, expected.size());
+        for (size_t c = 0; c < cases.size(); ++c) {
+            const auto& [compressed, n] = cases[c];
+            std::vector<uint16_t> plain, wide, multi;
+            const std::string outcome = loopOutcome(Loop::plain, compressed, n, plain);
+            if (c == 0) {
+                EXPECT_EQ(outcome, "ok") << tokens;
+                EXPECT_EQ(plain, expected) << tokens;
+            }
+            EXPECT_EQ(loopOutcome(Loop::wide, compressed, n, wide), outcome) << tokens << " " << c;
+            EXPECT_EQ(loopOutcome(Loop::multi, compressed, n, multi), outcome)
+                << tokens << " " << c;
+            if (outcome == "ok") {
+                EXPECT_EQ(wide, plain) << tokens << " " << c;
+                EXPECT_EQ(multi, plain) << tokens << " " << c;
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "formats/exr/exr_huffman.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,6 +17,8 @@ constexpr uint32_t kMaxSymbol = 65536;  // the run-length symbol may be one past
 constexpr int kShortZeroRun = 59;       // 59..62: runs of 2..5 zero lengths
 constexpr int kLongZeroRun = 63;        // 63 + 8 bits: runs of 6..261 zero lengths
 constexpr int kLongZeroRunMin = 6;
+constexpr uint32_t kMultiCodes = 3;
+constexpr size_t kMultiMinValues = 4 * kDecodeSize;
 
 [[noreturn]] void fail(const char* what) {
     throw ImageException(std::string("Error in Huffman-encoded data (") + what + ").");
@@ -63,7 +66,7 @@ void ExrHuffman::uncompress(std::span<const uint8_t> compressed, std::span<uint1
 }
 
 void ExrHuffman::uncompress(std::span<const uint8_t> compressed, std::span<uint16_t> out,
-                            ExrHuffmanTables& tables) {
+                            ExrHuffmanTables& tables, std::optional<Loop> loop) {
     if (compressed.empty()) {
         if (out.empty()) return;
         throw ImageException("Incomplete huffman data");
@@ -75,29 +78,28 @@ void ExrHuffman::uncompress(std::span<const uint8_t> compressed, std::span<uint1
     if (im > kMaxSymbol || iM > kMaxSymbol) throw ImageException("Invalid huffman table size");
     // Every block starts from empty tables; only the symbols of the last block need clearing.
     std::vector<uint64_t>& code = tables.code;
-    if (code.size() != kMaxSymbol + 1) {
-        code.assign(kMaxSymbol + 1, 0);
-    } else if (tables.usedFirst <= tables.usedLast) {
-        std::fill(code.begin() + tables.usedFirst, code.begin() + tables.usedLast + 1, 0);
-    }
-    tables.usedFirst = im;
-    tables.usedLast = iM;
+    if (code.size() != kMaxSymbol + 1) code.assign(kMaxSymbol + 1, 0);
+    for (uint32_t symbol : tables.used) code[symbol] = 0;
+    tables.used.clear();
     tables.table.assign(kDecodeSize, ExrHufDec{});
     tables.longCodes.clear();
     const size_t ni = compressed.size() - 20;
-    const size_t used = unpackEncTable(compressed.subspan(20), ni, im, iM, code);
-    canonicalCodeTable(code, im, iM);
+    const size_t used = unpackEncTable(compressed.subspan(20), ni, im, iM, code, tables.used);
+    canonicalCodeTable(code, tables.used);
     const size_t left = compressed.size() - 20 - used;
     if (nBits > 8 * static_cast<uint64_t>(left)) {
         throw ImageException("Error in header for Huffman-encoded data (invalid number of bits).");
     }
-    buildDecTable(code, im, iM, tables.table, tables.longCodes);
-    decode(code, tables.table, tables.longCodes, compressed.subspan(20 + used, (nBits + 7) / 8),
-           nBits, iM, out);
+    buildDecTable(tables);
+    // The three-code slots cost about as much to fill as 16384 values take to decode without.
+    const Loop chosen = loop.value_or(out.size() >= kMultiMinValues ? Loop::multi : Loop::wide);
+    if (chosen == Loop::multi) buildMultiTable(tables, iM);
+    decode(tables, chosen, compressed.subspan(20 + used, (nBits + 7) / 8), nBits, iM, out);
 }
 
 size_t ExrHuffman::unpackEncTable(std::span<const uint8_t> bytes, size_t ni, uint32_t im,
-                                  uint32_t iM, std::vector<uint64_t>& code) {
+                                  uint32_t iM, std::vector<uint64_t>& code,
+                                  std::vector<uint32_t>& usedSymbols) {
     size_t taken = 0;
     uint64_t buffer = 0;
     int count = 0;
@@ -125,51 +127,81 @@ size_t ExrHuffman::unpackEncTable(std::span<const uint8_t> bytes, size_t ni, uin
             zeroRun(symbol, l - kShortZeroRun + 2);
         } else {
             code[symbol] = l;
+            if (l > 0) usedSymbols.push_back(symbol);
         }
     }
     return taken;
 }
 
-// Symbols outside im..iM have no code (length 0).
-void ExrHuffman::canonicalCodeTable(std::vector<uint64_t>& code, uint32_t im, uint32_t iM) {
-    if (im > iM) return;
-    const auto first = code.begin() + im;
-    const auto last = code.begin() + iM + 1;
+// Symbols without a length keep code 0.
+void ExrHuffman::canonicalCodeTable(std::vector<uint64_t>& code, std::span<const uint32_t> used) {
     uint64_t n[59] = {};
-    for (auto it = first; it != last; ++it) ++n[*it];
+    for (uint32_t symbol : used) ++n[code[symbol]];
     uint64_t c = 0;
     for (int l = 58; l > 0; --l) {
         const uint64_t next = (c + n[l]) >> 1;
         n[l] = c;
         c = next;
     }
-    for (auto it = first; it != last; ++it) {
-        const uint64_t l = *it;
-        if (l > 0) *it = l | (n[l]++ << 6);
+    for (uint32_t symbol : used) {
+        const uint64_t l = code[symbol];
+        code[symbol] = l | (n[l]++ << 6);
     }
 }
 
-void ExrHuffman::buildDecTable(const std::vector<uint64_t>& code, uint32_t im, uint32_t iM,
-                               std::vector<ExrHufDec>& table,
-                               std::map<uint32_t, std::vector<uint32_t>>& longCodes) {
-    for (uint64_t symbol = im; symbol <= iM; ++symbol) {
-        const uint64_t c = code[symbol] >> 6;
-        const int l = static_cast<int>(code[symbol] & 63);
+void ExrHuffman::buildDecTable(ExrHuffmanTables& tables) {
+    std::vector<ExrHufDec>& table = tables.table;
+    std::vector<ExrLongCode>& longCodes = tables.longCodes;
+    for (uint32_t symbol : tables.used) {
+        const uint64_t c = tables.code[symbol] >> 6;
+        const int l = static_cast<int>(tables.code[symbol] & 63);
         if (c >> l) fail("invalid code table entry");
         if (l > kDecodeBits) {
             const uint32_t slot = static_cast<uint32_t>(c >> (l - kDecodeBits));
             if (table[slot].codeLength) fail("invalid code table entry");
             table[slot].symbol++;
-            longCodes[slot].push_back(static_cast<uint32_t>(symbol));
-        } else if (l > 0) {
+            longCodes.push_back({c, symbol, static_cast<uint32_t>(l)});
+        } else {
             const size_t first = static_cast<size_t>(c) << (kDecodeBits - l);
             const size_t span = size_t{1} << (kDecodeBits - l);
             for (size_t i = first; i < first + span; ++i) {
                 if (table[i].codeLength || table[i].symbol) fail("invalid code table entry");
                 table[i].codeLength = static_cast<uint32_t>(l);
-                table[i].symbol = static_cast<uint32_t>(symbol);
+                table[i].symbol = symbol;
             }
         }
+    }
+    // Slot by slot; a stable sort keeps each slot's codes in symbol order, the order they are
+    // tried in (a damaged table can make one long code the prefix of another).
+    const auto slotOf = [](const ExrLongCode& lc) { return lc.code >> (lc.length - kDecodeBits); };
+    std::stable_sort(
+        longCodes.begin(), longCodes.end(),
+        [&](const ExrLongCode& a, const ExrLongCode& b) { return slotOf(a) < slotOf(b); });
+    tables.longFirst.resize(kDecodeSize);
+    for (size_t i = longCodes.size(); i-- > 0;) {
+        tables.longFirst[slotOf(longCodes[i])] = static_cast<uint32_t>(i);
+    }
+}
+
+// A code after the first is whole in the slot's bits when it is no longer than the bits left:
+// the slot of those bits followed by zeros then holds it, whatever the real bits after them.
+void ExrHuffman::buildMultiTable(ExrHuffmanTables& tables, uint32_t rlc) {
+    tables.multi.resize(kDecodeSize);
+    const ExrHufDec* table = tables.table.data();
+    for (size_t i = 0; i < kDecodeSize; ++i) {
+        uint64_t entry = 0;
+        uint32_t bits = 0;
+        uint32_t n = 0;
+        for (; n < kMultiCodes; ++n) {
+            const ExrHufDec slot = table[(i << bits) & (kDecodeSize - 1)];
+            if (slot.codeLength == 0 || slot.codeLength > kDecodeBits - bits ||
+                slot.symbol == rlc) {
+                break;
+            }
+            entry |= uint64_t{slot.symbol} << (16 + 16 * n);
+            bits += slot.codeLength;
+        }
+        tables.multi[i] = n == 0 ? 0 : entry | (uint64_t{n} << 8) | bits;
     }
 }
 
@@ -180,24 +212,23 @@ namespace {
 // consumed so far: 8 × next − count.
 class StreamDecoder {
   public:
-    StreamDecoder(std::span<const uint8_t> stream, const std::vector<uint64_t>& code,
-                  const std::vector<ExrHufDec>& table,
-                  const std::map<uint32_t, std::vector<uint32_t>>& longCodes, uint32_t rlc,
+    StreamDecoder(std::span<const uint8_t> stream, const ExrHuffmanTables& tables, uint32_t rlc,
                   std::span<uint16_t> out)
         : data_(stream.data()),
           size_(stream.size()),
           total_(8 * static_cast<uint64_t>(stream.size())),
           peeker_(stream),
-          code_(code),
-          table_(table),
-          longCodes_(longCodes),
+          tables_(tables),
+          table_(tables.table),
           rlc_(rlc),
           out_(out.data()),
           at_(out.data()),
           end_(out.data() + out.size()) {}
 
     // Decodes while at least 14 bits remain; returns the bits consumed.
-    uint64_t run() {
+    uint64_t run(ExrHuffman::Loop loop) {
+        if (loop != ExrHuffman::Loop::plain)
+            runWhileEightBytesLeft(loop == ExrHuffman::Loop::multi);
         while (total_ - consumed() >= kDecodeBits) {
             fill();
             // With 22 valid bits a short code and a run count are both in the window.
@@ -240,6 +271,90 @@ class StreamDecoder {
 
   private:
     uint64_t consumed() const { return 8 * static_cast<uint64_t>(next_) - count_; }
+
+    static uint64_t loadBe64(const uint8_t* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return std::endian::native == std::endian::big ? v : __builtin_bswap64(v);
+    }
+
+    // The loop of run() while 8 bytes are left to load, in locals: a refill then leaves at least
+    // 56 bits in the window and more than 64 in the stream, so no code or run count needs a
+    // check of the stream's end. With `multi`, up to three codes at a time where the output
+    // has room for them; the rest (and the last values) one at a time, in the same order, so
+    // that a failure comes where it would. Long codes go through longCode() on the members.
+    void runWhileEightBytesLeft(bool multi) {
+        const ExrHufDec* table = table_.data();
+        const uint64_t* multiTable = multi ? tables_.multi.data() : nullptr;
+        uint64_t window = window_;
+        int count = count_;
+        size_t next = next_;
+        uint16_t* at = at_;
+        while (size_ - next >= 8) {
+            window |= loadBe64(data_ + next) >> count;
+            next += static_cast<size_t>((63 - count) >> 3);
+            count |= 56;
+            do {
+                const uint64_t index = window >> (64 - kDecodeBits);
+                if (multiTable && end_ - at >= 4) {
+                    const uint64_t codes = multiTable[index];
+                    if (codes != 0) {
+                        storeThree(at, codes >> 16);
+                        at += (codes >> 8) & 0xFF;
+                        window <<= codes & 0xFF;
+                        count -= static_cast<int>(codes & 0xFF);
+                        continue;
+                    }
+                }
+                const ExrHufDec slot = table[index];
+                if (slot.codeLength == 0) {
+                    window_ = window;
+                    count_ = count;
+                    next_ = next;
+                    at_ = at;
+                    longCode();
+                    window = window_;
+                    count = count_;
+                    next = next_;
+                    at = at_;
+                    break;
+                }
+                window <<= slot.codeLength;
+                count -= static_cast<int>(slot.codeLength);
+                if (slot.symbol != rlc_) {
+                    if (at == end_) fail("decoded data are longer than expected");
+                    *at++ = static_cast<uint16_t>(slot.symbol);
+                    continue;
+                }
+                const auto n = static_cast<uint32_t>(window >> 56);
+                window <<= 8;
+                count -= 8;
+                if (at == out_) throw std::invalid_argument("PIZ run before the first value");
+                if (n > static_cast<size_t>(end_ - at)) {
+                    fail("decoded data are longer than expected");
+                }
+                std::fill_n(at, n, at[-1]);
+                at += n;
+            } while (count >= kDecodeBits + 8);
+        }
+        window_ = window;
+        count_ = count;
+        next_ = next;
+        at_ = at;
+    }
+
+    // The three 16-bit symbols of `symbols`, the first lowest, into at[0..2]; at[3] may be
+    // written too (the caller has room for four, and the values after the codes are decoded
+    // later or the block fails).
+    static void storeThree(uint16_t* at, uint64_t symbols) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at, &symbols, sizeof symbols);
+        } else {
+            at[0] = static_cast<uint16_t>(symbols);
+            at[1] = static_cast<uint16_t>(symbols >> 16);
+            at[2] = static_cast<uint16_t>(symbols >> 32);
+        }
+    }
 
     void fill() {
         if (count_ > 56) return;
@@ -292,13 +407,14 @@ class StreamDecoder {
     // stream when the window holds fewer bits.
     void longCode() {
         const auto index = static_cast<uint32_t>(window_ >> (64 - kDecodeBits));
-        if (table_[index].symbol == 0) fail("invalid code");
+        const uint32_t number = table_[index].symbol;
+        if (number == 0) fail("invalid code");
         const uint64_t pos = consumed();
         const uint64_t bits = count_ >= 58 ? window_ : peeker_.peek(pos);
-        for (uint32_t symbol : longCodes_.at(index)) {
-            const int l = static_cast<int>(code_[symbol] & 63);
-            if (total_ - pos < static_cast<uint64_t>(l) ||
-                (bits >> (64 - l)) != code_[symbol] >> 6) {
+        const ExrLongCode* first = tables_.longCodes.data() + tables_.longFirst[index];
+        for (const ExrLongCode& lc : std::span(first, number)) {
+            const int l = static_cast<int>(lc.length);
+            if (total_ - pos < static_cast<uint64_t>(l) || (bits >> (64 - l)) != lc.code) {
                 continue;
             }
             if (l <= count_) {
@@ -312,7 +428,7 @@ class StreamDecoder {
                 fill();
                 skip(static_cast<int>(end & 7));
             }
-            emit(symbol);
+            emit(lc.symbol);
             return;
         }
         fail("invalid code");
@@ -322,9 +438,8 @@ class StreamDecoder {
     size_t size_;
     uint64_t total_;
     BitPeeker peeker_;
-    const std::vector<uint64_t>& code_;
+    const ExrHuffmanTables& tables_;
     const std::vector<ExrHufDec>& table_;
-    const std::map<uint32_t, std::vector<uint32_t>>& longCodes_;
     uint32_t rlc_;
     uint16_t* out_;
     uint16_t* at_;
@@ -340,12 +455,10 @@ class StreamDecoder {
 // nBits, without the padding of its last byte) go through the slot of their value shifted to
 // 14 bits, and a code there must fit in the bits that remain. A run's 8-bit count must lie
 // inside the stream too.
-void ExrHuffman::decode(const std::vector<uint64_t>& code, const std::vector<ExrHufDec>& table,
-                        const std::map<uint32_t, std::vector<uint32_t>>& longCodes,
-                        std::span<const uint8_t> stream, uint64_t nBits, uint32_t rlc,
-                        std::span<uint16_t> out) {
-    StreamDecoder decoder(stream, code, table, longCodes, rlc, out);
-    decoder.tail(decoder.run(), nBits);
+void ExrHuffman::decode(const ExrHuffmanTables& tables, Loop loop, std::span<const uint8_t> stream,
+                        uint64_t nBits, uint32_t rlc, std::span<uint16_t> out) {
+    StreamDecoder decoder(stream, tables, rlc, out);
+    decoder.tail(decoder.run(loop), nBits);
     if (decoder.written() != out.size()) fail("decoded data are shorter than expected");
 }
 

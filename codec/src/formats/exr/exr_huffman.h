@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,14 +13,27 @@ struct ExrHufDec {
     uint32_t symbol : 24 = 0;     // that code's symbol; with long codes instead, their number
 };
 
+// A code of more than 14 bits (up to 58), found through the slot of its first 14 bits.
+struct ExrLongCode {
+    uint64_t code = 0;
+    uint32_t symbol = 0;
+    uint32_t length = 0;
+};
+
 // The tables of one block, kept by the caller so that blocks reuse their memory; uncompress
 // clears what the previous block left.
 struct ExrHuffmanTables {
     std::vector<uint64_t> code;    // 65537 entries: length + 64 × code
+    std::vector<uint32_t> used;    // the symbols given a length, ascending; the other codes are 0
     std::vector<ExrHufDec> table;  // 16384 slots
-    std::map<uint32_t, std::vector<uint32_t>> longCodes;
-    uint32_t usedFirst = 1;  // the symbols the last block gave lengths to
-    uint32_t usedLast = 0;
+    // The long codes slot by slot, in symbol order within a slot; longFirst[slot] is the first
+    // of a slot that has any (the entries of other slots are left from earlier blocks).
+    std::vector<ExrLongCode> longCodes;
+    std::vector<uint32_t> longFirst;
+    // For long streams only: per slot, the one to three short codes other than the run symbol
+    // that its 14 bits hold whole, read in one step. Bits 0–7: their bits, 8–15: their number
+    // (0: the slot is read through `table`), 16–63: their symbols, the first lowest.
+    std::vector<uint64_t> multi;
 };
 
 // The Huffman stage of PIZ blocks.
@@ -34,27 +47,34 @@ struct ExrHuffmanTables {
 // are left (a code or a run count may not reach past them).
 class ExrHuffman {
   public:
+    // How decode reads the stream while 8 of its bytes are left to load: one code per look-up,
+    // checking the stream's end at each (plain: the form the others must equal); one code per
+    // look-up from 8-byte loads (wide); or up to three through tables.multi (multi).
+    enum class Loop { plain, wide, multi };
+
     // Decodes out.size() values from `compressed` (exactly the block's Huffman bytes: a 20-byte
     // header, the code lengths, then the bit stream).
     static void uncompress(std::span<const uint8_t> compressed, std::span<uint16_t> out);
+    // The same through the caller's tables and a loop of decode (by default, multi for long
+    // blocks, else wide).
     static void uncompress(std::span<const uint8_t> compressed, std::span<uint16_t> out,
-                           ExrHuffmanTables& tables);
+                           ExrHuffmanTables& tables, std::optional<Loop> loop = std::nullopt);
 
     // The code lengths of the symbols im to iM from `table`; returns the bytes used. `code`
-    // has 65537 entries.
+    // has 65537 entries; every symbol given a length other than 0 is appended to `used`.
     static size_t unpackEncTable(std::span<const uint8_t> table, size_t ni, uint32_t im,
-                                 uint32_t iM, std::vector<uint64_t>& code);
-    // Gives every symbol with a length its code: each entry becomes length + 64 × code.
-    static void canonicalCodeTable(std::vector<uint64_t>& code, uint32_t im, uint32_t iM);
-    // Fills the 16384 slots and the long codes per slot.
-    static void buildDecTable(const std::vector<uint64_t>& code, uint32_t im, uint32_t iM,
-                              std::vector<ExrHufDec>& table,
-                              std::map<uint32_t, std::vector<uint32_t>>& longCodes);
+                                 uint32_t iM, std::vector<uint64_t>& code,
+                                 std::vector<uint32_t>& used);
+    // Gives every symbol with a length (those of `used`) its code: each entry becomes
+    // length + 64 × code.
+    static void canonicalCodeTable(std::vector<uint64_t>& code, std::span<const uint32_t> used);
+    // Fills the 16384 slots and the long codes per slot from the symbols of tables.used.
+    static void buildDecTable(ExrHuffmanTables& tables);
+    // Fills tables.multi from the slots; rlc is the run-length symbol.
+    static void buildMultiTable(ExrHuffmanTables& tables, uint32_t rlc);
     // Decodes nBits bits of `stream` into out; rlc is the run-length symbol.
-    static void decode(const std::vector<uint64_t>& code, const std::vector<ExrHufDec>& table,
-                       const std::map<uint32_t, std::vector<uint32_t>>& longCodes,
-                       std::span<const uint8_t> stream, uint64_t nBits, uint32_t rlc,
-                       std::span<uint16_t> out);
+    static void decode(const ExrHuffmanTables& tables, Loop loop, std::span<const uint8_t> stream,
+                       uint64_t nBits, uint32_t rlc, std::span<uint16_t> out);
 };
 
 }  // namespace codec
