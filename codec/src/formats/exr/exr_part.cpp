@@ -61,14 +61,23 @@ Format formatOf(ExrChannelType type) {
 // Copies samples whose stored type is the storage's own: their bits go in unchanged.
 template <typename T>
 void copySamples(T* dst, int64_t step, const uint8_t* src, int64_t count) {
-    for (int64_t i = 0; i < count; ++i) {
+    const auto copy = [&](int64_t i) {
         if constexpr (sizeof(T) == 2) {
             dst[i * step] = loadLe16(src + 2 * i);
         } else {
             const uint32_t bits = loadLe32(src + 4 * i);
             std::memcpy(dst + i * step, &bits, 4);
         }
+    };
+    // Four at a time: the compiler does not unroll the loop by itself.
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        copy(i);
+        copy(i + 1);
+        copy(i + 2);
+        copy(i + 3);
     }
+    for (; i < count; ++i) copy(i);
 }
 
 // floor(log2 v) with rounding mode 0, else ceil(log2 v); 0 for v <= 1.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "formats/exr/exr_part.h"
@@ -14,6 +16,26 @@ namespace {
 
 constexpr size_t kBitmapSize = 8192;
 constexpr size_t kLutSize = 65536;
+
+// out[2i], out[2i + 1] = lut[from[i]], little-endian; four at a time, as the compiler does not
+// unroll the loop by itself.
+void lookUpLe16(const uint16_t* lut, const uint16_t* from, uint8_t* out, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const uint16_t v[4] = {lut[from[i]], lut[from[i + 1]], lut[from[i + 2]],
+                                   lut[from[i + 3]]};
+            std::memcpy(out + 2 * i, v, sizeof v);
+        }
+        for (; i < n; ++i) std::memcpy(out + 2 * i, lut + from[i], 2);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t v = lut[from[i]];
+            out[2 * i] = static_cast<uint8_t>(v);
+            out[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+        }
+    }
+}
 
 }  // namespace
 
@@ -107,18 +129,13 @@ std::span<const uint8_t> InternalExrPizCompressor::uncompress(InputBuffer& input
     // value indexes the 65536 entries.
     output_.resize(static_cast<size_t>(total) * 2);
     uint8_t* out = output_.data();
-    const uint16_t* lut = lut_.data();
     for (int r = y; r <= bounds.maxY; ++r) {
         for (size_t c = 0; c < part->channels.size(); ++c) {
             if (!part->sampledRow(part->channels[c], r)) continue;
             PizChannelData& cd = channelData_[c];
             const int64_t n = cd.nx * cd.size;
-            const uint16_t* from = tmpBuffer_.data() + cd.end;
-            for (int64_t i = 0; i < n; ++i, out += 2) {
-                const uint16_t v = lut[from[i]];
-                out[0] = static_cast<uint8_t>(v);
-                out[1] = static_cast<uint8_t>(v >> 8);
-            }
+            lookUpLe16(lut_.data(), tmpBuffer_.data() + cd.end, out, static_cast<size_t>(n));
+            out += 2 * n;
             cd.end += n;
         }
     }
