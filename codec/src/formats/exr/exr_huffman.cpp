@@ -17,8 +17,7 @@ constexpr uint32_t kMaxSymbol = 65536;  // the run-length symbol may be one past
 constexpr int kShortZeroRun = 59;       // 59..62: runs of 2..5 zero lengths
 constexpr int kLongZeroRun = 63;        // 63 + 8 bits: runs of 6..261 zero lengths
 constexpr int kLongZeroRunMin = 6;
-constexpr uint32_t kMultiCodes = 3;
-constexpr size_t kMultiMinValues = 4 * kDecodeSize;
+constexpr size_t kMultiMinValues = kDecodeSize;
 
 [[noreturn]] void fail(const char* what) {
     throw ImageException(std::string("Error in Huffman-encoded data (") + what + ").");
@@ -91,7 +90,7 @@ void ExrHuffman::uncompress(std::span<const uint8_t> compressed, std::span<uint1
         throw ImageException("Error in header for Huffman-encoded data (invalid number of bits).");
     }
     buildDecTable(tables);
-    // The three-code slots cost about as much to fill as 16384 values take to decode without.
+    // Filling the three-code slots costs about what they save on 16384 values.
     const Loop chosen = loop.value_or(out.size() >= kMultiMinValues ? Loop::multi : Loop::wide);
     if (chosen == Loop::multi) buildMultiTable(tables, iM);
     decode(tables, chosen, compressed.subspan(20 + used, (nBits + 7) / 8), nBits, iM, out);
@@ -185,23 +184,48 @@ void ExrHuffman::buildDecTable(ExrHuffmanTables& tables) {
 
 // A code after the first is whole in the slot's bits when it is no longer than the bits left:
 // the slot of those bits followed by zeros then holds it, whatever the real bits after them.
+// The slots are filled code by code: a code of length l covers 2^(14 − l) slots in a row, and
+// the codes after it split those by the bits that follow it.
 void ExrHuffman::buildMultiTable(ExrHuffmanTables& tables, uint32_t rlc) {
     tables.multi.resize(kDecodeSize);
     const ExrHufDec* table = tables.table.data();
-    for (size_t i = 0; i < kDecodeSize; ++i) {
-        uint64_t entry = 0;
-        uint32_t bits = 0;
-        uint32_t n = 0;
-        for (; n < kMultiCodes; ++n) {
-            const ExrHufDec slot = table[(i << bits) & (kDecodeSize - 1)];
-            if (slot.codeLength == 0 || slot.codeLength > kDecodeBits - bits ||
-                slot.symbol == rlc) {
-                break;
-            }
-            entry |= uint64_t{slot.symbol} << (16 + 16 * n);
-            bits += slot.codeLength;
+    uint64_t* multi = tables.multi.data();
+    // The code whose bits start `used` bits into a slot, if it fits in the bits left.
+    const auto next = [&](size_t rest, uint32_t used, ExrHufDec& slot) {
+        slot = table[rest << used];
+        return slot.codeLength != 0 && slot.codeLength <= kDecodeBits - used && slot.symbol != rlc;
+    };
+    ExrHufDec s1, s2, s3;
+    for (size_t i = 0; i < kDecodeSize;) {
+        if (!next(i, 0, s1)) {
+            multi[i++] = 0;
+            continue;
         }
-        tables.multi[i] = n == 0 ? 0 : entry | (uint64_t{n} << 8) | bits;
+        const uint32_t l1 = s1.codeLength;
+        const size_t span1 = kDecodeSize >> l1;
+        const uint64_t e1 = uint64_t{s1.symbol} << 16;
+        for (size_t m = 0; m < span1;) {
+            if (!next(m, l1, s2)) {
+                multi[i + m++] = e1 | (uint64_t{1} << 8) | l1;
+                continue;
+            }
+            const uint32_t l2 = l1 + s2.codeLength;
+            const size_t span2 = span1 >> s2.codeLength;
+            const uint64_t e2 = e1 | (uint64_t{s2.symbol} << 32);
+            for (size_t q = 0; q < span2;) {
+                if (!next(q, l2, s3)) {
+                    multi[i + m + q++] = e2 | (uint64_t{2} << 8) | l2;
+                    continue;
+                }
+                const size_t span3 = span2 >> s3.codeLength;
+                std::fill_n(
+                    multi + i + m + q, span3,
+                    e2 | (uint64_t{s3.symbol} << 48) | (uint64_t{3} << 8) | (l2 + s3.codeLength));
+                q += span3;
+            }
+            m += span2;
+        }
+        i += span1;
     }
 }
 

@@ -30,9 +30,9 @@ struct ExrHuffmanTables {
     // of a slot that has any (the entries of other slots are left from earlier blocks).
     std::vector<ExrLongCode> longCodes;
     std::vector<uint32_t> longFirst;
-    // For long streams only: per slot, the one to three short codes other than the run symbol
-    // that its 14 bits hold whole, read in one step. Bits 0–7: their bits, 8–15: their number
-    // (0: the slot is read through `table`), 16–63: their symbols, the first lowest.
+    // For blocks of 16384 values and more: per slot, the one to three short codes other than the
+    // run symbol that its 14 bits hold whole, read in one step. Bits 0–7: their bits, 8–15: their
+    // number (0: the slot is read through `table`), 16–63: their symbols, the first lowest.
     std::vector<uint64_t> multi;
 };
 
