@@ -61,9 +61,9 @@ void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy, bool v
         for (; y <= rowEnd; y += oy2) {
             uint16_t* row = v + y;
             int64_t x = 0;
-            if (vector && p == 1 && ox == 1 && colEnd >= 0) {
-                x = 2 *
-                    waveletFinestSse2(row, row + oy1, colEnd / 2 + 1, std::is_same_v<Step, Pair14>);
+            if (vector && p <= 4 && ox == 1 && colEnd >= 0) {
+                x = ox2 * waveletLevelSse2(row, row + oy1, colEnd / ox2 + 1, static_cast<int>(p),
+                                           std::is_same_v<Step, Pair14>);
             }
             for (; x <= colEnd; x += ox2) {
                 uint16_t* a = row + x;

@@ -4,10 +4,13 @@
 
 namespace codec {
 
-// The finest level of the inverse wavelet on SSE2 for values side by side (ox = 1): `blocks`
-// 2 × 2 blocks from row[0] and below[0] on, block k at columns 2k and 2k + 1, each its vertical
-// pairs and then its horizontal ones, as the plain level does them. Returns the blocks done (a
-// multiple of 4, 0 in a build without SSE2); the caller does the rest.
-int64_t waveletFinestSse2(uint16_t* row, uint16_t* below, int64_t blocks, bool fourteenBits);
+// One of the three finest levels of the inverse wavelet on SSE2 for values side by side
+// (ox = 1), with corners `distance` = 1, 2 or 4 columns apart: `blocks` blocks from row[0] and
+// below[0] on, block k at columns 2·distance·k and 2·distance·k + distance, each its vertical
+// pairs and then its horizontal ones, as the plain level does them; the columns between the
+// corners are left as they are. Returns the blocks done (0 in a build without SSE2, or for
+// another distance); the caller does the rest.
+int64_t waveletLevelSse2(uint16_t* row, uint16_t* below, int64_t blocks, int distance,
+                         bool fourteenBits);
 
 }  // namespace codec
