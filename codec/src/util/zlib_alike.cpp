@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "util/prefix_code.h"
 
@@ -18,6 +17,8 @@ constexpr int kPrecodeBits = 7;
 constexpr int kMaxLengthCodes = 286;
 constexpr int kMaxDistanceCodes = 30;
 constexpr int kEndOfBlock = 256;
+// The most bits a length code, a distance code and their extra bits take.
+constexpr int kLongestCode = 48;
 
 constexpr std::array<uint8_t, 29> kLengthExtraBits = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
@@ -37,22 +38,34 @@ struct Entry {
     uint16_t next = 0;  // of a link: where its table starts
 };
 
-using Classify = Entry (*)(int symbol);
+// The entry of each symbol, before its code's bits are added.
+struct Symbols {
+    std::array<Entry, 288> lengths{};
+    std::array<Entry, 32> distances{};
+    std::array<Entry, 19> precode{};
+    Symbols() {
+        for (int s = 0; s < kEndOfBlock; ++s) {
+            lengths[static_cast<size_t>(s)] = {0, Kind::literal, 0};
+        }
+        lengths[kEndOfBlock] = {0, Kind::end, 0};
+        // zlib knows no length 286 or 287 and no distance 30 or 31.
+        for (int s = kEndOfBlock + 1; s < kMaxLengthCodes; ++s) {
+            lengths[static_cast<size_t>(s)] = {kLengthExtraBits[static_cast<size_t>(s - 257)],
+                                               Kind::length, 0};
+        }
+        for (int s = 0; s < kMaxDistanceCodes; ++s) {
+            distances[static_cast<size_t>(s)] = {kDistanceExtraBits[static_cast<size_t>(s)],
+                                                 Kind::distance, 0};
+        }
+        for (int s = 0; s < 19; ++s) {
+            precode[static_cast<size_t>(s)] = {0, Kind::literal, static_cast<uint16_t>(s)};
+        }
+    }
+};
 
-Entry lengthSymbol(int symbol) {
-    if (symbol < kEndOfBlock) return {0, Kind::literal, 0};
-    if (symbol == kEndOfBlock) return {0, Kind::end, 0};
-    if (symbol > 285) return {0, Kind::refused, 0};  // zlib knows no length 286 or 287
-    return {kLengthExtraBits[static_cast<size_t>(symbol - 257)], Kind::length, 0};
-}
-
-Entry distanceSymbol(int symbol) {
-    if (symbol >= kMaxDistanceCodes) return {0, Kind::refused, 0};
-    return {kDistanceExtraBits[static_cast<size_t>(symbol)], Kind::distance, 0};
-}
-
-Entry precodeSymbol(int symbol) {
-    return {0, Kind::literal, static_cast<uint16_t>(symbol)};
+const Symbols& symbolEntries() {
+    static const Symbols symbols;
+    return symbols;
 }
 
 enum class CodeShape {
@@ -76,37 +89,41 @@ CodeShape shapeOf(std::span<const uint8_t> lengths) {
                                                                              : CodeShape::invalid;
 }
 
+// Entries a table can need: its root and the second-level tables of 288 length or 32 distance
+// symbols of at most 15 bits (what zlib's enough.c counts for these roots). A code that needed
+// more would only fail the build, which sends the stream to zlib.
+constexpr size_t kLengthTableSize = 2342;
+constexpr size_t kDistanceTableSize = 402;
+constexpr size_t kPrecodeTableSize = size_t{1} << kPrecodeBits;
+
 // The table of a code as zlib reads it: complete codes through the shared builder; a single
-// one-bit code takes the word 0 and refuses 1; an empty code refuses every word. False when
-// zlib refuses the code itself.
-bool buildTable(std::vector<Entry>& table, std::vector<PrefixCodeEntry>& scratch, int rootBits,
-                std::span<const uint8_t> lengths, Classify classify) {
+// one-bit code takes the word 0 and refuses 1; an empty code refuses every word. Each entry
+// takes its symbol's kind and extra bits from `symbols`. False when zlib refuses the code
+// itself.
+bool buildTable(std::span<Entry> table, std::span<PrefixCodeEntry> scratch, int rootBits,
+                std::span<const uint8_t> lengths, const Entry* symbols) {
     const CodeShape shape = shapeOf(lengths);
     if (shape == CodeShape::invalid) return false;
+    const size_t rootSize = size_t{1} << rootBits;
     if (shape != CodeShape::complete) {
-        table.assign(size_t{1} << rootBits, Entry{});
+        std::fill_n(table.begin(), rootSize, Entry{});
         if (shape == CodeShape::singleBit) {
-            const auto symbol =
-                static_cast<int>(std::find(lengths.begin(), lengths.end(), 1) - lengths.begin());
-            Entry e = classify(symbol);
+            const auto symbol = std::find(lengths.begin(), lengths.end(), 1) - lengths.begin();
+            Entry e = symbols[symbol];
             e.bits = static_cast<uint8_t>(e.bits + 1);
-            for (size_t i = 0; i < table.size(); i += 2) table[i] = e;
+            for (size_t i = 0; i < rootSize; i += 2) table[i] = e;
         }
         return true;
     }
-    const int size = buildPrefixCodeTable({}, rootBits, lengths);
+    const int size = buildPrefixCodeTable(scratch, rootBits, lengths);
     if (size == 0) return false;
-    scratch.resize(static_cast<size_t>(size));
-    if (buildPrefixCodeTable(scratch, rootBits, lengths) != size) return false;
-    table.resize(scratch.size());
-    const size_t rootSize = size_t{1} << rootBits;
-    for (size_t i = 0; i < scratch.size(); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
         const PrefixCodeEntry& e = scratch[i];
         if (i < rootSize && e.bits > rootBits) {
             table[i] = {static_cast<uint8_t>(e.bits - rootBits), Kind::link,
                         static_cast<uint16_t>(i + e.value)};
         } else {
-            Entry leaf = classify(e.value);
+            Entry leaf = symbols[e.value];
             leaf.bits = static_cast<uint8_t>(leaf.bits + e.bits);
             table[i] = leaf;
         }
@@ -115,14 +132,14 @@ bool buildTable(std::vector<Entry>& table, std::vector<PrefixCodeEntry>& scratch
 }
 
 // Lets each root entry of a length table that starts with a literal stand for as many literals
-// as its index holds whole: runs of literals then take one look-up for several.
-void chainLiterals(std::vector<Entry>& table, int rootBits) {
-    const std::vector<Entry> root(table.begin(), table.begin() + (ptrdiff_t{1} << rootBits));
-    for (size_t i = 0; i < root.size(); ++i) {
-        if (root[i].kind != Kind::literal) continue;
-        int bits = root[i].bits;
+// as its index holds whole: runs of literals then take one look-up for several. Entries are
+// turned from the last: the literal after the first is read at a lower index, still single.
+void chainLiterals(std::span<Entry> table, int rootBits) {
+    for (size_t i = size_t{1} << rootBits; i-- > 0;) {
+        if (table[i].kind != Kind::literal) continue;
+        int bits = table[i].bits;
         for (;;) {
-            const Entry& next = root[i >> bits];
+            const Entry& next = table[i >> bits];
             if (next.kind != Kind::literal || next.bits > rootBits - bits) break;
             bits += next.bits;
         }
@@ -138,14 +155,20 @@ class Bits {
   public:
     explicit Bits(std::span<const uint8_t> data) : p_(data.data()), end_(p_ + data.size()) {}
 
+    // A whole word of data is left: the window holds no zeros from past the end, and
+    // refillWord may run.
+    bool wordLeft() const { return end_ - p_ >= 8; }
+    void refillWord() {
+        uint64_t word = 0;
+        std::memcpy(&word, p_, 8);  // little-endian machines only, as libdeflate
+        window_ |= word << count_;
+        p_ += (63 - count_) >> 3;
+        count_ |= 56;
+    }
     // At least 56 bits in the window.
     void refill() {
-        if (end_ - p_ >= 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, p_, 8);  // little-endian machines only, as libdeflate
-            window_ |= word << count_;
-            p_ += (63 - count_) >> 3;
-            count_ |= 56;
+        if (wordLeft()) {
+            refillWord();
             return;
         }
         while (count_ <= 56) {
@@ -158,6 +181,7 @@ class Bits {
         }
     }
     uint32_t peek(int n) const { return static_cast<uint32_t>(window_ & ((uint64_t{1} << n) - 1)); }
+    int count() const { return count_; }
     // At most what the last refill left.
     void drop(int n) {
         window_ >>= n;
@@ -200,7 +224,8 @@ class Bits {
 };
 
 struct FixedTables {
-    std::vector<Entry> lengths, distances;
+    std::array<Entry, kLengthTableSize> lengths{};
+    std::array<Entry, kDistanceTableSize> distances{};
     FixedTables() {
         std::array<uint8_t, 288> l{};
         std::fill(l.begin(), l.begin() + 144, uint8_t{8});
@@ -209,10 +234,11 @@ struct FixedTables {
         std::fill(l.begin() + 280, l.end(), uint8_t{8});
         std::array<uint8_t, 32> d{};
         d.fill(5);
-        std::vector<PrefixCodeEntry> scratch;
-        buildTable(lengths, scratch, kLengthRootBits, l, lengthSymbol);
+        std::array<PrefixCodeEntry, kLengthTableSize> scratch;
+        const Symbols& symbols = symbolEntries();
+        buildTable(lengths, scratch, kLengthRootBits, l, symbols.lengths.data());
         chainLiterals(lengths, kLengthRootBits);
-        buildTable(distances, scratch, kDistanceRootBits, d, distanceSymbol);
+        buildTable(distances, scratch, kDistanceRootBits, d, symbols.distances.data());
     }
 };
 
@@ -232,7 +258,7 @@ class Walker {
             } else if (type == 1) {
                 ok = symbols(fixed.lengths.data(), fixed.distances.data());
             } else if (type == 2) {
-                ok = dynamicBlock();
+                ok = dynamicBlock(last);
             }
             if (!ok || bits_.pastEnd()) return false;
         }
@@ -240,7 +266,7 @@ class Walker {
     }
 
   private:
-    bool dynamicBlock() {
+    bool dynamicBlock(bool last) {
         const int lengthCodes = static_cast<int>(bits_.take(5)) + 257;
         const int distanceCodes = static_cast<int>(bits_.take(5)) + 1;
         const int precodeLengths = static_cast<int>(bits_.take(4)) + 4;
@@ -249,16 +275,18 @@ class Walker {
         for (int i = 0; i < precodeLengths; ++i) {
             pre[kPrecodeOrder[static_cast<size_t>(i)]] = static_cast<uint8_t>(bits_.take(3));
         }
+        const Symbols& entries = symbolEntries();
         // zlib takes only a complete code-length code.
         if (shapeOf(pre) != CodeShape::complete ||
-            !buildTable(precode_, scratch_, kPrecodeBits, pre, precodeSymbol)) {
+            !buildTable(tables_.precode, tables_.scratch, kPrecodeBits, pre,
+                        entries.precode.data())) {
             return false;
         }
         const int total = lengthCodes + distanceCodes;
         std::array<uint8_t, kMaxLengthCodes + kMaxDistanceCodes> lens{};
         for (int i = 0; i < total;) {
             bits_.refill();
-            const Entry e = precode_[bits_.peek(kPrecodeBits)];
+            const Entry e = tables_.precode[bits_.peek(kPrecodeBits)];
             bits_.drop(e.bits);
             const int symbol = e.next;
             if (symbol < 16) {
@@ -287,43 +315,85 @@ class Walker {
         const std::span<const uint8_t> distanceLens(lens.data() + lengthCodes,
                                                     static_cast<size_t>(distanceCodes));
         // zlib wants an end-of-block code and a complete length code.
-        if (lengthLens[kEndOfBlock] == 0 || shapeOf(lengthLens) != CodeShape::complete ||
-            !buildTable(lengthTable_, scratch_, kLengthRootBits, lengthLens, lengthSymbol) ||
-            !buildTable(distanceTable_, scratch_, kDistanceRootBits, distanceLens,
-                        distanceSymbol)) {
+        if (lengthLens[kEndOfBlock] == 0 || shapeOf(lengthLens) != CodeShape::complete) {
             return false;
         }
-        chainLiterals(lengthTable_, kLengthRootBits);
-        return symbols(lengthTable_.data(), distanceTable_.data());
+        // With complete codes, declared within zlib's limits, zlib reads every code word as
+        // libdeflate does, so the two end the block at one place. Only the next block's header
+        // needs that place: the last block's codes need no walk.
+        const CodeShape distanceShape = shapeOf(distanceLens);
+        if (distanceShape == CodeShape::invalid) return false;
+        if (last && distanceShape == CodeShape::complete) return true;
+        if (!buildTable(tables_.lengths, tables_.scratch, kLengthRootBits, lengthLens,
+                        entries.lengths.data()) ||
+            !buildTable(tables_.distances, tables_.scratch, kDistanceRootBits, distanceLens,
+                        entries.distances.data())) {
+            return false;
+        }
+        chainLiterals(tables_.lengths, kLengthRootBits);
+        return symbols(tables_.lengths.data(), tables_.distances.data());
     }
 
-    // The block's codes up to its end; false at one that zlib refuses.
+    // What one code leaves the block at.
+    enum class Step : uint8_t { more, end, refused };
+
+    // The block's codes up to its end; false at one that zlib refuses. While a word of data is
+    // left no zeros from past the end can be read; the last codes are read with that check.
+    // The window is a local copy meanwhile, so that it stays in registers.
     bool symbols(const Entry* lengths, const Entry* distances) {
-        for (;;) {
-            // One refill holds a length code, a distance code and their extra bits (48 bits).
-            bits_.refill();
-            if (bits_.pastEnd()) return false;
-            Entry e = lengths[bits_.peek(kLengthRootBits)];
-            if (e.kind == Kind::link) {
-                bits_.drop(kLengthRootBits);
-                e = lengths[e.next + bits_.peek(e.bits)];
-            }
-            bits_.drop(e.bits);
-            if (e.kind == Kind::literal) continue;
-            if (e.kind != Kind::length) return e.kind == Kind::end;
-            e = distances[bits_.peek(kDistanceRootBits)];
-            if (e.kind == Kind::link) {
-                bits_.drop(kDistanceRootBits);
-                e = distances[e.next + bits_.peek(e.bits)];
-            }
-            if (e.kind != Kind::distance) return false;
-            bits_.drop(e.bits);
+        Bits bits = bits_;
+        Step step = Step::more;
+        while (step == Step::more && bits.wordLeft()) {
+            bits.refillWord();
+            // Codes while the window holds the longest (48 bits), so a refill serves several.
+            do {
+                step = code(bits, lengths, distances);
+            } while (step == Step::more && bits.count() >= kLongestCode);
         }
+        while (step == Step::more) {
+            bits.refill();
+            step = bits.pastEnd() ? Step::refused : code(bits, lengths, distances);
+        }
+        bits_ = bits;
+        return step == Step::end;
+    }
+
+    // One literal run, match or end, with at least kLongestCode bits in the window.
+    [[gnu::always_inline]] static Step code(Bits& bits, const Entry* lengths,
+                                            const Entry* distances) {
+        Entry e = lengths[bits.peek(kLengthRootBits)];
+        if (e.kind == Kind::link) {
+            bits.drop(kLengthRootBits);
+            e = lengths[e.next + bits.peek(e.bits)];
+        }
+        bits.drop(e.bits);
+        if (e.kind == Kind::literal) return Step::more;
+        if (e.kind != Kind::length) return e.kind == Kind::end ? Step::end : Step::refused;
+        e = distances[bits.peek(kDistanceRootBits)];
+        if (e.kind == Kind::link) {
+            bits.drop(kDistanceRootBits);
+            e = distances[e.next + bits.peek(e.bits)];
+        }
+        if (e.kind != Kind::distance) return Step::refused;
+        bits.drop(e.bits);
+        return Step::more;
+    }
+
+    // A block's tables, kept by the thread from stream to stream: they are rebuilt for each
+    // block, and made anew they would be cleared first.
+    struct Tables {
+        std::array<PrefixCodeEntry, kLengthTableSize> scratch;
+        std::array<Entry, kPrecodeTableSize> precode;
+        std::array<Entry, kLengthTableSize> lengths;
+        std::array<Entry, kDistanceTableSize> distances;
+    };
+    static Tables& tables() {
+        thread_local Tables t;
+        return t;
     }
 
     Bits bits_;
-    std::vector<PrefixCodeEntry> scratch_;
-    std::vector<Entry> precode_, lengthTable_, distanceTable_;
+    Tables& tables_ = tables();
 };
 
 }  // namespace

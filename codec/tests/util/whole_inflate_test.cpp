@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/image_exception.h"
@@ -19,11 +20,18 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes deflateBytes(const Bytes& data, int level) {
-    uLongf size = compressBound(data.size());
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), level), Z_OK);
-    out.resize(size);
+// memLevel 1 ends a block every 128 codes or so.
+Bytes deflateBytes(const Bytes& data, int level, int memLevel = 8) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, memLevel, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&z, data.size()));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
     return out;
 }
 
@@ -63,8 +71,8 @@ std::string wholeOutcome(const Bytes& stream, size_t limit) {
 TEST(WholeInflate, SameBytesAndFailuresAsZlib) {
     const Bytes data = textLikeSample(20000);
     std::vector<Bytes> streams;
-    for (const int level : {0, 1, 9}) {
-        const Bytes z = deflateBytes(data, level);
+    for (const auto& [level, memLevel] : {std::pair{0, 8}, {1, 8}, {9, 8}, {6, 1}}) {
+        const Bytes z = deflateBytes(data, level, memLevel);
         streams.push_back(z);
         for (size_t cut = 0; cut < z.size(); cut += 1 + z.size() / 40) {
             streams.emplace_back(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -134,8 +142,8 @@ class BlockWriter {
     // A final dynamic block's header with these codes; `overrun` more zeros than the codes hold
     // in its last run of zeros (of 11 or more).
     void dynamicHeader(const std::vector<uint8_t>& lengthLens, const std::vector<uint8_t>& distLens,
-                       int overrun = 0) {
-        bits(1, 1);
+                       int overrun = 0, bool final = true) {
+        bits(final ? 1 : 0, 1);
         bits(2, 2);
         bits(static_cast<uint32_t>(lengthLens.size() - 257), 5);
         bits(static_cast<uint32_t>(distLens.size() - 1), 5);
@@ -213,70 +221,101 @@ class BlockWriter {
 
 // The dynamic block "A", a match of 3 at distance 1 through the distance code word `word`,
 // the end: literal 65 of one bit, end of block and length 3 of two; `lengthCodes` declared.
-Bytes dynamicStream(int lengthCodes, const std::vector<uint8_t>& distLens, uint32_t word,
-                    int wordBits, int overrun = 0) {
+void dynamicBlock(BlockWriter& w, int lengthCodes, const std::vector<uint8_t>& distLens,
+                  uint32_t word, int wordBits, int overrun = 0, bool final = true) {
     std::vector<uint8_t> lens(static_cast<size_t>(lengthCodes));
     lens[65] = 1;
     lens[256] = lens[257] = 2;
-    BlockWriter w;
-    w.dynamicHeader(lens, distLens, overrun);
+    w.dynamicHeader(lens, distLens, overrun, final);
     const std::vector<uint32_t> c = BlockWriter::codes(lens);
     w.code(c[65], 1);
     w.code(c[257], 2);
     w.code(word, wordBits);
     w.code(c[256], 2);
+}
+
+Bytes dynamicStream(int lengthCodes, const std::vector<uint8_t>& distLens, uint32_t word,
+                    int wordBits, int overrun = 0) {
+    BlockWriter w;
+    dynamicBlock(w, lengthCodes, distLens, word, wordBits, overrun);
     return w.zlibStream();
 }
 
-// Streams that libdeflate reads and zlib refuses fail here too, with zlib's message.
-TEST(WholeInflate, StreamsZlibRefusesFailAsInZlib) {
+// A final fixed block: "A", then a match of 3 through length code 286.
+void fixedLength286(BlockWriter& w) {
+    w.bits(1, 1);
+    w.bits(1, 2);
+    w.fixedLength(65);
+    w.fixedLength(286);
+    w.bits(0, 5);
+    w.fixedLength(256);
+}
+
+// A final fixed block: 33025 bytes, then a match 32769 back through distance code 30.
+void fixedDistance30(BlockWriter& w) {
+    w.bits(1, 1);
+    w.bits(1, 2);
+    w.fixedLength(65);
+    for (int i = 0; i < 128; ++i) {
+        w.fixedLength(285);
+        w.bits(0, 5);
+    }
+    w.fixedLength(257);
+    w.code(30, 5);
+    w.bits(0, 14);
+    w.fixedLength(256);
+}
+
+// The streams of each kind that libdeflate reads and zlib refuses, the refused block alone or
+// after a block that zlib reads, so that the refusal lies past a block's end.
+std::vector<std::pair<std::string, Bytes>> streamsZlibRefuses(bool afterABlock) {
     std::vector<uint8_t> padded32(32);
     padded32[0] = padded32[1] = 1;
-    BlockWriter long286;
-    long286.bits(1, 1);
-    long286.bits(1, 2);
-    long286.fixedLength(65);
-    long286.fixedLength(286);
-    long286.bits(0, 5);
-    long286.fixedLength(256);
-    BlockWriter far30;  // 33025 bytes, then a match 32769 back through distance code 30
-    far30.bits(1, 1);
-    far30.bits(1, 2);
-    far30.fixedLength(65);
-    for (int i = 0; i < 128; ++i) {
-        far30.fixedLength(285);
-        far30.bits(0, 5);
-    }
-    far30.fixedLength(257);
-    far30.code(30, 5);
-    far30.bits(0, 14);
-    far30.fixedLength(256);
-    const struct {
-        const char* name;
-        Bytes stream;
-    } cases[] = {
-        {"288 length codes", dynamicStream(288, {1, 1}, 0, 1)},
-        {"32 distance codes", dynamicStream(258, padded32, 0, 1)},
+    const std::vector<uint8_t> padded14(padded32.begin(), padded32.begin() + 14);
+    const std::vector<std::pair<std::string, std::function<void(BlockWriter&)>>> blocks = {
+        {"288 length codes",
+         [](BlockWriter& w) {
+             dynamicBlock(w, 288, {1, 1}, 0, 1);
+         }},
+        {"32 distance codes", [&](BlockWriter& w) { dynamicBlock(w, 258, padded32, 0, 1); }},
         {"a code-length repeat past the codes",
-         dynamicStream(258, std::vector<uint8_t>(padded32.begin(), padded32.begin() + 14), 0, 1,
-                       2)},
-        {"one distance code read through its unused word", dynamicStream(258, {1}, 1, 1)},
-        {"no distance code, yet a match", dynamicStream(258, {0}, 0, 1)},
-        {"fixed length code 286", long286.zlibStream()},
-        {"fixed distance code 30", far30.zlibStream()},
+         [&](BlockWriter& w) { dynamicBlock(w, 258, padded14, 0, 1, 2); }},
+        {"one distance code read through its unused word",
+         [](BlockWriter& w) { dynamicBlock(w, 258, {1}, 1, 1); }},
+        {"no distance code, yet a match", [](BlockWriter& w) { dynamicBlock(w, 258, {0}, 0, 1); }},
+        {"fixed length code 286", fixedLength286},
+        {"fixed distance code 30", fixedDistance30},
     };
-    for (const auto& c : cases) {
-        Bytes out(40000);
-        size_t produced = 0;
-        EXPECT_EQ(libdeflate_zlib_decompress(Decompressor().d, c.stream.data(), c.stream.size(),
-                                             out.data(), out.size(), &produced),
-                  LIBDEFLATE_SUCCESS)
-            << c.name;
-        const std::string zlib = zlibOutcome(c.stream, out.size());
-        EXPECT_EQ(zlib.rfind("failure: inflate: ", 0), 0u) << c.name << ": " << zlib;
-        EXPECT_EQ(wholeOutcome(c.stream, out.size()), zlib) << c.name;
-        EXPECT_FALSE(inflateWhole(c.stream, out)) << c.name;
+    std::vector<std::pair<std::string, Bytes>> streams;
+    for (const auto& [name, block] : blocks) {
+        BlockWriter w;
+        // A block of complete codes that zlib reads: its codes end where the next block starts.
+        if (afterABlock) dynamicBlock(w, 260, {2, 2, 1}, 2, 2, 0, false);
+        block(w);
+        streams.emplace_back(afterABlock ? "a block, then " + name : name, w.zlibStream());
     }
+    return streams;
+}
+
+// Streams that libdeflate reads and zlib refuses fail here too, with zlib's message, whether
+// the refused block comes first or after another.
+TEST(WholeInflate, StreamsZlibRefusesFailAsInZlib) {
+    for (const bool afterABlock : {false, true}) {
+        for (const auto& [name, stream] : streamsZlibRefuses(afterABlock)) {
+            Bytes out(40000);
+            size_t produced = 0;
+            EXPECT_EQ(libdeflate_zlib_decompress(Decompressor().d, stream.data(), stream.size(),
+                                                 out.data(), out.size(), &produced),
+                      LIBDEFLATE_SUCCESS)
+                << name;
+            const std::string zlib = zlibOutcome(stream, out.size());
+            EXPECT_EQ(zlib.rfind("failure: inflate: ", 0), 0u) << name << ": " << zlib;
+            EXPECT_EQ(wholeOutcome(stream, out.size()), zlib) << name;
+            EXPECT_FALSE(inflateWhole(stream, out)) << name;
+        }
+    }
+    std::vector<uint8_t> padded32(32);
+    padded32[0] = padded32[1] = 1;
     // The same blocks within zlib's rules read whole.
     std::vector<uint8_t> padded30(padded32.begin(), padded32.begin() + 30);
     for (const Bytes& plain : {dynamicStream(286, {1, 1}, 0, 1), dynamicStream(258, {1}, 0, 1),
@@ -285,6 +324,11 @@ TEST(WholeInflate, StreamsZlibRefusesFailAsInZlib) {
         EXPECT_EQ(inflateWhole(plain, out), 4u);
         EXPECT_EQ(wholeOutcome(plain, 100), "AAAA");
     }
+    BlockWriter twoBlocks;
+    dynamicBlock(twoBlocks, 260, {2, 2, 1}, 2, 2, 0, false);
+    dynamicBlock(twoBlocks, 286, {1, 1}, 0, 1);
+    Bytes out(100);
+    EXPECT_EQ(inflateWhole(twoBlocks.zlibStream(), out), 8u);
 }
 
 }  // namespace
