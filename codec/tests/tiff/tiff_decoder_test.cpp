@@ -188,6 +188,60 @@ TEST(TiffDecoder, SampleLayouts) {
     EXPECT_THROW(decodeOne(f.bytes()), ImageException);
 }
 
+// Deflate strips go straight into a page that starts unwritten; a stream that ends before its
+// strip's last row leaves the rest of the strip 0, after memory of other bytes was freed.
+TEST(TiffDecoder, ShortDeflateStripsLeaveTheirRestZero) {
+    constexpr uint32_t kWidth = 40, kHeight = 6;
+    const Entry predictor2 = {317, kShort, {2}};
+    struct Case {
+        const char* name;
+        uint32_t samples;
+        std::vector<Entry> extra;             // the predictor, or none
+        std::vector<uint32_t> rowsPerStream;  // rows each strip's stream holds, of 3 per strip
+        std::vector<uint32_t> pixelsPast;     // and pixels of the row after them
+    };
+    const Case cases[] = {
+        {"grey", 1, {}, {1, 3}, {0, 0}},
+        {"grey, predictor 2", 1, {predictor2}, {2, 0}, {0, 7}},
+        {"RGB", 3, {}, {3, 1}, {0, 5}},
+        {"RGB, predictor 2", 3, {predictor2}, {0, 2}, {11, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t rowBytes = size_t{kWidth} * c.samples;
+        TiffFile f;
+        std::vector<uint32_t> offsets, counts;
+        std::vector<double> expected;
+        for (size_t strip = 0; strip < 2; ++strip) {
+            Bytes rows(c.rowsPerStream[strip] * rowBytes + c.pixelsPast[strip] * c.samples);
+            for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 + 1);
+            const Bytes z = zlib(rows);
+            offsets.push_back(f.addData(z));
+            counts.push_back(static_cast<uint32_t>(z.size()));
+            // The rest of the strip is 0 before the predictor runs over it.
+            rows.resize(3 * rowBytes);
+            if (!c.extra.empty()) {
+                undoHorizontalPredictor(rows, {kWidth, static_cast<int>(c.samples), 1});
+            }
+            expected.insert(expected.end(), rows.begin(), rows.end());
+        }
+        Page page{.width = kWidth,
+                  .height = kHeight,
+                  .samples = c.samples,
+                  .photometric = c.samples == 3 ? 2u : 1u,
+                  .compression = 8,
+                  .extra = c.extra};
+        page.extra.push_back({273, kLong, offsets});
+        page.extra.push_back({279, kLong, counts});
+        page.extra.push_back({278, kLong, {3}});
+        f.addDirectory(entries(page, 0, 0));
+        // Freed memory of the page's size, not zero, for the page to be made from.
+        auto* junk = new std::vector<uint8_t>(kHeight * rowBytes, 0xAB);
+        delete junk;
+        EXPECT_EQ(channels(decodeOne(f.bytes())), expected);
+    }
+}
+
 TEST(TiffDecoder, Bilevel) {
     struct Case {
         const char* name;

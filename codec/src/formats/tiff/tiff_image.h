@@ -123,7 +123,10 @@ class TiffImage {
     void checkDecodable();
     void checkData(const InputBuffer& input) const;
     void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);
-    // An LZW or deflate strip whose rows are the page's stored rows, straight into them.
+    // Whether LZW or deflate strips go straight into the page's stored rows (decodeStripIntoPage).
+    bool stripsIntoPage(const Image& image, bool bigEndian) const;
+    // An LZW or deflate strip whose rows are the page's stored rows, straight into them. A
+    // deflate strip writes every byte of its rows.
     void decodeStripIntoPage(InputBuffer& input, const TiffTileSpan& span,
                              const TiffRowGeometry& geometry, std::span<uint8_t> rows);
     // A compressed tile into a buffer of its samples in the file's byte order; sets the

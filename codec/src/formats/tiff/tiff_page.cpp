@@ -160,7 +160,14 @@ Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits,
         options = {
             .format = format, .numChannels = 3, .withPalette = true, .paletteFormat = format};
     }
+    // A page made of deflate strips that go straight into it has every byte written by its
+    // strips, so only other pages start zero-filled.
+    options.uninitialised = true;
     Image image(static_cast<int>(width), static_cast<int>(height), options);
+    const bool inflatedStrips = (compression == kTiffDeflate || compression == kTiffAdobeDeflate) &&
+                                imageType != TiffImageType::bilevel &&
+                                stripsIntoPage(image, input.bigEndian);
+    if (!inflatedStrips) std::ranges::fill(image.toUint8List(), uint8_t{0});
     if (withPalette) {
         Palette* palette = image.palette();
         if (palette == nullptr) {

@@ -161,12 +161,9 @@ void TiffImage::decodeTile(InputBuffer& input, Image& image, int64_t column, int
     tile.top = row * tileHeight;
     tile.bigEndian = input.bigEndian;
     // Strips whose rows are the page's stored rows are decompressed straight into the page,
-    // which is zero-filled as a fresh buffer would be; the rows below the page are not needed.
-    const bool direct = (compression == kTiffLzw || compression == kTiffDeflate ||
-                         compression == kTiffAdobeDeflate) &&
-                        (predictor == 1 || predictor == 2) && tileWidth == width &&
-                        rowsInPage > 0 && tiffRowsAreStorage(*this, image, input.bigEndian);
-    if (direct) {
+    // which for LZW is zero-filled as a fresh buffer would be (deflate strips write every byte);
+    // the rows below the page are not needed.
+    if (rowsInPage > 0 && stripsIntoPage(image, input.bigEndian)) {
         decodeStripIntoPage(input, span, geometry,
                             {image.data()->row(static_cast<int>(tile.top)),
                              static_cast<size_t>(rowsInPage * geometry.rowBytes())});
@@ -195,6 +192,13 @@ void TiffImage::decodeTile(InputBuffer& input, Image& image, int64_t column, int
     writeTileSamples(*this, tile, image);
 }
 
+bool TiffImage::stripsIntoPage(const Image& image, bool bigEndian) const {
+    return (compression == kTiffLzw || compression == kTiffDeflate ||
+            compression == kTiffAdobeDeflate) &&
+           (predictor == 1 || predictor == 2) && tileWidth == width &&
+           tiffRowsAreStorage(*this, image, bigEndian);
+}
+
 void TiffImage::decodeStripIntoPage(InputBuffer& input, const TiffTileSpan& span,
                                     const TiffRowGeometry& geometry, std::span<uint8_t> rows) {
     if (compression == kTiffLzw) {
@@ -209,6 +213,8 @@ void TiffImage::decodeStripIntoPage(InputBuffer& input, const TiffTileSpan& span
         if (produced < rows.size() && produced % pixelBytes != 0) {
             throw std::out_of_range("TIFF sample past the end of its tile");
         }
+        // The rows of a short stream stay 0, as in a page that starts zero-filled.
+        std::fill(rows.begin() + static_cast<ptrdiff_t>(produced), rows.end(), uint8_t{0});
     }
     if (predictor == 2) undoHorizontalPredictor(rows, geometry);
 }
