@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exr_test_util.h"
+#include "formats/exr/exr_compressor.h"
 #include "formats/exr/exr_huffman.h"
 #include "formats/exr/exr_piz_compressor.h"
 #include "formats/exr/exr_wavelet.h"
@@ -238,6 +239,22 @@ TEST(ExrWaveletTest, VectorFormEqualsPlain) {
                 }
             }
         }
+    }
+}
+
+// The ZIP and RLE compressors' last step: the SSE2 form against the plain one, on sizes around
+// its 16 bytes and both halves' lengths.
+TEST(ExrUnpredictTest, VectorFormEqualsPlain) {
+    std::mt19937 rng(5);
+    for (size_t n = 0; n < 100; ++n) {
+        std::vector<uint8_t> t(n);
+        for (uint8_t& b : t) b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> t2 = t;
+        std::vector<uint8_t> vector, plain;
+        exrUnpredictAndInterleave(t, vector, true);
+        exrUnpredictAndInterleave(t2, plain, false);
+        EXPECT_EQ(vector, plain) << n;
+        EXPECT_EQ(t, t2) << n;
     }
 }
 

@@ -86,6 +86,7 @@ class InternalExrCompressor : public ExrCompressor {
 
 // Undoes the byte predictor and the split into two halves of the RLE and ZIP compressors:
 // `t` is expanded in place by the predictor, then interleaved into `out` (resized to t's size).
-void exrUnpredictAndInterleave(std::span<uint8_t> t, std::vector<uint8_t>& out);
+// Without `vector`, the plain form the SSE2 one must equal.
+void exrUnpredictAndInterleave(std::span<uint8_t> t, std::vector<uint8_t>& out, bool vector = true);
 
 }  // namespace codec
