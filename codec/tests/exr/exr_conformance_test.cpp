@@ -23,17 +23,24 @@ namespace {
 using test::Bytes;
 
 struct ToolCase {
-    const char* name;
-    // Commands that make "in.exr" in the working folder ({} stands for the folder).
-    std::vector<std::string> make;
+    // Names this case's files in the shared folder: <file>.in.exr, <file>.ref.tif.
+    std::string file;
+    // oiiotool arguments that make the picture and say how it is written: data type,
+    // compression, tiles.
+    std::string image;
+    // oiiotool arguments that turn the picture, written first as <file>.flat.exr, into in.exr.
+    std::string rename;
+    // exrmaketiled options that make in.exr from flat.exr.
+    std::string levels;
     bool uintSamples = false;
-    // The file oiiotool decodes as the reference (oiiotool cannot read ripmaps, and the tiled
-    // levels' source holds the same full-resolution pixels).
-    const char* reference = "in.exr";
+
+    // oiiotool cannot read ripmaps, and a renamed or tiled file holds the flat file's pixels.
+    bool fromFlat() const { return !rename.empty() || !levels.empty(); }
 };
 
 void PrintTo(const ToolCase& c, std::ostream* os) {
-    for (const std::string& m : c.make) *os << m << "; ";
+    *os << c.image << (c.rename.empty() ? "" : " then ") << c.rename
+        << (c.levels.empty() ? "" : " then exrmaketiled ") << c.levels;
 }
 
 // The 32-bit word of one decoded sample as the reference TIFF holds it.
@@ -50,6 +57,36 @@ uint32_t sampleWord(const Image& image, size_t index) {
     }
 }
 
+const std::vector<ToolCase>& toolCases();
+
+// Every case's files in one folder. oiiotool spends about a second starting up and little on
+// these small pictures, so one process writes every case's file and a second reads each back as
+// the reference. Output settings carry over to the next output in one oiiotool run, so each case
+// sets its own; without --nosoftwareattrib each file would hold the whole command line.
+const test::ReferenceFiles& referenceFiles() {
+    static const test::ReferenceFiles files("exr", [] {
+        std::string make = "oiiotool --nosoftwareattrib";
+        std::string read = "oiiotool --nosoftwareattrib --noautocrop";
+        std::vector<std::string> commands;
+        for (const ToolCase& c : toolCases()) {
+            const std::string at = " {}/" + c.file;
+            make += " --scanline " + c.image;
+            if (c.fromFlat()) make += " -o" + at + ".flat.exr";
+            if (c.levels.empty()) make += " " + c.rename + " -o" + at + ".in.exr";
+            if (!c.levels.empty()) {
+                commands.push_back("exrmaketiled " + c.levels + at + ".flat.exr" + at + ".in.exr");
+            }
+            read += at + (c.fromFlat() ? ".flat.exr" : ".in.exr") + " -d " +
+                    (c.uintSamples ? "uint32" : "float") + " --compression none -o:scanline=1" +
+                    at + ".ref.tif";
+        }
+        commands.insert(commands.begin(), make);
+        commands.push_back(read);
+        return commands;
+    }());
+    return files;
+}
+
 class ExrToolTest : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
@@ -57,16 +94,12 @@ TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
         GTEST_SKIP() << "oiiotool or exrmaketiled (openimageio-tools, openexr) not installed";
     }
     const ToolCase& c = GetParam();
-    std::vector<std::string> commands = c.make;
-    commands.push_back(std::string("oiiotool --noautocrop {}/") + c.reference + " -d " +
-                       (c.uintSamples ? "uint32" : "float") +
-                       " --compression none -o:scanline=1 {}/ref.tif");
-    const test::ReferenceFiles dir("exr", commands);
+    const test::ReferenceFiles& dir = referenceFiles();
     ASSERT_EQ(dir.failed(), "");
-    const test::TiffSamples expected = test::readTiffWords(dir.file("ref.tif"));
+    const test::TiffSamples expected = test::readTiffWords(dir.file(c.file + ".ref.tif"));
     ASSERT_GT(expected.words.size(), 0u);
 
-    const Bytes bytes = test::readFile(dir.file("in.exr"));
+    const Bytes bytes = test::readFile(dir.file(c.file + ".in.exr"));
     ExrDecoder decoder;
     std::optional<Image> image = decoder.decode(bytes);
     ASSERT_TRUE(image.has_value());
@@ -129,64 +162,55 @@ const std::string kSmooth =
     "--pattern fill:topleft=0,0,0,1:topright=1,0.5,0,1:bottomleft=0,1,0.25,0.5:bottomright=0.1,"
     "0,1,1 ";
 
-std::string oiio(const std::string& pattern, const std::string& options) {
-    return "oiiotool " + pattern + options + " -o {}/in.exr";
-}
-
-std::vector<ToolCase> toolCases() {
+std::vector<ToolCase> makeToolCases() {
     std::vector<ToolCase> cases;
+    const auto add = [&](const std::string& image, bool uintSamples = false) {
+        cases.push_back({"", image, "", "", uintSamples});
+    };
     for (const char* comp : {"none", "rle", "zips", "zip", "piz", "pxr24"}) {
         const std::string z = std::string(" --compression ") + comp;
-        cases.push_back({"", {oiio(kSmooth + "97x70 4", " -d half" + z)}});
-        cases.push_back({"", {oiio("--pattern noise 61x37 4", " -d half" + z)}});
-        cases.push_back({"", {oiio(kSmooth + "45x33 3", " -d float" + z)}});
-        cases.push_back({"", {oiio("--pattern noise 29x18 3", " -d float" + z)}});
-        cases.push_back({"", {oiio(kSmooth + "40x21 3", " -d uint32" + z)}, true});
-        cases.push_back({"", {oiio(kSmooth + "1x1 4", " -d half" + z)}});
-        cases.push_back({"", {oiio(kSmooth + "50x30 1", " -d half --chnames Y" + z)}});
-        cases.push_back({"", {oiio(kSmooth + "33x19 3", " -d half --origin -5-7" + z)}});
-        cases.push_back({"", {oiio(kSmooth + "70x50 4", " -d half --tile 16 16" + z)}});
+        add(kSmooth + "97x70 4 -d half" + z);
+        add("--pattern noise 61x37 4 -d half" + z);
+        add(kSmooth + "45x33 3 -d float" + z);
+        add("--pattern noise 29x18 3 -d float" + z);
+        add(kSmooth + "40x21 3 -d uint32" + z, true);
+        add(kSmooth + "1x1 4 -d half" + z);
+        add(kSmooth + "50x30 1 -d half --chnames Y" + z);
+        add(kSmooth + "33x19 3 -d half --origin -5-7" + z);
+        add(kSmooth + "70x50 4 -d half --tile 16 16" + z);
     }
     for (const char* size : {"1x37", "37x1", "2x2", "3x5", "17x33", "64x64", "130x97"}) {
-        cases.push_back(
-            {"", {oiio(kSmooth + std::string(size) + " 4", " -d half --compression piz")}});
-        cases.push_back(
-            {"", {oiio(kSmooth + std::string(size) + " 2", " -d float --compression piz")}});
+        add(kSmooth + size + " 4 -d half --compression piz");
+        add(kSmooth + size + " 2 -d float --compression piz");
     }
-    cases.push_back({"", {oiio(kSmooth + "300x40 2", " -d half --chnames Y,A --compression piz")}});
-    cases.push_back({"", {oiio(kSmooth + "40x600 4", " -d half --compression piz")}});
+    add(kSmooth + "300x40 2 -d half --chnames Y,A --compression piz");
+    add(kSmooth + "40x600 4 -d half --compression piz");
     // A renderer's layer names: the layer's R, G, B and A are the image, read against the
     // plainly named file they were renamed from.
     for (const char* names : {"Combined.R,Combined.G,Combined.B,Combined.A",
                               "ViewLayer.Combined.R,ViewLayer.Combined.G,ViewLayer.Combined.B,"
                               "ViewLayer.Combined.A"}) {
-        cases.push_back({"",
-                         {oiio(kSmooth + "53x31 4", " -d half --compression zip -o {}/flat.exr"),
-                          std::string("oiiotool {}/flat.exr --chnames ") + names +
-                              " --compression zip -o {}/in.exr"},
-                         false,
-                         "flat.exr"});
+        cases.push_back({"", kSmooth + "53x31 4 -d half --compression zip",
+                         std::string("--chnames ") + names, "", false});
     }
     for (const char* levels : {"-m", "-m -u", "-r", "-r -u"}) {
         for (const char* comp : {"zip", "piz", "none"}) {
-            cases.push_back({"",
-                             {oiio(kSmooth + "77x45 4", " -d half -o {}/flat.exr"),
-                              std::string("exrmaketiled ") + levels + " -t 32 16 -z " + comp +
-                                  " {}/flat.exr {}/in.exr"},
-                             false,
-                             "flat.exr"});
+            cases.push_back({"", kSmooth + "77x45 4 -d half --compression zip", "",
+                             std::string(levels) + " -t 32 16 -z " + comp, false});
         }
     }
-    static std::vector<std::string> names;
-    names.clear();
-    for (size_t i = 0; i < cases.size(); ++i) names.push_back("case" + std::to_string(i));
-    for (size_t i = 0; i < cases.size(); ++i) cases[i].name = names[i].c_str();
+    for (size_t i = 0; i < cases.size(); ++i) cases[i].file = "case" + std::to_string(i);
+    return cases;
+}
+
+const std::vector<ToolCase>& toolCases() {
+    static const std::vector<ToolCase> cases = makeToolCases();
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ExrToolTest, testing::ValuesIn(toolCases()),
                          [](const testing::TestParamInfo<ToolCase>& info) {
-                             return std::string(info.param.name);
+                             return info.param.file;
                          });
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "support/reference_files.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,6 +69,16 @@ ReferenceFiles::ReferenceFiles(const std::string& stem, const std::vector<std::s
     std::error_code error;
     std::filesystem::create_directories(shared, error);
     path_ = std::filesystem::path(shared) / (stem + "-" + name);
+    // Tests run as parallel processes: the first to lock makes the files, the others wait for
+    // them rather than make them too. The lock goes with the descriptor, also when a test dies.
+    const int lock = open((path_.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            if (fd >= 0) close(fd);
+        }
+    } unlock{lock};
     if (std::filesystem::is_directory(path_)) return;
     // Made aside and renamed into place whole, so that no test reads a folder half made.
     const std::filesystem::path work = scratch(shared);
