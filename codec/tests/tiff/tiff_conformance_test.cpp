@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -51,36 +50,37 @@ constexpr Source kSources[] = {
 
 class TiffConformance : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!magick() || !haveTool("tiffcp")) return;
-        dir_ = fs::path(::testing::TempDir()) / ("tiff_conformance_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        for (const Source& s : kSources) {
-            const fs::path file = dir_ / (std::string(s.name) + ".tif");
-            // ImageMagick writes float files with a warning and a failing exit code.
-            runQuietly(*magick() + " rose: -resize 150x97! " + s.options + " -compress none " +
-                       file.string());
-            ready_ = fs::exists(file);
-            if (!ready_) return;
-        }
-    }
-    static void TearDownTestSuite() {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
     static const std::optional<std::string>& magick() {
         static const std::optional<std::string> path = test::magickConvertPath();
         return path;
     }
+    // The sources, made once a run and shared by the tests, which only read them.
+    static const test::ReferenceFiles& sources() {
+        static const test::ReferenceFiles files("tiff", [] {
+            std::vector<std::string> commands;
+            for (const Source& s : kSources) {
+                const std::string file = "{}/" + std::string(s.name) + ".tif";
+                // ImageMagick writes float files with a warning and a failing exit code.
+                commands.push_back(*magick() + " rose: -resize 150x97! " + s.options +
+                                   " -compress none " + file + "; test -e " + file);
+            }
+            return commands;
+        }());
+        return files;
+    }
+    static fs::path source(const std::string& name) { return sources().file(name + ".tif"); }
 
     void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+        if (!magick() || !haveTool("tiffcp")) {
+            GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+        }
+        ASSERT_EQ(sources().failed(), "");
     }
 
-    static fs::path dir_;
-    static bool ready_;
+    // The files a test makes.
+    const test::ScratchDir work_{"tiff_conformance"};
+    const fs::path dir_ = work_.path();
 };
-fs::path TiffConformance::dir_;
-bool TiffConformance::ready_ = false;
 
 // Every pixel as red, green, blue, alpha in 0 .. 1: grey fills red, green and blue, a missing
 // alpha is opaque, a palette index is looked up.
@@ -103,8 +103,7 @@ std::vector<double> normalisedRgba(const Image& image) {
 
 // ImageMagick's RGBA pixels of one page in 0 .. 1 (16-bit or float samples).
 std::optional<std::vector<double>> referenceRgba(const std::string& magick, const fs::path& file,
-                                                 int page, bool isFloat) {
-    const fs::path out = file.string() + ".rgba";
+                                                 int page, bool isFloat, const fs::path& out) {
     const std::string format =
         isFloat ? "-depth 32 -define quantum:format=floating-point" : "-depth 16";
     if (!runQuietly(magick + " " + file.string() + "[" + std::to_string(page) +
@@ -192,7 +191,7 @@ TEST_F(TiffConformance, DecodesLikeImageMagick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::path file = dir_ / (std::string(c.source) + ".tif");
+        fs::path file = source(c.source);
         if (*c.tiffcp != 0) {
             std::string stem = c.name;
             for (char& ch : stem) ch = ch == ' ' ? '_' : ch;
@@ -212,7 +211,7 @@ TEST_F(TiffConformance, DecodesLikeImageMagick) {
         }
         ASSERT_TRUE(image.has_value());
         const bool isFloat = isFloatFormat(image->format());
-        const auto expected = referenceRgba(*magick(), file, 0, isFloat);
+        const auto expected = referenceRgba(*magick(), file, 0, isFloat, dir_ / "ref.rgba");
         ASSERT_TRUE(expected.has_value());
         const std::vector<double> actual = normalisedRgba(*image);
         ASSERT_EQ(actual.size(), expected->size());
@@ -277,8 +276,8 @@ TEST_F(TiffConformance, YCbCrJpegTilesDecodeLikeDjpeg) {
     for (const char* options : {"-r 16 -c jpeg", "-t -w 64 -l 64 -c jpeg"}) {
         SCOPED_TRACE(options);
         const fs::path file = dir_ / "ycbcr_jpeg.tif";
-        ASSERT_TRUE(runQuietly(std::string("tiffcp ") + options + " " +
-                               (dir_ / "rgb8.tif").string() + " " + file.string()));
+        ASSERT_TRUE(runQuietly(std::string("tiffcp ") + options + " " + source("rgb8").string() +
+                               " " + file.string()));
         const auto expected = djpegTiles(file);
         ASSERT_TRUE(expected.has_value());
         const auto image = TiffDecoder().decode(readFile(file));
@@ -296,9 +295,9 @@ TEST_F(TiffConformance, YCbCrJpegTilesDecodeLikeDjpeg) {
 
 TEST_F(TiffConformance, PagesOfOneFile) {
     const fs::path file = dir_ / "pages.tif";
-    ASSERT_TRUE(runQuietly("tiffcp -c lzw:2 " + (dir_ / "rgb8.tif").string() + " " +
-                           (dir_ / "gray16.tif").string() + " " + (dir_ / "palette.tif").string() +
-                           " " + file.string()));
+    ASSERT_TRUE(runQuietly("tiffcp -c lzw:2 " + source("rgb8").string() + " " +
+                           source("gray16").string() + " " + source("palette").string() + " " +
+                           file.string()));
     const auto image = TiffDecoder().decode(readFile(file));
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->numFrames(), 3);
@@ -309,7 +308,7 @@ TEST_F(TiffConformance, PagesOfOneFile) {
         SCOPED_TRACE(i);
         const Image& page = image->frame(i);
         EXPECT_EQ(page.toString(), kinds[i]);
-        const auto expected = referenceRgba(*magick(), file, i, false);
+        const auto expected = referenceRgba(*magick(), file, i, false, dir_ / "ref.rgba");
         ASSERT_TRUE(expected.has_value());
         const auto actual = normalisedRgba(page);
         ASSERT_EQ(actual.size(), expected->size());
