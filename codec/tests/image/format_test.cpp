@@ -13,7 +13,7 @@ namespace {
 
 using F = Format;
 
-struct ConvertCase {
+struct ValueCase {
     double value;
     Format from;
     Format to;
@@ -21,7 +21,7 @@ struct ConvertCase {
 };
 
 TEST(ConvertFormatValue, ListedCases) {
-    const ConvertCase cases[] = {
+    const ValueCase cases[] = {
         {200, F::uint8, F::uint16, 51400},
         {255, F::uint8, F::uint16, 65535},
         {65535, F::uint16, F::uint8, 255},

@@ -12,14 +12,14 @@ using F = Format;
 constexpr Format kPaletteFormats[] = {F::uint8, F::uint16,  F::uint32,  F::int8,   F::int16,
                                       F::int32, F::float16, F::float32, F::float64};
 
-struct StoreCase {
+struct PaletteStoreCase {
     Format format;
     double value;
     double expected;
 };
 
 TEST(Palette, StoreRulesPerMember) {
-    const StoreCase cases[] = {
+    const PaletteStoreCase cases[] = {
         {F::uint8, 300, 44},           {F::uint8, -1, 255},
         {F::uint16, 2.9, 2},           {F::uint16, 70000, 4464},
         {F::uint32, -1, 4294967295.0}, {F::int8, 200, -56},

@@ -27,12 +27,6 @@ uint64_t fnv1a(const std::vector<uint8_t>& bytes, uint64_t hash) {
 
 constexpr uint64_t kFnvOffset = 0xCBF29CE484222325ull;
 
-Image imageOf(int w, int h, int channels, const std::vector<uint8_t>& bytes) {
-    Image image(w, h, {.numChannels = channels});
-    std::copy(bytes.begin(), bytes.end(), image.data()->data());
-    return image;
-}
-
 // 8 x 8 tiles alternating black and white: the largest DC differences.
 Image tiles(int w, int h) {
     std::vector<uint8_t> bytes(static_cast<size_t>(w) * h * 3);

@@ -14,13 +14,6 @@
 namespace codec::test {
 namespace {
 
-// An 8-bit image of `channels` channels holding the bytes.
-Image imageOf(int w, int h, int channels, const std::vector<uint8_t>& bytes) {
-    Image image(w, h, {.numChannels = channels});
-    std::copy(bytes.begin(), bytes.end(), image.data()->data());
-    return image;
-}
-
 Image picture(int w, int h, int channels, uint32_t seed = 1) {
     return imageOf(w, h, channels, testPicture(w, h, channels, seed));
 }
@@ -327,7 +320,7 @@ TEST(JpegEncoder, SizeLimitStopsOnlyFilesThatPassIt) {
         const JpegPreparedImage prepared(image, kJpegPreparedCoefficientPixels, 1);
         const JpegPreparedImage pooled(image, kJpegPreparedCoefficientPixels, 4);
         for (int quality = 1; quality <= 100; ++quality) {
-            SCOPED_TRACE(testing::Message() << "quality " << quality);
+            SCOPED_TRACE(::testing::Message() << "quality " << quality);
             const size_t size = encodeJpg(image, quality).size();
             ASSERT_EQ(prepared.encodedLength(quality, size), size);
             ASSERT_EQ(pooled.encodedLength(quality, size), size);

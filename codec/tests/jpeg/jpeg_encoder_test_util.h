@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_scan.h"
+#include "image/image.h"
 #include "support/reference_files.h"
 
 namespace codec::test {
@@ -44,6 +45,13 @@ inline std::vector<uint8_t> testPicture(int w, int h, int channels, uint32_t see
         }
     }
     return bytes;
+}
+
+// An 8-bit image of `channels` channels holding the bytes.
+inline Image imageOf(int w, int h, int channels, const std::vector<uint8_t>& bytes) {
+    Image image(w, h, {.numChannels = channels});
+    std::copy(bytes.begin(), bytes.end(), image.data()->data());
+    return image;
 }
 
 inline std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {

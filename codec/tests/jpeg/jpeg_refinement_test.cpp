@@ -27,7 +27,7 @@ uint64_t fnv1a(const std::string& bytes, uint64_t hash) {
 }
 
 // The decode's pixels, or its failure message.
-std::string outcome(const Bytes& bytes) {
+std::string decodedOrFailure(const Bytes& bytes) {
     try {
         return guardDecode([&] {
             JpegData data(Decoder::defaultMaxPixels);
@@ -110,7 +110,7 @@ TEST(JpegRefinement, OutcomesMatchRecordedDigests) {
         uint64_t digest = 0xCBF29CE484222325ull;
         int images = 0;
         auto add = [&](const Bytes& bytes) {
-            const std::string o = outcome(bytes);
+            const std::string o = decodedOrFailure(bytes);
             images += o.rfind("error", 0) != 0;
             digest = fnv1a(o, fnv1a("|", digest));
         };

@@ -20,6 +20,7 @@ namespace codec {
 namespace {
 
 using testing::Bytes;
+using testing::failureOf;
 using testing::FrameControl;
 using testing::rgbaApng;
 using testing::RgbaFrame;
@@ -86,15 +87,6 @@ std::string rgbaDifference(const Image& image, const Bytes& expected) {
         }
     }
     return "";
-}
-
-std::string failureOf(const Bytes& file, int64_t maxPixels = Decoder::defaultMaxPixels) {
-    try {
-        PngDecoder(maxPixels).decode(file);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "(no exception)";
 }
 
 TEST(PngAnimation, EveryDisposeAndBlendOnFramesOfOtherSizes) {

@@ -16,6 +16,7 @@ namespace codec {
 namespace {
 
 using testing::Bytes;
+using testing::failureOf;
 using testing::ihdrData;
 using testing::pngChunk;
 using testing::pngFile;
@@ -26,15 +27,6 @@ using testing::zlibCompress;
 std::optional<Image> decodePng(const Bytes& file, int64_t maxPixels = Decoder::defaultMaxPixels) {
     PngDecoder decoder(maxPixels);
     return decoder.decode(file);
-}
-
-std::string failureOf(const Bytes& file, int64_t maxPixels = Decoder::defaultMaxPixels) {
-    try {
-        decodePng(file, maxPixels);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "(no exception)";
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) {

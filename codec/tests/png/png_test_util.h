@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/png_decoder.h"
+#include "util/image_exception.h"
+
 namespace codec::testing {
 
 using Bytes = std::vector<uint8_t>;
@@ -169,6 +172,16 @@ inline std::filesystem::path testdataDir() {
     std::error_code ec;
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return {};
     return dir;
+}
+
+// The decode's ImageException message, or "(no exception)".
+inline std::string failureOf(const Bytes& file, int64_t maxPixels = Decoder::defaultMaxPixels) {
+    try {
+        PngDecoder(maxPixels).decode(file);
+    } catch (const ImageException& e) {
+        return e.message();
+    }
+    return "(no exception)";
 }
 
 }  // namespace codec::testing

@@ -18,23 +18,23 @@ using test::ScratchDir;
 
 // Bilevel sources, uncompressed: widths that are not multiples of 8, a picture, a dithered
 // gradient, a 50 % checkerboard (every row alternates at every pixel) and a fax-width page.
-struct Source {
+struct FaxSource {
     const char* name;
     const char* picture;  // ImageMagick's input and options before the bilevel conversion
 };
-constexpr Source kSources[] = {
+constexpr FaxSource kFaxSources[] = {
     {"rose", "rose: -resize 150x97!"},
     {"dither", "-size 301x120 gradient: -dither FloydSteinberg"},
     {"checker", "-size 203x61 pattern:gray50"},
     {"page", "rose: -resize 1728x400!"},
 };
 
-struct Case {
+struct FaxCase {
     const char* name;
     const char* source;
     const char* command;  // makes {out} from the source files {in}.tif, {in}_white.tif, {in}.fax
 };
-constexpr Case kCases[] = {
+constexpr FaxCase kFaxCases[] = {
     {"g3 one-dimensional", "rose", "tiffcp -c g3 {in}.tif {out}"},
     {"g3 two-dimensional", "rose", "tiffcp -c g3:2d {in}.tif {out}"},
     {"g3 two-dimensional fill", "dither", "tiffcp -c g3:2d:fill {in}.tif {out}"},
@@ -91,7 +91,7 @@ TEST(TiffFaxConformance, DecodesLikeImageMagick) {
     }
     const bool havePillow = test::runQuietly("/usr/bin/python3 -c 'import PIL.Image'");
     ScratchDir dir("tiff_fax");
-    for (const Source& s : kSources) {
+    for (const FaxSource& s : kFaxSources) {
         const std::string base = dir.file(s.name);
         ASSERT_TRUE(test::runQuietly(*magick + " " + s.picture +
                                      " -monochrome -depth 1 -compress none " + base + ".tif"));
@@ -103,7 +103,7 @@ TEST(TiffFaxConformance, DecodesLikeImageMagick) {
         ASSERT_TRUE(writeRawFax(base + "_g3.tif", base + ".fax"));
     }
     int index = 0;
-    for (const Case& c : kCases) {
+    for (const FaxCase& c : kFaxCases) {
         SCOPED_TRACE(c.name);
         const std::string in = dir.file(c.source);
         const std::string out = dir.file("case" + std::to_string(index++) + ".tif");

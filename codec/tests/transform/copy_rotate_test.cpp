@@ -8,6 +8,7 @@
 namespace codec {
 namespace {
 
+using test::bytesOf;
 using test::kFormatCases;
 using test::randomImage;
 using test::referenceOriented;
@@ -18,11 +19,6 @@ Image small() {
     Image image(3, 2, {.numChannels = 1});
     for (int i = 0; i < 6; ++i) image.toUint8List()[i] = static_cast<uint8_t>(i + 1);
     return image;
-}
-
-std::vector<uint8_t> bytesOf(const Image& image) {
-    const auto b = image.toUint8List();
-    return {b.begin(), b.end()};
 }
 
 TEST(CopyRotate, QuarterAndHalfTurnsOfASmallImage) {

@@ -14,14 +14,10 @@
 namespace codec {
 namespace {
 
+using test::bytesOf;
 using test::magickRaw;
 using test::randomImage;
 using test::setOrientation;
-
-std::vector<uint8_t> bytesOf(const Image& image) {
-    const auto b = image.toUint8List();
-    return {b.begin(), b.end()};
-}
 
 TEST(TransformMagick, TurnsAndMirrorsExactly) {
     if (!test::magickConvertPath()) GTEST_SKIP() << "ImageMagick's convert is not installed";

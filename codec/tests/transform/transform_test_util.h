@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,12 @@
 #include "image/image.h"
 
 namespace codec::test {
+
+// The image's bytes as stored.
+inline std::vector<uint8_t> bytesOf(const Image& image) {
+    const auto b = image.toUint8List();
+    return {b.begin(), b.end()};
+}
 
 // An image whose every channel holds a random value of its format's range (0..1 for floats);
 // palette images get random indices below min(16, 2^bits) and a random palette.
