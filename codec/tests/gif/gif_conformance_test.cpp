@@ -14,37 +14,33 @@
 namespace codec {
 namespace {
 
-using test::runQuietly;
-
-// ImageMagick's raw RGBA of frame i of a file.
-std::optional<std::vector<uint16_t>> magickFrame(const std::string& path, int i,
-                                                 const std::string& out) {
-    const auto tool = test::magickConvertPath();
-    if (!tool) return std::nullopt;
-    if (!runQuietly(*tool + " '" + path + "[" + std::to_string(i) + "]' +repage -depth 8 rgba:'" +
-                    out + "'")) {
-        return std::nullopt;
-    }
-    const std::vector<uint8_t> raw = test::readFile(out);
-    return std::vector<uint16_t>(raw.begin(), raw.end());
-}
-
-int magickFrameCount(const std::string& path, const std::string& out) {
-    if (!runQuietly("identify -format '%n\\n' '" + path + "' > '" + out + "'")) return -1;
-    const std::vector<uint8_t> text = test::readFile(out);
-    return std::stoi(std::string(text.begin(), text.end()));
+// Commands that write ImageMagick's reading of `gif` beside it: the frame count in <gif>.count,
+// the raw RGBA of each frame i in <gif>.<i>.rgba, and with two frames or more the coalesced
+// canvases, cut to the first frame's rectangle, in <gif>.canvases.rgba.
+std::string magickReading(const std::string& magick, const std::string& gif) {
+    const std::string q = "'" + gif + "'";
+    const std::string frames = "n=$(cat " + q + ".count) && i=0 && while [ $i -lt $n ]; do " +
+                               magick + " '" + gif + "['$i']' +repage -depth 8 rgba:'" + gif +
+                               ".'$i'.rgba' || exit 1; i=$((i + 1)); done";
+    const std::string firstFrame =
+        "$(identify -format '%wx%h%X%Y\\n' '" + gif + "[0]' | head -n 1)";
+    const std::string canvases = "{ [ $n -lt 2 ] || " + magick + " " + q + " -coalesce -crop " +
+                                 firstFrame + " +repage -depth 8 rgba:" + q + ".canvases.rgba; }";
+    return "identify -format '%n\\n' " + q + " | head -n 1 > " + q + ".count && " + frames +
+           " && " + canvases;
 }
 
 TEST(GifConformance, FramesEqualImageMagicksDecode) {
     if (!test::magickConvertPath() || !test::haveTool("gifsicle")) {
         GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
     }
-    test::ScratchDir dir("gif-conformance");
-    const std::string a = dir.file("a.gif"), b = dir.file("b.gif"), c = dir.file("c.gif");
+    const std::string a = "{}/a.gif", b = "{}/b.gif", c = "{}/c.gif";
     // Three source frames with different palettes.
-    ASSERT_TRUE(runQuietly("convert rose: -colors 16 '" + a + "'"));
-    ASSERT_TRUE(runQuietly("convert rose: -flip -colors 200 '" + b + "'"));
-    ASSERT_TRUE(runQuietly("convert rose: -negate -resize 40x30 -colors 7 '" + c + "'"));
+    std::vector<std::string> commands = {
+        "convert rose: -colors 16 '" + a + "'",
+        "convert rose: -flip -colors 200 '" + b + "'",
+        "convert rose: -negate -resize 40x30 -colors 7 '" + c + "'",
+    };
     const std::string abc = "'" + a + "' '" + b + "' '" + c + "'";
     struct Case {
         const char* name;
@@ -82,9 +78,10 @@ TEST(GifConformance, FramesEqualImageMagicksDecode) {
                                          "' '" + c + "' > OUT"},
         {"one merged palette", "gifsicle --colors 256 " + abc + " > OUT"},
     };
-    for (const Case& k : cases) {
-        const std::string out = dir.file("out.gif");
-        std::string command = k.command;
+    // Every case's file and ImageMagick's reading of it, made once a run.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string out = "{}/case" + std::to_string(i) + ".gif";
+        std::string command = cases[i].command;
         for (size_t at; (at = command.find("OUT")) != std::string::npos;) {
             command.replace(at, 3, "'" + out + "'");
         }
@@ -94,19 +91,30 @@ TEST(GifConformance, FramesEqualImageMagicksDecode) {
         for (size_t at = 0; (at = command.find(" ) ", at)) != std::string::npos; at += 3) {
             command.replace(at, 3, " \\) ");
         }
-        ASSERT_TRUE(runQuietly(command)) << k.name << ": " << command;
+        commands.push_back(command);
+        commands.push_back(magickReading(*test::magickConvertPath(), out));
+    }
+    const test::ReferenceFiles dir("gif", commands);
+    ASSERT_EQ(dir.failed(), "");
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const Case& k = cases[index];
+        const std::string out = dir.file("case" + std::to_string(index) + ".gif");
         const std::vector<uint8_t> bytes = test::readFile(out);
         GifDecoder decoder;
         ASSERT_TRUE(decoder.startDecode(bytes)) << k.name;
         const GifInfo* info = &*decoder.info;
         const int count = static_cast<int>(info->frames.size());
-        EXPECT_EQ(count, magickFrameCount(out, dir.file("count.txt"))) << k.name;
+        const std::vector<uint8_t> countText = test::readFile(out + ".count");
+        EXPECT_EQ(count, std::stoi(std::string(countText.begin(), countText.end()))) << k.name;
         for (int i = 0; i < count; ++i) {
             const std::optional<Image> frame = decoder.decodeFrame(i);
             ASSERT_TRUE(frame) << k.name << " frame " << i;
-            const auto expected = magickFrame(out, i, dir.file("frame.rgba"));
-            ASSERT_TRUE(expected) << k.name;
-            EXPECT_EQ(test::mapSamples(*frame, "rgba", 8), *expected) << k.name << " frame " << i;
+            const std::vector<uint8_t> raw =
+                test::readFile(out + "." + std::to_string(i) + ".rgba");
+            ASSERT_FALSE(raw.empty()) << k.name << " frame " << i;
+            EXPECT_EQ(test::mapSamples(*frame, "rgba", 8),
+                      std::vector<uint16_t>(raw.begin(), raw.end()))
+                << k.name << " frame " << i;
         }
         // The whole file decodes, one canvas per frame, each as ImageMagick coalesces it (cut
         // to the first frame's rectangle, which is the canvas here).
@@ -115,12 +123,7 @@ TEST(GifConformance, FramesEqualImageMagicksDecode) {
         ASSERT_EQ(all->numFrames(), count) << k.name;
         if (count < 2) continue;
         const GifImageDesc& first = info->frames[0];
-        const std::string crop = std::to_string(first.width) + "x" + std::to_string(first.height) +
-                                 "+" + std::to_string(first.x) + "+" + std::to_string(first.y);
-        const std::string coalesced = dir.file("coalesced.rgba");
-        ASSERT_TRUE(runQuietly(*test::magickConvertPath() + " '" + out + "' -coalesce -crop " +
-                               crop + " +repage -depth 8 rgba:'" + coalesced + "'"));
-        const std::vector<uint8_t> canvases = test::readFile(coalesced);
+        const std::vector<uint8_t> canvases = test::readFile(out + ".canvases.rgba");
         const size_t frameBytes = size_t{4} * first.width * first.height;
         ASSERT_EQ(canvases.size(), frameBytes * static_cast<size_t>(count)) << k.name;
         for (int i = 1; i < count; ++i) {
