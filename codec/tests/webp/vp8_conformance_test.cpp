@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "webp/vp8_test_util.h"
 #include "webp/webp_test_util.h"
@@ -25,16 +27,21 @@ namespace fs = std::filesystem;
 constexpr const char* kSource = "/usr/share/wallpapers/Autumn/contents/images/640x480.jpg";
 constexpr int kRgbaTolerance = 1;
 
-// Decodes `webp` with dwebp and with VP8 and compares; `label` names the case in messages.
-void expectMatchesDwebp(const ScratchDir& dir, const std::string& webp, const std::string& label) {
-    ASSERT_TRUE(runQuietly("dwebp -nodither -yuv " + webp + " -o " + dir.file("ref.yuv"))) << label;
-    ASSERT_TRUE(runQuietly("dwebp -nodither -pam " + webp + " -o " + dir.file("ref.pam"))) << label;
+// The commands that write dwebp's decode of `webp` as <ref>.yuv and <ref>.pam.
+std::vector<std::string> dwebpCommands(const std::string& webp, const std::string& ref) {
+    return {"dwebp -nodither -yuv " + webp + " -o " + ref + ".yuv",
+            "dwebp -nodither -pam " + webp + " -o " + ref + ".pam"};
+}
+
+// VP8's decode of `webp` against dwebp's in <ref>.yuv and <ref>.pam; `label` names the case in
+// messages.
+void expectMatchesDwebp(const std::string& webp, const std::string& ref, const std::string& label) {
     const std::optional<LossyChunks> chunks = lossyChunks(readFile(webp));
     ASSERT_TRUE(chunks) << label;
     const std::optional<VP8Planes> planes = decodeLossy(*chunks);
     ASSERT_TRUE(planes) << label;
 
-    const Bytes yuv = readFile(dir.file("ref.yuv"));
+    const Bytes yuv = readFile(ref + ".yuv");
     const size_t ySize = planes->y.size();
     const size_t uvSize = planes->u.size();
     // With an alpha plane, dwebp writes it after V.
@@ -46,7 +53,7 @@ void expectMatchesDwebp(const ScratchDir& dir, const std::string& webp, const st
     EXPECT_TRUE(std::equal(planes->v.begin(), planes->v.end(), yuv.begin() + ySize + uvSize))
         << label << ": V";
 
-    const std::optional<PnmImage> pam = readPnm(readFile(dir.file("ref.pam")));
+    const std::optional<PnmImage> pam = readPnm(readFile(ref + ".pam"));
     ASSERT_TRUE(pam) << label;
     ASSERT_EQ(pam->width, planes->rgba.width()) << label;
     ASSERT_EQ(pam->height, planes->rgba.height()) << label;
@@ -110,15 +117,25 @@ TEST(VP8Conformance, CwebpSettingsAndSizes) {
         {33, 18, "-q 30 -nostrong"},
         {250, 190, "-q 80 -m 6 -segments 4"},
     };
-    ScratchDir dir("vp8-conformance");
-    for (const CwebpCase& c : cases) {
-        const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
-        const std::string label = size + " " + c.args;
-        const std::string webp = dir.file("case.webp");
-        ASSERT_TRUE(runQuietly("cwebp " + std::string(c.args) + " -resize " + size + " " + kSource +
-                               " -o " + webp))
-            << label;
-        expectMatchesDwebp(dir, webp, label);
+    // Every case's file and dwebp's decode of it, made once a run.
+    std::vector<std::string> commands;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CwebpCase& c = cases[i];
+        const std::string file = "{}/case" + std::to_string(i);
+        commands.push_back("cwebp " + std::string(c.args) + " -resize " + std::to_string(c.width) +
+                           " " + std::to_string(c.height) + " " + kSource + " -o " + file +
+                           ".webp");
+        for (const std::string& command : dwebpCommands(file + ".webp", file)) {
+            commands.push_back(command);
+        }
+    }
+    const ReferenceFiles dir("vp8-cwebp", commands);
+    ASSERT_EQ(dir.failed(), "");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CwebpCase& c = cases[i];
+        const std::string file = dir.file("case" + std::to_string(i));
+        expectMatchesDwebp(file + ".webp", file,
+                           std::to_string(c.width) + " " + std::to_string(c.height) + " " + c.args);
     }
 }
 
@@ -160,7 +177,10 @@ TEST(VP8Conformance, AlphaPlanes) {
                                dir.file("case.webp")))
             << label;
         ASSERT_TRUE(lossyChunks(readFile(dir.file("case.webp")))->alph) << label;
-        expectMatchesDwebp(dir, dir.file("case.webp"), label);
+        for (const std::string& command : dwebpCommands(dir.file("case.webp"), dir.file("ref"))) {
+            ASSERT_TRUE(runQuietly(command)) << label;
+        }
+        expectMatchesDwebp(dir.file("case.webp"), dir.file("ref"), label);
     }
 }
 
@@ -184,27 +204,37 @@ TEST(VP8Conformance, VpxencKeyFrames) {
         {99, 67, "--profile=2"},
         {64, 48, "--profile=3 --sharpness=7"},
     };
-    ScratchDir dir("vp8-conformance");
-    for (const Case& c : cases) {
+    // The source as raw I420 of each requested size, through a lossless round of dwebp, and
+    // vpxenc's frame of it, made once a run.
+    std::vector<std::string> commands;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         const std::string w = std::to_string(c.width), h = std::to_string(c.height);
-        const std::string label = w + "x" + h + " vpxenc " + c.args;
-        // The source as raw I420 of the requested size, through a lossless round of dwebp.
-        ASSERT_TRUE(runQuietly("cwebp -q 100 -resize " + w + " " + h + " " + kSource + " -o " +
-                               dir.file("src.webp")));
-        ASSERT_TRUE(runQuietly("dwebp -nodither -yuv " + dir.file("src.webp") + " -o " +
-                               dir.file("src.yuv")));
-        ASSERT_TRUE(runQuietly("vpxenc --codec=vp8 --i420 -w " + w + " -h " + h +
-                               " --limit=1 --ivf " + c.args + " -o " + dir.file("f.ivf") + " " +
-                               dir.file("src.yuv")))
-            << label;
+        const std::string file = "{}/case" + std::to_string(i);
+        commands.push_back("cwebp -q 100 -resize " + w + " " + h + " " + kSource + " -o " + file +
+                           ".src.webp");
+        commands.push_back("dwebp -nodither -yuv " + file + ".src.webp -o " + file + ".src.yuv");
+        commands.push_back("vpxenc --codec=vp8 --i420 -w " + w + " -h " + h + " --limit=1 --ivf " +
+                           c.args + " -o " + file + ".ivf " + file + ".src.yuv");
+    }
+    const ReferenceFiles made("vp8-vpxenc", commands);
+    ASSERT_EQ(made.failed(), "");
+    ScratchDir dir("vp8-conformance");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string label =
+            std::to_string(c.width) + "x" + std::to_string(c.height) + " vpxenc " + c.args;
         // IVF: a 32-byte file header, then per frame a 12-byte header (size, time stamp).
-        const Bytes ivf = readFile(dir.file("f.ivf"));
+        const Bytes ivf = readFile(made.file("case" + std::to_string(i) + ".ivf"));
         ASSERT_GE(ivf.size(), 44u) << label;
         const size_t size = ivf[32] | (ivf[33] << 8) | (ivf[34] << 16) | (size_t{ivf[35]} << 24);
         ASSERT_GE(ivf.size(), 44 + size) << label;
         const Bytes frame(ivf.begin() + 44, ivf.begin() + 44 + static_cast<ptrdiff_t>(size));
         writeFile(dir.file("case.webp"), wrapVp8(frame));
-        expectMatchesDwebp(dir, dir.file("case.webp"), label);
+        for (const std::string& command : dwebpCommands(dir.file("case.webp"), dir.file("ref"))) {
+            ASSERT_TRUE(runQuietly(command)) << label;
+        }
+        expectMatchesDwebp(dir.file("case.webp"), dir.file("ref"), label);
     }
 }
 
@@ -215,10 +245,19 @@ TEST(VP8Conformance, GnomeBackgrounds) {
     if (!haveTool("dwebp") || !fs::is_directory(folder)) {
         GTEST_SKIP() << "needs dwebp (webp) and gnome-backgrounds";
     }
-    ScratchDir dir("vp8-conformance");
-    for (const char* name : {"pixels-l.webp", "licorice-d.webp", "symbolic-l.webp", "vnc-d.webp"}) {
-        expectMatchesDwebp(dir, (folder / name).string(), name);
+    const char* names[] = {"pixels-l.webp", "licorice-d.webp", "symbolic-l.webp", "vnc-d.webp"};
+    // dwebp's decodes, made once a run.
+    std::vector<std::string> commands;
+    for (const char* name : names) {
+        for (const std::string& command :
+             dwebpCommands((folder / name).string(), "{}/" + std::string(name))) {
+            commands.push_back(command);
+        }
     }
+    const ReferenceFiles dir("vp8-gnome", commands);
+    ASSERT_EQ(dir.failed(), "");
+    for (const char* name : names)
+        expectMatchesDwebp((folder / name).string(), dir.file(name), name);
 }
 
 }  // namespace
