@@ -15,13 +15,13 @@ namespace {
 TEST(BmpConformance, ReferenceWritersAgreeWithImageMagick) {
     const auto magick = test::magickConvertPath();
     if (!magick || !test::haveTool("ppmtobmp")) GTEST_SKIP() << "needs ImageMagick and netpbm";
-    test::ScratchDir dir("bmp_conformance");
-    const std::string src = dir.file("src.ppm");
-    const std::string withAlpha = dir.file("alpha.png");
-    ASSERT_TRUE(test::runQuietly(*magick + " -seed 5 -size 37x23 plasma: -depth 8 " + src));
-    ASSERT_TRUE(test::runQuietly(*magick + " " + src +
-                                 " \\( -size 37x23 gradient: \\) -alpha off " +
-                                 "-compose copy_opacity -composite -depth 8 " + withAlpha));
+    const std::string src = "{}/src.ppm";
+    const std::string withAlpha = "{}/alpha.png";
+    std::vector<std::string> commands = {
+        *magick + " -seed 5 -size 37x23 plasma: -depth 8 " + src,
+        *magick + " " + src + " \\( -size 37x23 gradient: \\) -alpha off " +
+            "-compose copy_opacity -composite -depth 8 " + withAlpha,
+    };
     struct Case {
         const char* name;
         std::string command;  // writes the file to test to standard output
@@ -47,10 +47,18 @@ TEST(BmpConformance, ReferenceWritersAgreeWithImageMagick) {
          8, -1},
         {"ppmtobmp 1 bit", *magick + " " + src + " -monochrome ppm:- | ppmtobmp -bpp 1", 1, 0},
     };
-    for (const Case& c : cases) {
+    // Every case's file and ImageMagick's RGBA of it, made once a run.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string file = "{}/case" + std::to_string(i) + ".bmp";
+        commands.push_back(cases[i].command + " > " + file);
+        commands.push_back(*magick + " '" + file + "' -depth 8 rgba:'" + file + ".rgba'");
+    }
+    const test::ReferenceFiles dir("bmp", commands);
+    ASSERT_EQ(dir.failed(), "");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::string file = dir.file("case.bmp");
-        ASSERT_TRUE(test::runQuietly(c.command + " > " + file));
+        const std::string file = dir.file("case" + std::to_string(i) + ".bmp");
         const std::vector<uint8_t> bytes = test::readFile(file);
         ASSERT_GE(bytes.size(), 34u);
         const uint32_t headerSize = bytes[14] | bytes[15] << 8;
@@ -61,14 +69,15 @@ TEST(BmpConformance, ReferenceWritersAgreeWithImageMagick) {
             EXPECT_EQ(bytes[28] | bytes[29] << 8, c.bitsPerPixel);
             EXPECT_EQ(bytes[30], c.compression);
         }
-        const auto reference = test::magickSamples(file, "rgba", 8);
-        ASSERT_TRUE(reference);
+        const std::vector<uint8_t> raw = test::readFile(file + ".rgba");
+        ASSERT_FALSE(raw.empty());
+        const std::vector<uint16_t> reference(raw.begin(), raw.end());
         BmpDecoder decoder;
         const std::optional<Image> image = decoder.decode(bytes);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width(), 37);
         EXPECT_EQ(image->height(), 23);
-        const int difference = test::maxDifference(test::mapSamples(*image, "rgba", 8), *reference);
+        const int difference = test::maxDifference(test::mapSamples(*image, "rgba", 8), reference);
         EXPECT_GE(difference, 0);
         EXPECT_LE(difference, c.tolerance);
     }
