@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QCoreApplication>
 #include <QQmlComponent>
 
@@ -13,8 +12,6 @@
 #include "fake_app_host.h"
 #include "platform/app_data_folder.h"
 #include "temp_folder.h"
-
-Q_IMPORT_QML_PLUGIN(TavrinPlugin)
 
 namespace tavrin {
 namespace {

@@ -2,7 +2,11 @@
 // offscreen unless the caller chose a platform.
 #include <gtest/gtest.h>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
+
+// The frame's QML module, linked statically, for the tests that load it.
+Q_IMPORT_QML_PLUGIN(TavrinPlugin)
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

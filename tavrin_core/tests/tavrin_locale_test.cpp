@@ -7,7 +7,7 @@
 namespace tavrin {
 namespace {
 
-using Text = std::optional<std::string_view>;
+using LocaleText = std::optional<std::string_view>;
 constexpr std::nullopt_t kAbsent = std::nullopt;
 
 TEST(TavrinLocaleTest, MembersInMenuOrderWithCodesAndNativeNames) {
@@ -23,7 +23,7 @@ TEST(TavrinLocaleTest, MembersInMenuOrderWithCodesAndNativeNames) {
 
 TEST(TavrinLocaleTest, ParseReadsTagsAndTwoNames) {
     const struct {
-        Text text;
+        LocaleText text;
         std::optional<TavrinLocale> expected;
     } cases[] = {
         {"de-DE", TavrinLocale::de},
@@ -51,7 +51,7 @@ TEST(TavrinLocaleTest, ParseReadsTagsAndTwoNames) {
 TEST(TavrinLocaleTest, ResolveTakesEnvironmentThenStoredThenInstallerThenSystem) {
     const struct {
         const char* name;
-        Text environment, installer, stored, system;
+        LocaleText environment, installer, stored, system;
         TavrinLocale expected;
     } cases[] = {
         {"environment wins over stored", "fr-CA", kAbsent, "de", "en-US", TavrinLocale::fr},
@@ -72,7 +72,7 @@ TEST(TavrinLocaleTest, ResolveTakesEnvironmentThenStoredThenInstallerThenSystem)
 
 TEST(TavrinLocaleTest, LinuxLocaleNamesFollowThePosixPrecedence) {
     const struct {
-        Text lcAll, lcMessages, lang;
+        LocaleText lcAll, lcMessages, lang;
         std::optional<std::string> name;
         TavrinLocale resolved;  // with no other source
     } cases[] = {
@@ -91,7 +91,7 @@ TEST(TavrinLocaleTest, LinuxLocaleNamesFollowThePosixPrecedence) {
     for (const auto& c : cases) {
         const std::optional<std::string> name = localeNameFromPosix(c.lcAll, c.lcMessages, c.lang);
         EXPECT_EQ(name, c.name) << (c.lang ? std::string(*c.lang) : "");
-        const Text system = name ? Text(*name) : kAbsent;
+        const LocaleText system = name ? LocaleText(*name) : kAbsent;
         EXPECT_EQ(resolveLocale(kAbsent, kAbsent, kAbsent, system), c.resolved);
     }
 }

@@ -21,8 +21,6 @@
 #include "tavrin_links.h"
 #include "ui/tavrin_theme.h"
 
-Q_IMPORT_QML_PLUGIN(TavrinPlugin)
-
 namespace tavrin {
 namespace {
 
