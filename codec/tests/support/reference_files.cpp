@@ -47,17 +47,12 @@ std::string makeAll(const std::vector<std::string>& commands, const std::string&
 }  // namespace
 
 ReferenceFiles::ReferenceFiles(const std::string& stem, const std::vector<std::string>& commands) {
-    const char* shared = std::getenv("PM_REFERENCE_DIR");
+    const char* fromRun = std::getenv("PM_REFERENCE_DIR");
+    const char* shared = fromRun != nullptr && *fromRun != 0 ? fromRun : PM_REFERENCE_BUILD_DIR;
     const auto scratch = [&](const std::filesystem::path& parent) {
         std::string pattern = (parent / (stem + "_XXXXXX")).string();
         return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
     };
-    if (shared == nullptr || *shared == 0) {
-        path_ = scratch(std::filesystem::temp_directory_path());
-        owned_ = true;
-        failed_ = makeAll(commands, path_.string());
-        return;
-    }
     // FNV-1a of the commands names the folder: the same commands always make the same files.
     uint64_t hash = 14695981039346656037ull;
     for (const std::string& command : commands) {
@@ -93,12 +88,6 @@ ReferenceFiles::ReferenceFiles(const std::string& stem, const std::vector<std::s
     }
     std::filesystem::rename(work, path_, error);
     if (error) std::filesystem::remove_all(work, error);  // made meanwhile by another test
-}
-
-ReferenceFiles::~ReferenceFiles() {
-    if (!owned_) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 bool haveTool(const std::string& name) {

@@ -23,14 +23,13 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
-// Reference files made by shell commands into one folder ({} in a command stands for it). When
-// PM_REFERENCE_DIR names a folder (./test.sh gives one per run), the files are made once under
-// it, named by the commands, and every build's tests read the same files; else each object makes
-// them in a scratch folder of its own.
+// Reference files made by shell commands into one folder ({} in a command stands for it), made
+// once under PM_REFERENCE_DIR, named by the commands, so that every build's tests read the same
+// files (./test.sh gives one folder per run). Without it the build's own folder holds them, kept
+// from run to run: remove it when a reference tool changes.
 class ReferenceFiles {
   public:
     ReferenceFiles(const std::string& stem, const std::vector<std::string>& commands);
-    ~ReferenceFiles();
     ReferenceFiles(const ReferenceFiles&) = delete;
     ReferenceFiles& operator=(const ReferenceFiles&) = delete;
 
@@ -40,7 +39,6 @@ class ReferenceFiles {
 
   private:
     std::filesystem::path path_;
-    bool owned_ = false;
     std::string failed_;
 };
 
