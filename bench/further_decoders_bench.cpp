@@ -67,15 +67,19 @@ void magickDecode(const std::vector<uint8_t>& bytes, const std::string& format, 
                 out.bytes.get());
 }
 
-// Our pixels as 8-bit samples in the map's order, against ImageMagick's.
-bool samePixels(const codec::Image& image, const Pixels& peer) {
+// Our pixels as 8-bit samples in the map's order, against ImageMagick's. ImageMagick 6.9 reads
+// a TGA file's rows as if stored top down whatever its descriptor says, so for a TGA file stored
+// bottom up (descriptor bit 5 clear) its rows are compared turned over.
+bool samePixels(const codec::Image& image, const Pixels& peer, bool peerRowsTurned) {
     if (image.width() != static_cast<int>(peer.width) ||
         image.height() != static_cast<int>(peer.height)) {
         return false;
     }
     const int channels = image.numChannels();
-    const uint8_t* theirs = peer.bytes.get();
+    const size_t rowBytes = peer.width * static_cast<size_t>(channels);
     for (int y = 0; y < image.height(); ++y) {
+        const size_t peerRow = peerRowsTurned ? peer.height - 1 - static_cast<size_t>(y) : y;
+        const uint8_t* theirs = peer.bytes.get() + peerRow * rowBytes;
         for (int x = 0; x < image.width(); ++x) {
             const codec::Pixel p = image.getPixel(x, y);
             const double samples[4] = {p.r(), p.g(), p.b(), p.a()};
@@ -86,6 +90,10 @@ bool samePixels(const codec::Image& image, const Pixels& peer) {
         }
     }
     return true;
+}
+
+bool tgaBottomUp(const std::string& format, const std::vector<uint8_t>& bytes) {
+    return format == "TGA" && bytes.size() > 17 && (bytes[17] & 0x20) == 0;
 }
 
 }  // namespace
@@ -128,7 +136,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             bench::printComparison(path + ", " + bench::toString(policy), "ImageMagick", ours,
-                                   magick, bench::kNoGoal, image && samePixels(*image, pixels));
+                                   magick, bench::kNoGoal,
+                                   image && samePixels(*image, pixels, tgaBottomUp(format, bytes)));
         }
     }
     return 0;
