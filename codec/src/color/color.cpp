@@ -158,7 +158,9 @@ ColorUint4 ColorUint4::rgba(double r, double g, double b, double a) {
 }
 std::array<uint8_t, 2> ColorUint4::data() const {
     std::array<uint8_t, 2> d{};
-    for (int i = 0; i < length_; ++i) {
+    // A colour holds at most four channels; the bound says so to the optimiser too.
+    const int channels = std::min<int>(length_, 4);
+    for (int i = 0; i < channels; ++i) {
         d[i / 2] |= static_cast<uint8_t>(v_.u8[i] << ((i & 1) ? 0 : 4));
     }
     return d;

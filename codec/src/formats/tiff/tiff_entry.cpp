@@ -70,8 +70,17 @@ const IfdValue* TiffEntry::read() {
 std::string TiffEntry::toString() const {
     const auto& tags = exifImageTags();
     const auto it = tags.find(static_cast<uint16_t>(tag));
-    const std::string name = it != tags.end() ? it->second.name : "<" + std::to_string(tag) + ">";
-    return name + ": " + codec::toString(type) + " " + std::to_string(count);
+    // Appended piece by piece: gcc 12 at -O3 warns falsely (-Wrestrict) on "<" + std::string.
+    std::string text;
+    if (it != tags.end()) {
+        text = it->second.name;
+    } else {
+        text.append("<").append(std::to_string(tag)).append(">");
+    }
+    return text.append(": ")
+        .append(codec::toString(type))
+        .append(" ")
+        .append(std::to_string(count));
 }
 
 }  // namespace codec
