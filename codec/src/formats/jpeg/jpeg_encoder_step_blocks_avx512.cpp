@@ -23,15 +23,17 @@ namespace codec {
 
 namespace {
 
-// An event: the bits to add (code and value bits) in the low 32 bits, their number in bits
-// 32..37, the runs of 16 zeros to add before them in bits 40..41 and the component (for its
-// run code) in bits 42..43.
-constexpr int kLengthShift = 32;
-constexpr int kRunsShift = 40;
-constexpr int kComponentShift = 42;
+// An event, 32 bits: the value bits that follow a code in the low 16 bits, the code's symbol in
+// bits 16..23, its table in bits 24..26 (the AC tables of the three components, then their DC
+// tables) and the runs of 16 zeros to add before it, with its table's code 0xF0, in bits
+// 27..28. The codes are looked up when the events are added: a gather of 16 table entries costs
+// more than the scalar loads, for which the adding loop has room.
+constexpr int kSymbolShift = 16;
+constexpr int kTableShift = 24;
+constexpr int kRunsShift = 27;
 
 // Blocks a group: 16 blocks of three components take at most 16 x 3 x 65 events (a DC code,
-// 63 AC codes and an end of block each), 25 KB, in the cache while they are added.
+// 63 AC codes and an end of block each), 12 KB, in the cache while they are added.
 constexpr size_t kGroupBlocks = 16;
 // A list of 16 events is stored whole even when fewer are kept.
 constexpr size_t kGroupEvents = kGroupBlocks * 3 * 65 + 16;
@@ -39,12 +41,6 @@ constexpr size_t kGroupEvents = kGroupBlocks * 3 * 65 + 16;
 alignas(64) constexpr uint16_t kLanes[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                              11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-// Interleaves two vectors of 32-bit lanes into 64-bit lanes, low lanes first.
-alignas(64) constexpr uint32_t kInterleaveLow[16] = {0, 16, 1, 17, 2, 18, 3, 19,
-                                                     4, 20, 5, 21, 6, 22, 7, 23};
-alignas(64) constexpr uint32_t kInterleaveHigh[16] = {8,  24, 9,  25, 10, 26, 11, 27,
-                                                      12, 28, 13, 29, 14, 30, 15, 31};
-
 // What the first pass needs of one component.
 struct ComponentCoding {
     const uint16_t* offsets16;
@@ -52,10 +48,8 @@ struct ComponentCoding {
     const uint16_t* shift16;
     const int32_t* offsets;
     const uint32_t* multipliers;
-    const uint32_t* dc;  // HuffmanTable::valued
-    const uint32_t* ac;
-    uint64_t endOfBlock;  // the event of the end-of-block code
-    uint64_t component;   // the component's bits of an event
+    uint32_t acTable;  // the tables' bits of its events
+    uint32_t dcTable;
 };
 
 // The quantised magnitudes of 32 steps.
@@ -71,9 +65,9 @@ quantize32(__m512i h, const ComponentCoding& c, int at) {
 // 16-bit lanes), of which the first `count` are kept; `last` is the position of the value
 // before the first (0 for none).
 [[gnu::always_inline]] __attribute__((target(
-    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint64_t*
+    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
 listEvents(__m256i values, __m256i positions, unsigned count, int last, const ComponentCoding& c,
-           uint64_t* events) {
+           uint32_t* events) {
     const __m512i v = _mm512_cvtepi16_epi32(values);
     const __m512i q = _mm512_abs_epi32(v);
     const __m512i at = _mm512_cvtepu16_epi32(positions);
@@ -87,21 +81,15 @@ listEvents(__m256i values, __m256i positions, unsigned count, int last, const Co
     const __m512i valueBits = _mm512_xor_si512(q, _mm512_and_si512(_mm512_srai_epi32(v, 31), low));
     const __m512i before = _mm512_alignr_epi32(at, _mm512_set1_epi32(last), 15);
     const __m512i run = _mm512_sub_epi32(_mm512_sub_epi32(at, before), one);
-    const __m512i symbol =
-        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(run, _mm512_set1_epi32(15)), 4), size);
-    const auto kept = static_cast<__mmask16>(_bzhi_u32(0xFFFF, count));
-    const __m512i entry =
-        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kept, symbol, c.ac, 4);
-    const __m512i added =
-        _mm512_or_si512(_mm512_and_si512(entry, _mm512_set1_epi32(0x7FFFFFF)), valueBits);
-    const __m512i high = _mm512_or_si512(
-        _mm512_or_si512(_mm512_srli_epi32(entry, 27),
-                        _mm512_slli_epi32(_mm512_srli_epi32(run, 4), kRunsShift - 32)),
-        _mm512_set1_epi32(static_cast<int>(c.component >> 32)));
-    _mm512_storeu_si512(events,
-                        _mm512_permutex2var_epi32(added, _mm512_load_si512(kInterleaveLow), high));
-    _mm512_storeu_si512(events + 8,
-                        _mm512_permutex2var_epi32(added, _mm512_load_si512(kInterleaveHigh), high));
+    // Symbol (run % 16) x 16 + size, and run / 16 runs of 16 zeros: run x 2^20 holds both.
+    const __m512i symbol = _mm512_or_si512(
+        _mm512_slli_epi32(_mm512_and_si512(run, _mm512_set1_epi32(15)), kSymbolShift + 4),
+        _mm512_slli_epi32(size, kSymbolShift));
+    const __m512i runs = _mm512_slli_epi32(_mm512_srli_epi32(run, 4), kRunsShift);
+    const __m512i event = _mm512_ternarylogic_epi32(
+        _mm512_or_si512(valueBits, _mm512_set1_epi32(static_cast<int>(c.acTable))), symbol, runs,
+        0xFE);
+    _mm512_storeu_si512(events, event);
     return events + count;
 }
 
@@ -123,8 +111,8 @@ nthPosition(uint64_t nonZero, unsigned n) {
 // The events of one component's block of steps: its DC code, its AC codes and the end of block
 // unless the last AC value is at position 63.
 [[gnu::always_inline]] __attribute__((target(
-    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint64_t*
-blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint64_t* events) {
+    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
+blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
     const __m512i a = _mm512_loadu_si512(h);
     const __m512i b = _mm512_loadu_si512(h + 32);
     const __m512i qa = quantize32(a, c, 0);
@@ -140,8 +128,7 @@ blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint
     uint32_t dcBits;
     const int dcSize = jpegValueBits(dc - predictor, dcBits);
     predictor = dc;
-    const uint32_t dcEntry = c.dc[dcSize];
-    *events++ = ((dcEntry & 0x7FFFFFF) | dcBits) | uint64_t{dcEntry >> 27} << kLengthShift;
+    *events++ = dcBits | static_cast<uint32_t>(dcSize) << kSymbolShift | c.dcTable;
 
     // The values that are not 0 with their signs, listed in order: those of the first half,
     // then the second's.
@@ -181,37 +168,34 @@ blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint
             }
         }
     }
-    *events = c.endOfBlock;
+    *events = c.acTable;  // symbol 0: the end of block
     return events + (nonZero >> 63 ^ 1);
 }
 
-// Adds one event's bits: at most 26 of them, after its runs of 16 zeros, each flushed.
+// Adds one event's bits: at most 26 of them, after its runs of 16 zeros, each flushed. `tables`
+// are the entries (HuffmanTable::valued) of the event's tables.
 [[gnu::always_inline]] __attribute__((
     target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline void
-addEvent(JpegPackedBits::Cursor& cursor, uint64_t event, const uint32_t runCodes[3]) {
-    if (const auto runs = static_cast<int>(event >> kRunsShift & 3)) [[unlikely]] {
-        const uint32_t code = runCodes[event >> kComponentShift & 3];
-        for (int i = 0; i < runs; ++i) {
+addEvent(JpegPackedBits::Cursor& cursor, uint32_t event, const uint32_t* const tables[6]) {
+    const uint32_t* table = tables[event >> kTableShift & 7];
+    if (const uint32_t runs = event >> kRunsShift) [[unlikely]] {
+        const uint32_t code = table[0xF0];
+        for (uint32_t i = 0; i < runs; ++i) {
             cursor.add(code & 0x7FFFFFF, static_cast<int>(code >> 27));
             cursor.flush();
         }
     }
-    cursor.add(static_cast<uint32_t>(event), static_cast<int>(event >> kLengthShift & 63));
+    const uint32_t entry = table[event >> kSymbolShift & 0xFF];
+    cursor.add((entry & 0x7FFFFFF) | (event & 0xFFFF), static_cast<int>(entry >> 27));
 }
 
 ComponentCoding componentCoding(const JpegStepCoding& coding, int component) {
     const JpegStepTable& t = *coding.steps;
     const int cls = component == 0 ? 0 : 1;
-    const uint32_t eob = coding.ac[component]->valued[0];
-    return {t.offsets16[cls].data(),
-            t.magic16[cls].data(),
-            t.shift16[cls].data(),
-            t.offsets[cls].data(),
-            t.multipliers[cls].data(),
-            coding.dc[component]->valued.data(),
-            coding.ac[component]->valued.data(),
-            (eob & 0x7FFFFFF) | uint64_t{eob >> 27} << kLengthShift,
-            static_cast<uint64_t>(component) << kComponentShift};
+    const auto ac = static_cast<uint32_t>(component);
+    return {t.offsets16[cls].data(), t.magic16[cls].data(),     t.shift16[cls].data(),
+            t.offsets[cls].data(),   t.multipliers[cls].data(), ac << kTableShift,
+            (ac + 3) << kTableShift};
 }
 
 }  // namespace
@@ -221,16 +205,17 @@ encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t co
                            const JpegStepCoding& coding, int32_t predictors[3]) {
     const ComponentCoding components[3] = {componentCoding(coding, 0), componentCoding(coding, 1),
                                            componentCoding(coding, 2)};
-    const uint32_t runCodes[3] = {coding.ac[0]->valued[0xF0], coding.ac[1]->valued[0xF0],
-                                  coding.ac[2]->valued[0xF0]};
-    alignas(64) uint64_t events[kGroupEvents];
+    const uint32_t* const tables[6] = {coding.ac[0]->valued.data(), coding.ac[1]->valued.data(),
+                                       coding.ac[2]->valued.data(), coding.dc[0]->valued.data(),
+                                       coding.dc[1]->valued.data(), coding.dc[2]->valued.data()};
+    alignas(64) uint32_t events[kGroupEvents];
     JpegPackedBits::Cursor cursor(bits);
     for (size_t first = 0; first < count; first += kGroupBlocks) {
         const size_t n = std::min(kGroupBlocks, count - first);
         const int16_t* group = steps + 192 * first;
         // The next group's steps are fetched while this one is coded.
         const size_t ahead = std::min(kGroupBlocks, count - first - n);
-        uint64_t* end = events;
+        uint32_t* end = events;
         for (size_t block = 0; block < n; ++block) {
             if (block < ahead) {
                 const auto* line = reinterpret_cast<const char*>(group + 192 * (n + block));
@@ -242,14 +227,14 @@ encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t co
             end = blockEvents(h + 128, components[2], predictors[2], end);
         }
         // At most 7 bits are pending before each pair, and an event is at most 26 bits.
-        const uint64_t* e = events;
+        const uint32_t* e = events;
         for (; e + 2 <= end; e += 2) {
-            addEvent(cursor, e[0], runCodes);
-            addEvent(cursor, e[1], runCodes);
+            addEvent(cursor, e[0], tables);
+            addEvent(cursor, e[1], tables);
             cursor.flush();
         }
         if (e != end) {
-            addEvent(cursor, *e, runCodes);
+            addEvent(cursor, *e, tables);
             cursor.flush();
         }
     }
