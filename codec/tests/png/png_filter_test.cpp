@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -36,6 +37,52 @@ TEST_P(PngFilterKernelSets, MatchThePlainRules) {
                 }
             }
         }
+    }
+}
+
+// Paeth on rows built so that the pixels meet every left, above and upper-left triple of values
+// around the ties and the ends of the range, through rows of 3 and 4 bytes per pixel.
+TEST_P(PngFilterKernelSets, PaethMatchesThePlainRulesOnTies) {
+    const uint8_t values[] = {0, 1, 2, 3, 5, 8, 64, 126, 127, 128, 129, 130, 192, 253, 254, 255};
+    for (int bpp : {3, 4}) {
+        // Pixel pairs: the first sets the left (unfiltered) and upper-left values, the second
+        // takes its predictor from them and the value above; each channel holds its own triple.
+        std::vector<uint8_t> wanted, previous;
+        int channel = 0;
+        for (const uint8_t a : values) {
+            for (const uint8_t b : values) {
+                for (const uint8_t c : values) {
+                    if (channel == 0) {
+                        wanted.resize(wanted.size() + 2 * bpp);
+                        previous.resize(previous.size() + 2 * bpp);
+                    }
+                    const size_t at = wanted.size() - 2 * bpp + channel;
+                    wanted[at] = a;
+                    previous[at] = c;
+                    wanted[at + bpp] = static_cast<uint8_t>(a + b + c);
+                    previous[at + bpp] = b;
+                    channel = (channel + 1) % bpp;
+                }
+            }
+        }
+        // The filtered row: each byte less its predictor, as an encoder writes it.
+        const auto paeth = [](int a, int b, int c) {
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+        };
+        std::vector<uint8_t> filtered(wanted.size());
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const size_t back = static_cast<size_t>(bpp);
+            const int predictor =
+                i < back ? previous[i] : paeth(wanted[i - back], previous[i], previous[i - back]);
+            filtered[i] = static_cast<uint8_t>(wanted[i] - predictor);
+        }
+        std::vector<uint8_t> fast = filtered, plain = filtered;
+        GetParam().kernels.unfilter(PngFilterType::paeth, fast.data(), previous.data(), fast.size(),
+                                    bpp);
+        unfilterRowPlain(PngFilterType::paeth, plain.data(), previous.data(), plain.size(), bpp);
+        ASSERT_EQ(plain, wanted) << "bpp " << bpp;
+        ASSERT_EQ(fast, plain) << "bpp " << bpp;
     }
 }
 
