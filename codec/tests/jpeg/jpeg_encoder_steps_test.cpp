@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "formats/jpeg/jpeg_encoder_dct.h"
 #include "formats/jpeg/jpeg_encoder_file.h"
@@ -186,8 +187,9 @@ TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
 
 // The step block coders write the bits of the value block coder on the blocks' quantised
 // values: blocks of the transforms of samples (without escapes) and of random steps (every size,
-// runs of 16 zeros and more, a last value at position 63), at qualities from 1 to 100, with the
-// DC predictors carried from block to block.
+// runs of 16 zeros and more, a last value at position 63) and blocks with one, two and three runs
+// of 16 zeros before a value, at qualities from 1 to 100, with the DC predictors carried from
+// block to block.
 class JpegEncoderStepBlocksKernelSets
     : public ::testing::TestWithParam<KernelSet<JpegStepBlocksKernels>> {};
 
@@ -211,6 +213,16 @@ TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
             steps.push_back(zero ? 0
                                  : static_cast<int16_t>(
                                        static_cast<int>(random() % (2 * spread + 1)) - spread));
+        }
+    }
+    // Runs of exactly 16, 32 and 48 zeros and the longest run, 62, before values large enough
+    // not to quantise to 0 at any quality.
+    for (const std::vector<int>& at : std::vector<std::vector<int>>{
+             {0, 17, 34, 51}, {0, 33, 63}, {0, 49}, {0, 63}, {0, 1, 18, 63}}) {
+        for (int c = 0; c < 3; ++c) {
+            int16_t h[64] = {};
+            for (size_t i = 0; i < at.size(); ++i) h[at[i]] = i % 2 ? -4000 : 3999;
+            steps.insert(steps.end(), h, h + 64);
         }
     }
     steps.resize(steps.size() / 192 * 192);

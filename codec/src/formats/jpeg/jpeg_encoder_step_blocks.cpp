@@ -7,6 +7,18 @@
 
 namespace codec {
 
+JpegStepCoding::JpegStepCoding(const JpegStepTable* stepTable,
+                               const std::array<const HuffmanTable*, 3>& dcTables,
+                               const std::array<const HuffmanTable*, 3>& acTables)
+    : steps(stepTable) {
+    for (size_t c = 0; c < 3; ++c) {
+        dc[c] = dcTables[c];
+        ac[c] = acTables[c];
+        std::copy(ac[c]->valued.begin(), ac[c]->valued.end(), entries.begin() + 256 * c);
+        std::copy(dc[c]->valued.begin(), dc[c]->valued.end(), entries.begin() + 256 * (c + 3));
+    }
+}
+
 namespace {
 
 // The plain coder goes a group of blocks at a time: first the non-zero masks of the group's

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,11 +13,18 @@
 namespace codec {
 
 // What coding blocks from their steps needs of one quality: the step table and the Huffman
-// tables of the three components (Y, Cb, Cr).
+// tables of the three components (Y, Cb, Cr), and the tables' entries laid out for the AVX-512
+// coder, which looks its codes up by one index.
 struct JpegStepCoding {
+    JpegStepCoding(const JpegStepTable* stepTable,
+                   const std::array<const HuffmanTable*, 3>& dcTables,
+                   const std::array<const HuffmanTable*, 3>& acTables);
+
     const JpegStepTable* steps;
     const HuffmanTable* dc[3];
     const HuffmanTable* ac[3];
+    // HuffmanTable::valued of the AC tables of the three components, then of their DC tables.
+    alignas(64) std::array<uint32_t, 6 * 256> entries;
 };
 
 // Entropy-codes `count` consecutive blocks from their steps (192 a block: Y, Cb and Cr, each in

@@ -23,20 +23,20 @@ namespace codec {
 
 namespace {
 
-// An event, 32 bits: the value bits that follow a code in the low 16 bits, the code's symbol in
-// bits 16..23, its table in bits 24..26 (the AC tables of the three components, then their DC
-// tables) and the runs of 16 zeros to add before it, with its table's code 0xF0, in bits
-// 27..28. The codes are looked up when the events are added: a gather of 16 table entries costs
-// more than the scalar loads, for which the adding loop has room.
+// An event, 32 bits, is one code: the value bits that follow it in the low 16 bits, its symbol in
+// bits 16..23 and its table in bits 24..26 (as JpegStepCoding::entries orders them, so that bits
+// 16..26 index those). The codes are looked up when the events are added: a gather of 16 table
+// entries costs more than the scalar loads, for which the adding loop has room.
 constexpr int kSymbolShift = 16;
 constexpr int kTableShift = 24;
-constexpr int kRunsShift = 27;
+constexpr uint32_t kRunOf16 = 0xF0;
 
-// Blocks a group: 16 blocks of three components take at most 16 x 3 x 65 events (a DC code,
-// 63 AC codes and an end of block each), 12 KB, in the cache while they are added.
+// Blocks a group: 16 blocks of three components take at most 16 x 3 x 68 events (a DC code, 63
+// AC codes, or fewer and up to three runs of 16 zeros, and an end of block each), 13 KB, in the
+// cache while they are added.
 constexpr size_t kGroupBlocks = 16;
 // A list of 16 events is stored whole even when fewer are kept.
-constexpr size_t kGroupEvents = kGroupBlocks * 3 * 65 + 16;
+constexpr size_t kGroupEvents = kGroupBlocks * 3 * 68 + 16;
 
 alignas(64) constexpr uint16_t kLanes[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                              11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -81,16 +81,29 @@ listEvents(__m256i values, __m256i positions, unsigned count, int last, const Co
     const __m512i valueBits = _mm512_xor_si512(q, _mm512_and_si512(_mm512_srai_epi32(v, 31), low));
     const __m512i before = _mm512_alignr_epi32(at, _mm512_set1_epi32(last), 15);
     const __m512i run = _mm512_sub_epi32(_mm512_sub_epi32(at, before), one);
-    // Symbol (run % 16) x 16 + size, and run / 16 runs of 16 zeros: run x 2^20 holds both.
+    // Symbol (run % 16) x 16 + size.
     const __m512i symbol = _mm512_or_si512(
         _mm512_slli_epi32(_mm512_and_si512(run, _mm512_set1_epi32(15)), kSymbolShift + 4),
         _mm512_slli_epi32(size, kSymbolShift));
-    const __m512i runs = _mm512_slli_epi32(_mm512_srli_epi32(run, 4), kRunsShift);
     const __m512i event = _mm512_ternarylogic_epi32(
-        _mm512_or_si512(valueBits, _mm512_set1_epi32(static_cast<int>(c.acTable))), symbol, runs,
-        0xFE);
-    _mm512_storeu_si512(events, event);
-    return events + count;
+        valueBits, _mm512_set1_epi32(static_cast<int>(c.acTable)), symbol, 0xFE);
+    const auto kept = static_cast<__mmask16>(_bzhi_u32(0xFFFF, count));
+    const __mmask16 longRuns = _mm512_mask_cmpgt_epu32_mask(kept, run, _mm512_set1_epi32(15));
+    if (longRuns == 0) [[likely]] {
+        _mm512_storeu_si512(events, event);
+        return events + count;
+    }
+    // Runs of 16 zeros go before the codes that follow them.
+    alignas(64) uint32_t listed[16];
+    alignas(64) uint32_t runs[16];
+    _mm512_store_si512(listed, event);
+    _mm512_store_si512(runs, _mm512_srli_epi32(run, 4));
+    const uint32_t runOf16 = c.acTable | kRunOf16 << kSymbolShift;
+    for (unsigned i = 0; i < count; ++i) {
+        for (uint32_t r = 0; r < runs[i]; ++r) *events++ = runOf16;
+        *events++ = listed[i];
+    }
+    return events;
 }
 
 // The quantised values of 32 steps with their signs.
@@ -172,20 +185,11 @@ blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint
     return events + (nonZero >> 63 ^ 1);
 }
 
-// Adds one event's bits: at most 26 of them, after its runs of 16 zeros, each flushed. `tables`
-// are the entries (HuffmanTable::valued) of the event's tables.
+// Adds one event's bits, at most 26 of them, with the codes of JpegStepCoding::entries.
 [[gnu::always_inline]] __attribute__((
     target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline void
-addEvent(JpegPackedBits::Cursor& cursor, uint32_t event, const uint32_t* const tables[6]) {
-    const uint32_t* table = tables[event >> kTableShift & 7];
-    if (const uint32_t runs = event >> kRunsShift) [[unlikely]] {
-        const uint32_t code = table[0xF0];
-        for (uint32_t i = 0; i < runs; ++i) {
-            cursor.add(code & 0x7FFFFFF, static_cast<int>(code >> 27));
-            cursor.flush();
-        }
-    }
-    const uint32_t entry = table[event >> kSymbolShift & 0xFF];
+addEvent(JpegPackedBits::Cursor& cursor, uint32_t event, const uint32_t* entries) {
+    const uint32_t entry = entries[event >> kSymbolShift & 0x7FF];
     cursor.add((entry & 0x7FFFFFF) | (event & 0xFFFF), static_cast<int>(entry >> 27));
 }
 
@@ -205,9 +209,7 @@ encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t co
                            const JpegStepCoding& coding, int32_t predictors[3]) {
     const ComponentCoding components[3] = {componentCoding(coding, 0), componentCoding(coding, 1),
                                            componentCoding(coding, 2)};
-    const uint32_t* const tables[6] = {coding.ac[0]->valued.data(), coding.ac[1]->valued.data(),
-                                       coding.ac[2]->valued.data(), coding.dc[0]->valued.data(),
-                                       coding.dc[1]->valued.data(), coding.dc[2]->valued.data()};
+    const uint32_t* const entries = coding.entries.data();
     alignas(64) uint32_t events[kGroupEvents];
     JpegPackedBits::Cursor cursor(bits);
     for (size_t first = 0; first < count; first += kGroupBlocks) {
@@ -229,12 +231,12 @@ encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t co
         // At most 7 bits are pending before each pair, and an event is at most 26 bits.
         const uint32_t* e = events;
         for (; e + 2 <= end; e += 2) {
-            addEvent(cursor, e[0], tables);
-            addEvent(cursor, e[1], tables);
+            addEvent(cursor, e[0], entries);
+            addEvent(cursor, e[1], entries);
             cursor.flush();
         }
         if (e != end) {
-            addEvent(cursor, *e, tables);
+            addEvent(cursor, *e, entries);
             cursor.flush();
         }
     }
