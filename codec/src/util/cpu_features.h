@@ -30,14 +30,14 @@ inline bool cpuHasAvx2BitManipulation() {
 #endif
 }
 
-// Whether the processor runs the AVX-512 kernels: F, BW, CD, VL and VBMI2 (for the compress
-// instructions), besides AVX2 and its bit-manipulation instructions.
+// Whether the processor runs the AVX-512 kernels: F, BW, CD, VL, VBMI (byte permutes) and VBMI2
+// (for the compress instructions), besides AVX2 and its bit-manipulation instructions.
 inline bool cpuHasAvx512Compress() {
 #if defined(__x86_64__) || defined(__i386__)
     return cpuHasAvx2BitManipulation() && __builtin_cpu_supports("popcnt") &&
            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512vbmi2");
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
 #else
     return false;
 #endif

@@ -15,7 +15,7 @@ enum class CpuLevel {
     sse2,                 // SSE2 (every x86-64 processor)
     avx2,                 // AVX2
     avx2BitManipulation,  // AVX2 with BMI1, BMI2 and LZCNT
-    avx512Compress,       // AVX-512 F, BW, CD, VL and VBMI2, besides the above
+    avx512Compress,       // AVX-512 F, BW, CD, VL, VBMI and VBMI2, besides the above
 };
 
 // Whether this processor runs code built for `level`.

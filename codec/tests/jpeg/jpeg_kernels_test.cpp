@@ -225,6 +225,22 @@ TEST_P(JpegYccKernelSets, HalfWidthChromaConvertsAsItsReplicatedRow) {
         k.yccHalf(y.data(), cb.data(), cr.data(), got.data(), width);
         ASSERT_EQ(got, expected) << "width " << width;
     }
+    // Every (Cb, Cr) pair, with chroma terms that are computed once per sample: for each Cr a
+    // row of 512 pixels whose chroma samples take every Cb.
+    std::vector<uint8_t> y(512), cb(256), cr(256), wideCb(512), wideCr(512);
+    std::vector<uint8_t> expected(3 * 512), got(3 * 512);
+    for (int r = 0; r < 256; ++r) {
+        for (int x = 0; x < 512; ++x) {
+            y[static_cast<size_t>(x)] = static_cast<uint8_t>(rng());
+            wideCb[static_cast<size_t>(x)] = cb[static_cast<size_t>(x) / 2] =
+                static_cast<uint8_t>((x / 2 + r) % 256);
+            wideCr[static_cast<size_t>(x)] = cr[static_cast<size_t>(x) / 2] =
+                static_cast<uint8_t>(r);
+        }
+        jpegYccRowPlain(y.data(), wideCb.data(), wideCr.data(), expected.data(), 512);
+        k.yccHalf(y.data(), cb.data(), cr.data(), got.data(), 512);
+        ASSERT_EQ(got, expected) << "cr " << r;
+    }
 }
 
 TEST_P(JpegYccKernelSets, ReplicationThenConversionIsTheSampledRow) {

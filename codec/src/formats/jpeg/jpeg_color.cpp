@@ -106,6 +106,11 @@ const KernelSets<JpegYccKernels>& jpegYccKernelSets() {
 #if defined(__x86_64__) || defined(__i386__)
         {"avx2", CpuLevel::avx2, {jpegYccRowAvx2, jpegReplicateRowAvx2, jpegYccHalfRowAvx2}},
 #endif
+#if defined(__x86_64__)
+        {"avx512",
+         CpuLevel::avx512Compress,
+         {jpegYccRowAvx512, jpegReplicateRowAvx2, jpegYccHalfRowAvx512}},
+#endif
     };
     return sets;
 }

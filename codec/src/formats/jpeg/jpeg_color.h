@@ -58,7 +58,8 @@ struct JpegYccKernels {
 };
 const KernelSets<JpegYccKernels>& jpegYccKernelSets();
 
-// The vector forms, with the same results (jpeg_color_sse2.cpp, jpeg_color_avx2.cpp).
+// The vector forms, with the same results (jpeg_color_sse2.cpp, jpeg_color_avx2.cpp,
+// jpeg_color_avx512.cpp; the AVX-512 form replicates as the AVX2 one).
 void jpegYccRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                     int width);
 void jpegReplicateRowSse2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
@@ -69,5 +70,9 @@ void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint
 void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch);
 void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                         int width);
+void jpegYccRowAvx512(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                      int width);
+void jpegYccHalfRowAvx512(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
+                          int width);
 
 }  // namespace codec
