@@ -16,7 +16,7 @@ namespace {
                                                                              int64_t stride) {
     __m256i v[8];
 #pragma GCC unroll 8
-    for (int y = 0; y < 8; ++y) v[y] = reinterpret_cast<__m256i>(128 + ((rows[y][0] + 8) >> 4));
+    for (int y = 0; y < 8; ++y) v[y] = reinterpret_cast<__m256i>(rows[y][0] >> 4);
     // Within each 128-bit half the packs interleave four rows by four columns; the permute puts
     // each row's eight bytes together.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);

@@ -98,19 +98,23 @@ constexpr int32_t kSqrt1d2 = 2896;
 }
 
 // One 8-point pass over eight transforms at once (or four): input i of each is a lane of x[i].
-// The arithmetic of the plain pass; a lane whose inputs 1 to 7 are all 0 takes the plain pass's
-// DC value.
-template <int kShift, int32_t kOddScale, int kDcShift, typename V>
+// The arithmetic of the plain pass, with kBias added to every output (folded into the rounding
+// of a0 and of the DC value: a0 + 4 kBias halves twice into f0..f3 + kBias, exactly).
+// A lane whose inputs 1 to 7 are all 0 takes the plain pass's DC value: there the general form
+// gives f0 = f1 = f2 = f3 on every output (each g is 0), so the difference to the DC value is
+// added to the four f terms of those lanes only.
+template <int kShift, int32_t kOddScale, int kDcShift, int32_t kBias = 0, typename V>
 [[gnu::always_inline]] inline void pass(V (&x)[8]) {
     const V acZero = (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0;
-    const V dc = (kSqrt2 * x[0] + (1 << (kDcShift - 1))) >> kDcShift;
+    const V dcScaled = kSqrt2 * x[0];
+    const V dc = (dcScaled + ((1 << (kDcShift - 1)) + (kBias << kDcShift))) >> kDcShift;
     constexpr int32_t round = 1 << (kShift - 1);
-    const V a0 = (kSqrt2 * x[0] + round) >> kShift;
+    const V a0 = (dcScaled + (round + ((4 * kBias) << kShift))) >> kShift;
     const V a1 = (kSqrt2 * x[4] + round) >> kShift;
     const V a2 = (kS6 * x[2] + kC6 * x[6] + round) >> kShift;
     const V a3 = (kC6 * x[2] - kS6 * x[6] + round) >> kShift;
-    const V a4 = (kSqrt1d2 * x[1] - kSqrt1d2 * x[7] + round) >> kShift;
-    const V a7 = (kSqrt1d2 * x[1] + kSqrt1d2 * x[7] + round) >> kShift;
+    const V a4 = (kSqrt1d2 * (x[1] - x[7]) + round) >> kShift;
+    const V a7 = (kSqrt1d2 * (x[1] + x[7]) + round) >> kShift;
     const V p3 = kOddScale * x[3];
     const V p5 = kOddScale * x[5];
 
@@ -121,26 +125,26 @@ template <int kShift, int32_t kOddScale, int kDcShift, typename V>
     const V e7 = (a7 + p3 + 1) >> 1;
     const V e5 = (a7 - p3 + 1) >> 1;
 
-    const V f0 = (e0 + a2 + 1) >> 1;
-    const V f3 = (e0 - a2 + 1) >> 1;
-    const V f1 = (e1 + a3 + 1) >> 1;
-    const V f2 = (e1 - a3 + 1) >> 1;
+    V f0 = (e0 + a2 + 1) >> 1;
+    const V toDc = (dc - f0) & acZero;
+    f0 += toDc;
+    const V f3 = ((e0 - a2 + 1) >> 1) + toDc;
+    const V f1 = ((e1 + a3 + 1) >> 1) + toDc;
+    const V f2 = ((e1 - a3 + 1) >> 1) + toDc;
 
     const V g7 = (kS3 * e4 + kC3 * e7 + 2048) >> 12;
     const V g4 = (kC3 * e4 - kS3 * e7 + 2048) >> 12;
     const V g6 = (kS1 * e5 + kC1 * e6 + 2048) >> 12;
     const V g5 = (kC1 * e5 - kS1 * e6 + 2048) >> 12;
 
-    const V general = ~acZero;
-    const V dcPart = dc & acZero;
-    x[0] = ((f0 + g7) & general) | dcPart;
-    x[7] = ((f0 - g7) & general) | dcPart;
-    x[1] = ((f1 + g6) & general) | dcPart;
-    x[6] = ((f1 - g6) & general) | dcPart;
-    x[2] = ((f2 + g5) & general) | dcPart;
-    x[5] = ((f2 - g5) & general) | dcPart;
-    x[3] = ((f3 + g4) & general) | dcPart;
-    x[4] = ((f3 - g4) & general) | dcPart;
+    x[0] = f0 + g7;
+    x[7] = f0 - g7;
+    x[1] = f1 + g6;
+    x[6] = f1 - g6;
+    x[2] = f2 + g5;
+    x[5] = f2 - g5;
+    x[3] = f3 + g4;
+    x[4] = f3 - g4;
 }
 
 // Dequantises the block into rows[r][g] (row r, columns g × lanes onwards); sets the lanes of
@@ -171,7 +175,7 @@ template <typename L>
 
 // One pass over each group of lanes, a lane per row or per column of the block. With kLowOnly
 // the caller knows that inputs 4 to 7 are 0: as constants, their terms fold away.
-template <int kShift, int32_t kOddScale, int kDcShift, bool kLowOnly = false, typename V,
+template <int kShift, int32_t kOddScale, int kDcShift, int32_t kBias, bool kLowOnly, typename V,
           size_t kGroups>
 [[gnu::always_inline]] inline void passEachGroup(V (&lanes)[8][kGroups]) {
 #pragma GCC unroll 8
@@ -179,13 +183,18 @@ template <int kShift, int32_t kOddScale, int kDcShift, bool kLowOnly = false, ty
         V x[8];
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) x[i] = kLowOnly && i >= 4 ? V{} : lanes[i][g];
-        pass<kShift, kOddScale, kDcShift>(x);
+        pass<kShift, kOddScale, kDcShift, kBias>(x);
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) lanes[i][g] = x[i];
     }
 }
 
-// Rows first (a lane per row), then columns (a lane per column); the rows are left in place.
+// What the column pass adds to its outputs: the final samples are then (w + kJpegInverseBias) >> 4
+// for 128 + ((w + 8) >> 4), clamped to 0..255.
+constexpr int32_t kJpegInverseBias = 128 * 16 + 8;
+
+// Rows first (a lane per row), then columns (a lane per column, outputs w + kJpegInverseBias);
+// the rows are left in place.
 // kRightZero: columns 4 to 7 of the block are 0, the row pass's inputs 4 to 7. kLowerZero: rows
 // 4 to 7 are 0, so the row pass leaves them 0 (a zero row takes the DC value 0), the column
 // pass's inputs 4 to 7.
@@ -193,9 +202,9 @@ template <typename L, bool kRightZero = false, bool kLowerZero = false>
 [[gnu::always_inline]] inline void transform(typename L::I32 (&rows)[8][8 / L::count]) {
     typename L::I32 columns[8][8 / L::count];
     transpose(rows, columns);
-    passEachGroup<8, 16, 10, kRightZero>(columns);
+    passEachGroup<8, 16, 10, 0, kRightZero>(columns);
     transpose(columns, rows);
-    passEachGroup<12, 1, 14, kLowerZero>(rows);
+    passEachGroup<12, 1, 14, kJpegInverseBias, kLowerZero>(rows);
 }
 
 }  // namespace

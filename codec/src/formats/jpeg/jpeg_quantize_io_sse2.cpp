@@ -10,8 +10,8 @@ namespace codec {
 
 namespace {
 
-// Whether any lane is not 0, and the store of the final rows: 128 + ((w + 8) >> 4) clamped to
-// 0..255, which the saturating packs give (a value beyond 16 bits saturates to the same end).
+// Whether any lane is not 0, and the store of the final rows: (w + kJpegInverseBias) >> 4 clamped
+// to 0..255, which the saturating packs give (a value beyond 16 bits saturates to the same end).
 // The generic vectors would do both a lane at a time.
 [[gnu::always_inline]] inline bool anyLane(I32x4 v) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) !=
@@ -21,8 +21,8 @@ namespace {
 [[gnu::always_inline]] inline void storeRows(I32x4 (&rows)[8][2], uint8_t* out, int64_t stride) {
 #pragma GCC unroll 8
     for (int y = 0; y < 8; ++y) {
-        const __m128i lo = reinterpret_cast<__m128i>(128 + ((rows[y][0] + 8) >> 4));
-        const __m128i hi = reinterpret_cast<__m128i>(128 + ((rows[y][1] + 8) >> 4));
+        const __m128i lo = reinterpret_cast<__m128i>(rows[y][0] >> 4);
+        const __m128i hi = reinterpret_cast<__m128i>(rows[y][1] >> 4);
         const __m128i words = _mm_packs_epi32(lo, hi);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + y * stride),
                          _mm_packus_epi16(words, words));
