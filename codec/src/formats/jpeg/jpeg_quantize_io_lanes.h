@@ -98,8 +98,9 @@ constexpr int32_t kSqrt1d2 = 2896;
 }
 
 // One 8-point pass over eight transforms at once (or four): input i of each is a lane of x[i].
-// The arithmetic of the plain pass, with kBias added to every output (folded into the rounding
-// of a0 and of the DC value: a0 + 4 kBias halves twice into f0..f3 + kBias, exactly).
+// The arithmetic of the plain pass, with kBias added to every output. The + 1 of each halving
+// is folded into the rounding of the terms it halves: a4 + 1 and a7 + 1 give e4..e7, and
+// a0 + 3 gives e0 + 1 and e1 + 1, which give f0..f3; a0 + 4 kBias then gives f0..f3 + kBias.
 // A lane whose inputs 1 to 7 are all 0 takes the plain pass's DC value: there the general form
 // gives f0 = f1 = f2 = f3 on every output (each g is 0), so the difference to the DC value is
 // added to the four f terms of those lanes only.
@@ -109,28 +110,28 @@ template <int kShift, int32_t kOddScale, int kDcShift, int32_t kBias = 0, typena
     const V dcScaled = kSqrt2 * x[0];
     const V dc = (dcScaled + ((1 << (kDcShift - 1)) + (kBias << kDcShift))) >> kDcShift;
     constexpr int32_t round = 1 << (kShift - 1);
-    const V a0 = (dcScaled + (round + ((4 * kBias) << kShift))) >> kShift;
+    const V a0Plus = (dcScaled + (round + ((3 + 4 * kBias) << kShift))) >> kShift;
     const V a1 = (kSqrt2 * x[4] + round) >> kShift;
     const V a2 = (kS6 * x[2] + kC6 * x[6] + round) >> kShift;
     const V a3 = (kC6 * x[2] - kS6 * x[6] + round) >> kShift;
-    const V a4 = (kSqrt1d2 * (x[1] - x[7]) + round) >> kShift;
-    const V a7 = (kSqrt1d2 * (x[1] + x[7]) + round) >> kShift;
+    const V a4Plus = (kSqrt1d2 * (x[1] - x[7]) + (round + (1 << kShift))) >> kShift;
+    const V a7Plus = (kSqrt1d2 * (x[1] + x[7]) + (round + (1 << kShift))) >> kShift;
     const V p3 = kOddScale * x[3];
     const V p5 = kOddScale * x[5];
 
-    const V e0 = (a0 + a1 + 1) >> 1;
-    const V e1 = (a0 - a1 + 1) >> 1;
-    const V e4 = (a4 + p5 + 1) >> 1;
-    const V e6 = (a4 - p5 + 1) >> 1;
-    const V e7 = (a7 + p3 + 1) >> 1;
-    const V e5 = (a7 - p3 + 1) >> 1;
+    const V e0Plus = (a0Plus + a1) >> 1;
+    const V e1Plus = (a0Plus - a1) >> 1;
+    const V e4 = (a4Plus + p5) >> 1;
+    const V e6 = (a4Plus - p5) >> 1;
+    const V e7 = (a7Plus + p3) >> 1;
+    const V e5 = (a7Plus - p3) >> 1;
 
-    V f0 = (e0 + a2 + 1) >> 1;
+    V f0 = (e0Plus + a2) >> 1;
     const V toDc = (dc - f0) & acZero;
     f0 += toDc;
-    const V f3 = ((e0 - a2 + 1) >> 1) + toDc;
-    const V f1 = ((e1 + a3 + 1) >> 1) + toDc;
-    const V f2 = ((e1 - a3 + 1) >> 1) + toDc;
+    const V f3 = ((e0Plus - a2) >> 1) + toDc;
+    const V f1 = ((e1Plus + a3) >> 1) + toDc;
+    const V f2 = ((e1Plus - a3) >> 1) + toDc;
 
     const V g7 = (kS3 * e4 + kC3 * e7 + 2048) >> 12;
     const V g4 = (kC3 * e4 - kS3 * e7 + 2048) >> 12;
