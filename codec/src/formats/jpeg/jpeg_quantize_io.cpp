@@ -155,6 +155,15 @@ void quantizeAndInverseAvx2Kernel(const int16_t* table, const int16_t* coefficie
 }
 #endif
 
+#if defined(__x86_64__)
+void quantizeAndInverseAvx512Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                                    int64_t outStride, int32_t* work) {
+    if (!quantizeAndInverseAvx512(table, coefficients, out, outStride)) {
+        inverseGeneral(table, coefficients, out, outStride, work);
+    }
+}
+#endif
+
 }  // namespace
 
 void jpegInverseDcOnly(const int16_t* table, const int16_t* coefficients, uint8_t* out,
@@ -177,6 +186,9 @@ const KernelSets<JpegInverseKernels>& jpegInverseKernelSets() {
 #endif
 #if defined(__x86_64__) || defined(__i386__)
         {"avx2", CpuLevel::avx2, {quantizeAndInverseAvx2Kernel}},
+#endif
+#if defined(__x86_64__)
+        {"avx512", CpuLevel::avx512Compress, {quantizeAndInverseAvx512Kernel}},
 #endif
     };
     return sets;

@@ -35,5 +35,8 @@ bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, u
                             int64_t outStride);
 bool quantizeAndInverseAvx2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                             int64_t outStride);
+// The AVX2 form's code built for AVX-512 (more registers, broadcast operands): the same results.
+bool quantizeAndInverseAvx512(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                              int64_t outStride);
 
 }  // namespace codec
