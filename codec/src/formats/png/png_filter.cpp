@@ -110,6 +110,9 @@ const KernelSets<PngFilterKernels>& pngFilterKernelSets() {
 #if defined(__SSE2__)
         {"sse2", CpuLevel::sse2, {unfilterRowSse2}},
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+        {"avx2", CpuLevel::avx2, {unfilterRowAvx2}},
+#endif
     };
     return sets;
 }

@@ -48,5 +48,9 @@ void unfilterRowUnrolled(PngFilterType type, uint8_t* row, const uint8_t* previo
 // (png_filter_sse2.cpp).
 void unfilterRowSse2(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
                      int bpp);
+// The same kernels built for AVX2, which has single instructions for Paeth's absolute values
+// and choices (png_filter_avx2.cpp).
+void unfilterRowAvx2(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
+                     int bpp);
 
 }  // namespace codec

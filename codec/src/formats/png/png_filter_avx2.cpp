@@ -1,0 +1,16 @@
+#include "formats/png/png_filter.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include "formats/png/png_filter_lanes.h"
+
+namespace codec {
+
+__attribute__((target("avx2"))) void unfilterRowAvx2(PngFilterType type, uint8_t* row,
+                                                     const uint8_t* previous, size_t length,
+                                                     int bpp) {
+    unfilterRowLanes(type, row, previous, length, bpp);
+}
+
+}  // namespace codec
+
+#endif

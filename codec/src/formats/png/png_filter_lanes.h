@@ -1,0 +1,187 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "formats/png/png_filter.h"
+
+// The serial filters (sub, average, paeth) at 3 and 4 bytes per pixel, the channels of a pixel
+// undone side by side in one register: one source for the SSE2 and AVX2 forms
+// (png_filter_sse2.cpp, png_filter_avx2.cpp). Every helper is always inlined, so that it takes
+// the instruction set of the kernel that calls it; Paeth is written in the compiler's generic
+// vectors, which AVX2 turns into single absolute-value and blend instructions.
+
+namespace codec {
+
+namespace {
+
+using PngI16x8 = int16_t __attribute__((vector_size(16)));
+
+// One pixel in the low 4 bytes of a register. At 3 bytes per pixel the 4th byte is the next
+// pixel's first, still filtered: the 4-byte store writes it back unchanged. Loads and stores are
+// whole 4-byte moves: narrower ones would stall on store forwarding from one pixel to the next. For
+// the same reason each pixel's filtered bytes are loaded before the pixel to their left is stored:
+// at 3 bytes per pixel that store covers the next pixel's first byte, and a load waiting on it
+// would wait for the whole chain of pixels before it.
+[[gnu::always_inline]] inline __m128i load4(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+[[gnu::always_inline]] inline void store4(uint8_t* p, __m128i v) {
+    const int32_t bits = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &bits, 4);
+}
+
+[[gnu::always_inline]] inline PngI16x8 widen(__m128i bytes) {
+    return reinterpret_cast<PngI16x8>(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+}
+
+[[gnu::always_inline]] inline __m128i narrow(PngI16x8 lanes) {
+    const __m128i v = reinterpret_cast<__m128i>(lanes);
+    return _mm_packus_epi16(v, v);
+}
+
+[[gnu::always_inline]] inline PngI16x8 abs16(PngI16x8 x) {
+    const PngI16x8 negated = -x;
+    return x > negated ? x : negated;
+}
+
+// One pixel unfiltered from its filtered bytes and the left (a), above (b) and upper left (c)
+// pixels, as bytes.
+struct PngSubLanes {
+    [[gnu::always_inline]] static __m128i unfilter(__m128i filtered, __m128i a, __m128i, __m128i) {
+        return _mm_add_epi8(filtered, a);
+    }
+};
+
+struct PngAverageLanes {
+    [[gnu::always_inline]] static __m128i unfilter(__m128i filtered, __m128i a, __m128i b,
+                                                   __m128i) {
+        // floor((a + b) / 2) is the rounded-up average less the carry of odd sums; the sum is
+        // taken in this order (modulo 256 it is the same) so that a is two steps from the end.
+        return _mm_sub_epi8(_mm_add_epi8(filtered, _mm_avg_epu8(a, b)),
+                            _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+    }
+};
+
+// The Paeth predictor on 16-bit lanes, ordered so that the fewest steps depend on a (the pixel
+// just unfiltered, which the next pixel waits for): a wins unless its distance exceeds the
+// smaller of the others, then b unless its distance exceeds c's.
+[[gnu::always_inline]] inline PngI16x8 paeth16(PngI16x8 a, PngI16x8 b, PngI16x8 c) {
+    const PngI16x8 bc = b - c;  // p - a
+    const PngI16x8 ac = a - c;  // p - b
+    const PngI16x8 pa = abs16(bc);
+    const PngI16x8 pb = abs16(ac);
+    const PngI16x8 pc = abs16(bc + ac);  // p - c
+    const PngI16x8 bOrC = pb > pc ? c : b;
+    const PngI16x8 nearer = pb < pc ? pb : pc;
+    return pa > nearer ? bOrC : a;
+}
+
+// At 3 bytes per pixel the store puts back the 4th byte as it was loaded; the 4th lane of the
+// pixel that the next one reads is then of no use, but the lanes never mix, so the masking stays
+// off the chain from pixel to pixel.
+template <int Bpp>
+[[gnu::always_inline]] inline __m128i withFourthByteOf(__m128i pixel, __m128i filtered) {
+    if constexpr (Bpp == 3) {
+        const __m128i fourth = _mm_cvtsi32_si128(static_cast<int32_t>(0xFF000000));
+        return _mm_or_si128(_mm_andnot_si128(fourth, pixel), _mm_and_si128(filtered, fourth));
+    }
+    return pixel;
+}
+
+template <int Bpp, typename Filter>
+[[gnu::always_inline]] inline void unfilterPixels(uint8_t* row, const uint8_t* prev,
+                                                  size_t length) {
+    if (length == 0) return;
+    __m128i a = _mm_setzero_si128();
+    __m128i c = _mm_setzero_si128();
+    // All pixels but the last: 4-byte moves stay inside the row.
+    const size_t last = length - Bpp;
+    __m128i filtered = last > 0 ? load4(row) : _mm_setzero_si128();
+    for (size_t i = 0; i < last; i += Bpp) {
+        const __m128i b = prev ? load4(prev + i) : _mm_setzero_si128();
+        const __m128i x = Filter::unfilter(filtered, a, b, c);
+        const __m128i stored = withFourthByteOf<Bpp>(x, filtered);
+        if (i + Bpp < last) filtered = load4(row + i + Bpp);
+        store4(row + i, stored);
+        a = x;
+        c = b;
+    }
+    // The last pixel through a 4-byte copy.
+    uint8_t pixel[4] = {0, 0, 0, 0}, above[4] = {0, 0, 0, 0};
+    std::memcpy(pixel, row + last, Bpp);
+    if (prev) std::memcpy(above, prev + last, Bpp);
+    const __m128i x = Filter::unfilter(load4(pixel), a, load4(above), c);
+    store4(pixel, x);
+    std::memcpy(row + last, pixel, Bpp);
+}
+
+// Paeth keeps the pixels in 16-bit lanes from one to the next, so that widening and narrowing
+// stay off the chain.
+template <int Bpp>
+[[gnu::always_inline]] inline void unfilterPaeth(uint8_t* row, const uint8_t* prev, size_t length) {
+    if (length == 0) return;
+    const PngI16x8 keep = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    PngI16x8 a = {};
+    PngI16x8 c = {};
+    const size_t last = length - Bpp;
+    __m128i filtered = last > 0 ? load4(row) : _mm_setzero_si128();
+    for (size_t i = 0; i < last; i += Bpp) {
+        const PngI16x8 b = widen(load4(prev + i));
+        const PngI16x8 x = (widen(filtered) + paeth16(a, b, c)) & keep;
+        const __m128i stored = withFourthByteOf<Bpp>(narrow(x), filtered);
+        if (i + Bpp < last) filtered = load4(row + i + Bpp);
+        store4(row + i, stored);
+        a = x;
+        c = b;
+    }
+    uint8_t pixel[4] = {0, 0, 0, 0}, above[4] = {0, 0, 0, 0};
+    std::memcpy(pixel, row + last, Bpp);
+    std::memcpy(above, prev + last, Bpp);
+    const PngI16x8 x = (widen(load4(pixel)) + paeth16(a, widen(load4(above)), c)) & 0xFF;
+    store4(pixel, narrow(x));
+    std::memcpy(row + last, pixel, Bpp);
+}
+
+template <int Bpp>
+[[gnu::always_inline]] inline bool unfilterFixedLanes(PngFilterType type, uint8_t* row,
+                                                      const uint8_t* prev, size_t length) {
+    switch (type) {
+        case PngFilterType::sub:
+            unfilterPixels<Bpp, PngSubLanes>(row, nullptr, length);
+            return true;
+        case PngFilterType::average:
+            unfilterPixels<Bpp, PngAverageLanes>(row, prev, length);
+            return true;
+        case PngFilterType::paeth:
+            // With no row above, Paeth predicts from the left alone.
+            if (!prev) {
+                unfilterPixels<Bpp, PngSubLanes>(row, nullptr, length);
+            } else {
+                unfilterPaeth<Bpp>(row, prev, length);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// unfilterRow through the kernels above where they apply, unfilterRowUnrolled for the rest.
+[[gnu::always_inline]] inline void unfilterRowLanes(PngFilterType type, uint8_t* row,
+                                                    const uint8_t* previous, size_t length,
+                                                    int bpp) {
+    if (length % static_cast<size_t>(bpp) == 0) {
+        if (bpp == 3 && unfilterFixedLanes<3>(type, row, previous, length)) return;
+        if (bpp == 4 && unfilterFixedLanes<4>(type, row, previous, length)) return;
+    }
+    unfilterRowUnrolled(type, row, previous, length, bpp);
+}
+
+}  // namespace
+
+}  // namespace codec
