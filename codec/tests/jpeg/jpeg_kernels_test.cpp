@@ -144,7 +144,7 @@ TEST_P(JpegIdctKernelSets, MatchTheArithmeticAndClamp) {
                 coef[i] = static_cast<int16_t>((rng() % 2 ? 1 : -1) * (4096 / table[i]));
             }
         }
-        kernel.inverse(table, coef, out, 12, work);
+        kernel.inverse(table, coef, 1, out, 12, work);
         referenceIdct(table, coef, expected);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
@@ -163,6 +163,53 @@ TEST_P(JpegIdctKernelSets, MatchTheArithmeticAndClamp) {
     coef[0] = -30000;
     quantizeAndInverse(ones, coef, out, 8, work);
     EXPECT_EQ(out[27], 0);
+}
+
+TEST_P(JpegIdctKernelSets, RowOfBlocksTransformsEachBlock) {
+    // Nine blocks side by side in one call: DC only, a few low terms, dense, beyond the vector
+    // kernels' range, and the upper left quarter only, in turn; each as the reference gives it,
+    // and nothing written past the row.
+    constexpr int kBlocks = 9;
+    constexpr int kStride = kBlocks * 8 + 5;
+    int16_t table[64];
+    std::vector<int16_t> coef(64 * kBlocks);
+    int32_t work[64];
+    std::vector<uint8_t> out(8 * kStride);
+    uint8_t expected[64];
+    std::mt19937 rng(9);
+    for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 64; ++i) table[i] = static_cast<int16_t>(1 + rng() % 60);
+        for (int b = 0; b < kBlocks; ++b) {
+            int16_t* block = coef.data() + 64 * b;
+            const int kind = (b + round) % 5;
+            for (int i = 0; i < 64; ++i) {
+                const bool used = kind == 0   ? i == 0
+                                  : kind == 1 ? i < 10 && rng() % 3 == 0
+                                  : kind == 4 ? i % 8 < 4 && i / 8 < 4
+                                              : true;
+                const int range = kind == 3 ? 4000 : 200;
+                block[i] = used ? static_cast<int16_t>(static_cast<int>(rng() % range) - range / 2)
+                                : int16_t{0};
+            }
+        }
+        std::fill(out.begin(), out.end(), uint8_t{7});
+        GetParam().kernels.inverse(table, coef.data(), kBlocks, out.data(), kStride, work);
+        for (int b = 0; b < kBlocks; ++b) {
+            referenceIdct(table, coef.data() + 64 * b, expected);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    ASSERT_EQ(out[static_cast<size_t>(y * kStride + b * 8 + x)],
+                              expected[y * 8 + x])
+                        << round << " block " << b << " " << x << "," << y;
+                }
+            }
+        }
+        for (int y = 0; y < 8; ++y) {
+            for (int x = kBlocks * 8; x < kStride; ++x) {
+                ASSERT_EQ(out[static_cast<size_t>(y * kStride + x)], 7);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, JpegIdctKernelSets, ::testing::ValuesIn(jpegInverseKernelSets().all()),

@@ -365,10 +365,8 @@ void JpegData::buildBlockRow(JpegComponent& component, int blockRow, uint8_t* li
     const int16_t* coefficients =
         component.coefficients.data() +
         static_cast<size_t>(blockRow) * static_cast<size_t>(component.blocksPerLineForMcu) * 64;
-    for (int c = 0; c < component.blocksPerLine; ++c) {
-        quantizeAndInverse(table->data(), coefficients + static_cast<size_t>(c) * 64, lines + c * 8,
-                           stride, blockWork_.data());
-    }
+    quantizeAndInverseRow(table->data(), coefficients, component.blocksPerLine, lines, stride,
+                          blockWork_.data());
 }
 
 void JpegData::buildComponentPlanes() {

@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_quantize_io.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace codec {
@@ -100,10 +101,35 @@ inline bool inverseDcOnly(const int16_t* table, const int16_t* coefficients, uin
     return true;
 }
 
-// The passes over the whole block in 64-bit arithmetic: the reference, and the path for blocks
-// whose coefficients are too large for the vector kernels.
-void inverseGeneral(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                    int64_t outStride, int32_t* work) {
+void quantizeAndInversePlain(const int16_t* table, const int16_t* coefficients, int count,
+                             uint8_t* out, int64_t outStride, int32_t* work) {
+    for (int c = 0; c < count; ++c) {
+        const int16_t* block = coefficients + ptrdiff_t{64} * c;
+        uint8_t* samples = out + ptrdiff_t{8} * c;
+        if (!inverseDcOnly(table, block, samples, outStride)) {
+            jpegInverseGeneral(table, block, samples, outStride, work);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+void quantizeAndInverseSse2Kernel(const int16_t* table, const int16_t* coefficients, int count,
+                                  uint8_t* out, int64_t outStride, int32_t* work) {
+    for (int c = 0; c < count; ++c) {
+        const int16_t* block = coefficients + ptrdiff_t{64} * c;
+        uint8_t* samples = out + ptrdiff_t{8} * c;
+        if (!inverseDcOnly(table, block, samples, outStride) &&
+            !quantizeAndInverseSse2(table, block, samples, outStride)) {
+            jpegInverseGeneral(table, block, samples, outStride, work);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+void jpegInverseGeneral(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                        int64_t outStride, int32_t* work) {
     for (int i = 0; i < 64; ++i) {
         work[i] = static_cast<int32_t>(int64_t{coefficients[i]} * table[i]);
     }
@@ -129,43 +155,6 @@ void inverseGeneral(const int16_t* table, const int16_t* coefficients, uint8_t* 
     }
 }
 
-void quantizeAndInversePlain(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                             int64_t outStride, int32_t* work) {
-    if (!inverseDcOnly(table, coefficients, out, outStride)) {
-        inverseGeneral(table, coefficients, out, outStride, work);
-    }
-}
-
-#if defined(__SSE2__)
-void quantizeAndInverseSse2Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                                  int64_t outStride, int32_t* work) {
-    if (!inverseDcOnly(table, coefficients, out, outStride) &&
-        !quantizeAndInverseSse2(table, coefficients, out, outStride)) {
-        inverseGeneral(table, coefficients, out, outStride, work);
-    }
-}
-#endif
-
-#if defined(__x86_64__) || defined(__i386__)
-void quantizeAndInverseAvx2Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                                  int64_t outStride, int32_t* work) {
-    if (!quantizeAndInverseAvx2(table, coefficients, out, outStride)) {
-        inverseGeneral(table, coefficients, out, outStride, work);
-    }
-}
-#endif
-
-#if defined(__x86_64__)
-void quantizeAndInverseAvx512Kernel(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                                    int64_t outStride, int32_t* work) {
-    if (!quantizeAndInverseAvx512(table, coefficients, out, outStride)) {
-        inverseGeneral(table, coefficients, out, outStride, work);
-    }
-}
-#endif
-
-}  // namespace
-
 void jpegInverseDcOnly(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                        int64_t outStride) {
     const int64_t x0 = int64_t{coefficients[0]} * table[0];
@@ -185,10 +174,10 @@ const KernelSets<JpegInverseKernels>& jpegInverseKernelSets() {
         {"sse2", CpuLevel::sse2, {quantizeAndInverseSse2Kernel}},
 #endif
 #if defined(__x86_64__) || defined(__i386__)
-        {"avx2", CpuLevel::avx2, {quantizeAndInverseAvx2Kernel}},
+        {"avx2", CpuLevel::avx2, {quantizeAndInverseRowAvx2}},
 #endif
 #if defined(__x86_64__)
-        {"avx512", CpuLevel::avx512Compress, {quantizeAndInverseAvx512Kernel}},
+        {"avx512", CpuLevel::avx512Compress, {quantizeAndInverseRowAvx512}},
 #endif
     };
     return sets;
@@ -202,7 +191,12 @@ const JpegInverseKernels kInverse = jpegInverseKernelSets().best();
 
 void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                         int64_t outStride, int32_t* work) {
-    kInverse.inverse(table, coefficients, out, outStride, work);
+    kInverse.inverse(table, coefficients, 1, out, outStride, work);
+}
+
+void quantizeAndInverseRow(const int16_t* table, const int16_t* coefficients, int count,
+                           uint8_t* out, int64_t outStride, int32_t* work) {
+    kInverse.inverse(table, coefficients, count, out, outStride, work);
 }
 
 }  // namespace codec

@@ -13,15 +13,25 @@ namespace codec {
 void quantizeAndInverse(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                         int64_t outStride, int32_t* work);
 
+// quantizeAndInverse over `count` blocks side by side, in one call: block c's 64 coefficients at
+// coefficients + 64 c, its samples at out + 8 c.
+void quantizeAndInverseRow(const int16_t* table, const int16_t* coefficients, int count,
+                           uint8_t* out, int64_t outStride, int32_t* work);
+
 // The samples of a block whose coefficients 1 to 63 are 0, as quantizeAndInverse gives them:
 // one value everywhere.
 void jpegInverseDcOnly(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                        int64_t outStride);
 
-// The kernels behind quantizeAndInverse, one set for each instruction level: the plain one (the
-// reference) and vector ones giving the same samples; quantizeAndInverse uses the widest.
-using JpegInverseKernel = void (*)(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                                   int64_t outStride, int32_t* work);
+// The passes in 64-bit arithmetic, for any coefficients: the reference, and the vector forms' path
+// for blocks beyond their range.
+void jpegInverseGeneral(const int16_t* table, const int16_t* coefficients, uint8_t* out,
+                        int64_t outStride, int32_t* work);
+
+// The kernels behind quantizeAndInverseRow, one set for each instruction level: the plain one (the
+// reference) and vector ones giving the same samples; quantizeAndInverseRow uses the widest.
+using JpegInverseKernel = void (*)(const int16_t* table, const int16_t* coefficients, int count,
+                                   uint8_t* out, int64_t outStride, int32_t* work);
 struct JpegInverseKernels {
     JpegInverseKernel inverse;
 };
@@ -30,13 +40,15 @@ const KernelSets<JpegInverseKernels>& jpegInverseKernelSets();
 // The general case in vector registers, 4 (SSE2) or 8 (AVX2) rows or columns at a time, with the
 // same integer arithmetic in 32-bit lanes (jpeg_quantize_io_lanes.h). A block with a dequantised
 // coefficient beyond kJpegInverseSimdLimit returns false without writing anything, and the
-// caller runs the plain transform. The AVX2 form also builds DC-only blocks itself.
+// caller runs the plain transform.
 bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
                             int64_t outStride);
-bool quantizeAndInverseAvx2(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                            int64_t outStride);
-// The AVX2 form's code built for AVX-512 (more registers, broadcast operands): the same results.
-bool quantizeAndInverseAvx512(const int16_t* table, const int16_t* coefficients, uint8_t* out,
-                              int64_t outStride);
+// Whole rows of blocks in AVX2, and the same code built for AVX-512 (more registers, broadcast
+// operands); they also build DC-only blocks and run the plain transform where a block is beyond
+// the lanes' range.
+void quantizeAndInverseRowAvx2(const int16_t* table, const int16_t* coefficients, int count,
+                               uint8_t* out, int64_t outStride, int32_t* work);
+void quantizeAndInverseRowAvx512(const int16_t* table, const int16_t* coefficients, int count,
+                                 uint8_t* out, int64_t outStride, int32_t* work);
 
 }  // namespace codec

@@ -4,10 +4,11 @@
 
 namespace codec {
 
-__attribute__((target("avx2"))) bool quantizeAndInverseAvx2(const int16_t* table,
-                                                            const int16_t* coefficients,
-                                                            uint8_t* out, int64_t outStride) {
-    return inverseAvx2(table, coefficients, out, outStride);
+__attribute__((target("avx2"))) void quantizeAndInverseRowAvx2(const int16_t* table,
+                                                               const int16_t* coefficients,
+                                                               int count, uint8_t* out,
+                                                               int64_t outStride, int32_t* work) {
+    inverseRowAvx2(table, coefficients, count, out, outStride, work);
 }
 
 }  // namespace codec

@@ -4,6 +4,7 @@
 // (jpeg_quantize_io_avx2.cpp, jpeg_quantize_io_avx512.cpp): built for AVX-512, the same code
 // gets 32 registers and constants from memory operands instead of spills.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -91,7 +92,7 @@ struct ZeroParts {
     return _mm256_testz_si256(ac, ac);
 }
 
-// The whole kernel: false for a block beyond the lanes' range (see quantizeAndInverseAvx2).
+// One block: false for a block beyond the lanes' range.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline bool inverseAvx2(
     const int16_t* table, const int16_t* coefficients, uint8_t* out, int64_t outStride) {
     if (dcOnly(coefficients)) {
@@ -113,6 +114,19 @@ struct ZeroParts {
     }
     storeRows(rows, out, outStride);
     return true;
+}
+
+// A row of blocks (see quantizeAndInverseRowAvx2): in one loop, the constants stay in registers.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void inverseRowAvx2(
+    const int16_t* table, const int16_t* coefficients, int count, uint8_t* out, int64_t outStride,
+    int32_t* work) {
+    for (int c = 0; c < count; ++c) {
+        const int16_t* block = coefficients + ptrdiff_t{64} * c;
+        uint8_t* samples = out + ptrdiff_t{8} * c;
+        if (!inverseAvx2(table, block, samples, outStride)) {
+            jpegInverseGeneral(table, block, samples, outStride, work);
+        }
+    }
 }
 
 }  // namespace

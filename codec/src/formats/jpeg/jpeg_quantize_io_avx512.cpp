@@ -4,9 +4,10 @@
 
 namespace codec {
 
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) bool quantizeAndInverseAvx512(
-    const int16_t* table, const int16_t* coefficients, uint8_t* out, int64_t outStride) {
-    return inverseAvx2(table, coefficients, out, outStride);
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void quantizeAndInverseRowAvx512(
+    const int16_t* table, const int16_t* coefficients, int count, uint8_t* out, int64_t outStride,
+    int32_t* work) {
+    inverseRowAvx2(table, coefficients, count, out, outStride, work);
 }
 
 }  // namespace codec
