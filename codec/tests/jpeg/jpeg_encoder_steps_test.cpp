@@ -154,6 +154,61 @@ INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepKernelSets,
 
 // The integer quotients of the scalar coder and of the 16-bit lanes against the float one, for
 // every table value (with and without the correction e) and every step magnitude.
+// The stand-in step of an escaped coefficient quantises to the coefficient's value by every
+// quantiser of steps, and is above the limit exactly when that value is not 0, at every quality;
+// only values beyond the steps' range have none.
+TEST(JpegEncoderSteps, EscapeStepsQuantiseLikeTheirCoefficients) {
+    const std::vector<std::array<float, 64>> blocks = hardBlocks();
+    std::vector<JpegStepEscape> escapes;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        int16_t h[64];
+        toJpegStepsPlain(blocks[b].data(), h, static_cast<uint32_t>(64 * b), escapes);
+    }
+    ASSERT_GT(escapes.size(), 16000u);
+    size_t beyond = 0, checked = 0;
+    for (const int quality : {1, 2, 5, 10, 25, 50, 59, 75, 80, 90, 95, 99, 100}) {
+        const JpegQualityTables tables(quality);
+        const JpegScanTables scan = tables.scanTables();
+        const JpegStepTable table = makeJpegStepTable(scan);
+        for (int cls = 0; cls < 2; ++cls) {
+            const float* divisors = cls == 0 ? scan.yDivisors.data() : scan.uvDivisors.data();
+            const uint8_t* quant = cls == 0 ? scan.yQuant.data() : scan.uvQuant.data();
+            // Every 16th escape: those of the thresholds of every table value, and a few of the
+            // transforms of samples.
+            for (size_t i = 0; i < escapes.size(); i += 16) {
+                const JpegStepEscape& e = escapes[i];
+                const int k = static_cast<int>(e.index % 64);
+                ++checked;
+                int32_t expected[64] = {};
+                uint64_t nonZero = 0;
+                applyJpegEscapes(&e, &e + 1, e.index - k, divisors, expected, nonZero);
+                int16_t step = 0;
+                if (!jpegEscapeStep(e.value, divisors[k], quant[k], table.offsets[cls][k], step)) {
+                    EXPECT_GT(4 * quant[k] * std::abs(expected[k]), kJpegMaxStep);
+                    ++beyond;
+                    continue;
+                }
+                SCOPED_TRACE("q " + std::to_string(quality) + " k " + std::to_string(k) + " c " +
+                             std::to_string(e.value));
+                ASSERT_NE(step, kJpegStepEscape);
+                ASSERT_EQ(quantizeJpegStep(step, table.offsets[cls][k], table.factors[cls][k]),
+                          expected[k]);
+                const auto magnitude = static_cast<uint32_t>(std::abs(step));
+                const auto expectedMagnitude = static_cast<uint32_t>(std::abs(expected[k]));
+                ASSERT_EQ(quantizeJpegStepMagnitude(magnitude, table.offsets[cls][k],
+                                                    table.multipliers[cls][k]),
+                          expectedMagnitude);
+                ASSERT_EQ(quantizeJpegStepMagnitude16(magnitude, table.offsets16[cls][k],
+                                                      table.magic16[cls][k], table.shift16[cls][k]),
+                          expectedMagnitude);
+                ASSERT_EQ(std::abs(step) > table.limits[cls][k], expected[k] != 0);
+            }
+        }
+    }
+    // Only the widest values, at the smallest table values, are beyond.
+    EXPECT_LT(beyond, checked / 100);
+}
+
 TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
     for (int q = 1; q <= 255; ++q) {
         JpegScanTables scan{};

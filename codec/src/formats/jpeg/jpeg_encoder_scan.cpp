@@ -282,22 +282,13 @@ bool JpegPreparedScan::codeRows(JpegPackedBits& bits, int begin, int end,
             const size_t first = static_cast<size_t>(by) * blocksX_;
             const size_t last = first + blocksX_;
             const int16_t* row = rowSteps(by);
-            for (size_t block = first; block < last;) {
-                // The blocks up to the next one with an escape are coded together.
-                const size_t escaped = nextEscapedBlock(block, last);
-                encodeJpegStepBlocks(bits, row + (block - first) * 192, escaped - block, coding,
-                                     predictors);
-                if (escaped == last) break;
-                alignas(32) int32_t zigzag[3][64];
-                uint64_t nonZero[3];
-                quantizeSteps(escaped, tables, steps, zigzag, nonZero);
-                JpegPackedBits::Cursor cursor(bits);
-                for (int c = 0; c < 3; ++c) {
-                    encodeJpegValueBlock(cursor, zigzag[c], nonZero[c], predictors[c],
-                                         *coding.dc[c], *coding.ac[c]);
-                }
-                cursor.close();
-                block = escaped + 1;
+            // A row with escapes is coded in one run as well when the stand-ins of its escaped
+            // coefficients fit in steps, else around its escaped blocks (values of transforms of
+            // 8-bit samples stay far within the steps' range, so this is for other values).
+            if (nextEscapedBlock(first, last) == last) {
+                encodeJpegStepBlocks(bits, row, blocksX_, coding, predictors);
+            } else if (!codeRowWithEscapeSteps(bits, by, tables, coding, predictors)) {
+                codeRowAroundEscapes(bits, by, tables, coding, predictors);
             }
             if (stop(by + 1)) return false;
         }
@@ -309,6 +300,75 @@ bool JpegPreparedScan::codeRows(JpegPackedBits& bits, int begin, int end,
             if (stop(by + 1)) return false;
         }
     }
+    return true;
+}
+
+void JpegPreparedScan::codeRowAroundEscapes(JpegPackedBits& bits, int blockRow,
+                                            const JpegScanTables& tables,
+                                            const JpegStepCoding& coding,
+                                            int32_t predictors[3]) const {
+    const size_t first = static_cast<size_t>(blockRow) * blocksX_;
+    const size_t last = first + blocksX_;
+    const int16_t* row = rowSteps(blockRow);
+    for (size_t block = first; block < last;) {
+        // The blocks up to the next one with an escape are coded together.
+        const size_t escaped = nextEscapedBlock(block, last);
+        encodeJpegStepBlocks(bits, row + (block - first) * 192, escaped - block, coding,
+                             predictors);
+        if (escaped == last) break;
+        alignas(32) int32_t zigzag[3][64];
+        uint64_t nonZero[3];
+        quantizeSteps(escaped, tables, *coding.steps, zigzag, nonZero);
+        JpegPackedBits::Cursor cursor(bits);
+        for (int c = 0; c < 3; ++c) {
+            encodeJpegValueBlock(cursor, zigzag[c], nonZero[c], predictors[c], *coding.dc[c],
+                                 *coding.ac[c]);
+        }
+        cursor.close();
+        block = escaped + 1;
+    }
+}
+
+bool JpegPreparedScan::codeRowWithEscapeSteps(JpegPackedBits& bits, int blockRow,
+                                              const JpegScanTables& tables,
+                                              const JpegStepCoding& coding,
+                                              int32_t predictors[3]) const {
+    const auto first = static_cast<uint32_t>(static_cast<size_t>(blockRow) * blocksX_ * 192);
+    const auto last = static_cast<uint32_t>(first + static_cast<size_t>(blocksX_) * 192);
+    auto byIndex = [](const JpegStepEscape& e, uint32_t index) { return e.index < index; };
+    const JpegStepEscape* begin =
+        std::lower_bound(escapes_.data(), escapes_.data() + escapes_.size(), first, byIndex);
+    const JpegStepEscape* end =
+        std::lower_bound(begin, escapes_.data() + escapes_.size(), last, byIndex);
+    auto stepOf = [&](const JpegStepEscape& e, int16_t& step) {
+        const uint32_t k = e.index % 64;
+        const bool luma = e.index % 192 < 64;
+        return jpegEscapeStep(e.value, (luma ? tables.yDivisors : tables.uvDivisors)[k],
+                              (luma ? tables.yQuant : tables.uvQuant)[k],
+                              coding.steps->offsets[luma ? 0 : 1][k], step);
+    };
+    int16_t step;
+    for (const JpegStepEscape* e = begin; e != end; ++e) {
+        if (!stepOf(*e, step)) return false;
+    }
+    // The row's storage holds the stand-ins only while it is coded; the escapes are marked again
+    // however the coding ends.
+    int16_t* row = rowSteps(blockRow);
+    struct Marks {
+        int16_t* row;
+        uint32_t first;
+        const JpegStepEscape* begin;
+        const JpegStepEscape* end;
+        ~Marks() {
+            for (const JpegStepEscape* e = begin; e != end; ++e)
+                row[e->index - first] = kJpegStepEscape;
+        }
+    } marks{row, first, begin, end};
+    for (const JpegStepEscape* e = begin; e != end; ++e) {
+        stepOf(*e, step);
+        row[e->index - first] = step;
+    }
+    encodeJpegStepBlocks(bits, row, static_cast<size_t>(blocksX_), coding, predictors);
     return true;
 }
 
@@ -425,11 +485,19 @@ bool JpegPreparedScan::code(JpegScanBits& bits, const JpegScanTables& tables, in
     std::atomic<int> rowsDone{0};
     std::atomic<bool> stopped{false};
     std::vector<std::atomic<uint64_t>> restBits(static_cast<size_t>(parts));  // zero
+    // Each part starts from the DC values before it, found before any part is coded: a part
+    // changes the steps of the row it codes for the time being (codeRowWithEscapeSteps).
+    std::vector<std::array<int32_t, 3>> starts(static_cast<size_t>(parts));
+    for (int part = 0; part < parts; ++part) {
+        predictorsBefore(partBegin(part, parts, blocksY_), tables, steps,
+                         starts[static_cast<size_t>(part)].data());
+    }
     auto codePart = [&](int part, JpegPackedBits& mine) {
         const int begin = partBegin(part, parts, blocksY_);
         const int end = partBegin(part + 1, parts, blocksY_);
         int32_t predictors[3];
-        predictorsBefore(begin, tables, steps, predictors);
+        std::copy(starts[static_cast<size_t>(part)].begin(),
+                  starts[static_cast<size_t>(part)].end(), predictors);
         // Room for the part's share of a budget at once (a probe stops within a row of passing
         // it): growing row by row would touch the new memory a small page at a time.
         const size_t rowBytes = static_cast<size_t>(blocksX_) * 3 * kJpegMaxBlockBytes;

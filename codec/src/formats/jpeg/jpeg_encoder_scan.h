@@ -15,6 +15,8 @@
 
 namespace codec {
 
+struct JpegStepCoding;
+
 // The encoder's view of an image: rows of 8-bit pixels, `channels` bytes each with R, G, B first
 // and, when `alpha`, the alpha in the fourth byte.
 class JpegPixelRows {
@@ -109,7 +111,8 @@ class JpegPreparedScan {
                 size_t stopAfter = std::numeric_limits<size_t>::max()) const;
     // The scan's bits before stuffing, completed to a byte, in bits.scan: what encode() writes
     // once stuffed (writeJpegStuffed). Stops and returns false, leaving them incomplete, once
-    // they pass `budget` bytes, which the stuffed bytes then pass too.
+    // they pass `budget` bytes, which the stuffed bytes then pass too. Like encode(), it serves
+    // one caller at a time: the steps of a row change while the row is coded.
     bool code(JpegScanBits& bits, const JpegScanTables& tables, int threads = jpegEncoderThreads(),
               size_t budget = std::numeric_limits<size_t>::max()) const;
     bool keepsCoefficients() const { return keepsSteps_; }
@@ -124,6 +127,16 @@ class JpegPreparedScan {
     template <typename Stop>
     bool codeRows(JpegPackedBits& bits, int begin, int end, const JpegScanTables& tables,
                   const JpegStepTable& steps, int32_t predictors[3], Stop&& stop) const;
+    // Codes the row of blocks `blockRow`, which has escaped coefficients, in one run of the
+    // step coder: their steps in the storage are replaced for the time being by stand-ins that
+    // quantise to their values at this quality (jpegEscapeStep). False, and nothing coded or
+    // changed, when a value is beyond the steps' range.
+    bool codeRowWithEscapeSteps(JpegPackedBits& bits, int blockRow, const JpegScanTables& tables,
+                                const JpegStepCoding& coding, int32_t predictors[3]) const;
+    // Codes such a row a run of blocks at a time, and each escaped block from its quantised
+    // values.
+    void codeRowAroundEscapes(JpegPackedBits& bits, int blockRow, const JpegScanTables& tables,
+                              const JpegStepCoding& coding, int32_t predictors[3]) const;
     // The quantised Y, Cb and Cr blocks at one position, from the steps.
     void quantizeSteps(size_t block, const JpegScanTables& tables, const JpegStepTable& steps,
                        int32_t zigzag[3][64], uint64_t nonZero[3]) const;

@@ -129,6 +129,18 @@ void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, ui
     }
 }
 
+bool jpegEscapeStep(float value, float divisor, int quant, int32_t offset, int16_t& step) {
+    const double v = static_cast<double>(value) * divisor;
+    const auto quantised = static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5);
+    const int64_t magnitude = quantised < 0 ? -int64_t{quantised} : quantised;
+    // |h| = 4Q |j| - (2Q - e) gives floor((|h| + 2Q - e) / 4Q) = |j|, and |h| >= 2Q + e for
+    // |j| >= 1, above the limit; 0 quantises to 0.
+    const int64_t h = magnitude == 0 ? 0 : 4 * quant * magnitude - offset;
+    if (4 * quant * magnitude > kJpegMaxStep) return false;
+    step = static_cast<int16_t>(quantised < 0 ? -h : h);
+    return true;
+}
+
 JpegStepTable makeJpegStepTable(const JpegScanTables& tables) {
     JpegStepTable table{};
     for (int cls = 0; cls < 2; ++cls) {

@@ -26,6 +26,10 @@ struct JpegScanTables;
 // float instead (an escape; a few coefficients in 10^4 on photographs), with kJpegStepEscape as
 // its step.
 inline constexpr int16_t kJpegStepEscape = INT16_MIN;
+// The largest magnitude of a step that is not an escape (2 x 16,000 units, beyond which a
+// coefficient escapes); with an offset added it stays below 32,600, where the quantisers of
+// steps are exact.
+inline constexpr int32_t kJpegMaxStep = 32000;
 
 // One coefficient kept as a float: its index among the steps (block x 64 + zigzag position) and
 // its value.
@@ -105,6 +109,12 @@ uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
 // (zigzag-ordered divisors), and their bits in nonZero.
 void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
                       const float zigzagDivisors[64], int32_t zigzag[64], uint64_t& nonZero);
+
+// A step that stands in for an escaped coefficient at one quality: one that quantises with the
+// offset `offset` (2Q - e) of table value `quant` to the value applyJpegEscapes gives the
+// coefficient's float with its zigzag-ordered divisor, by every quantiser of steps (and is not
+// above the limit exactly when that value is 0). False when that value is too large for a step.
+bool jpegEscapeStep(float value, float divisor, int quant, int32_t offset, int16_t& step);
 
 // The kernels behind the block functions (nonZero is one block's mask of
 // jpegStepsNonZeroBlocks), one set for each instruction level: the plain one and, where the
