@@ -308,6 +308,7 @@ void JpegData::readSOS(InputBuffer& segment) {
     JpegScan scan(input, *frame, std::move(scanComponents), resetInterval, spectralStart,
                   spectralEnd, successiveHigh, successiveLow);
     scan.settleEmptyData = settleEmptyData;
+    scan.wideRefill = wideRefill;
     if (bandWriter) scan.onRowDone = [this](int mcuRow) { decodeBand(mcuRow); };
     scan.decode();
 }

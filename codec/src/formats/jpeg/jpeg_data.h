@@ -76,6 +76,8 @@ class JpegData {
     // Blocks after the end of a scan's data settled at once rather than walked one by one; off
     // only in tests, which compare the two paths.
     bool settleEmptyData = true;
+    // Sequential scans refill their bits wide; off only in tests, which compare the two.
+    bool wideRefill = true;
     // A file whose first scan would be streamed and then decoded again in full (another scan or
     // late EXIF or Adobe data follows) is decoded in full from the start; off only in tests,
     // which compare the two paths.

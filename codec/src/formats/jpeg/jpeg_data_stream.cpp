@@ -66,6 +66,7 @@ Image decodeFully(std::span<const uint8_t> bytes, const JpegData& first) {
     data.exifLimits = first.exifLimits;
     data.acValueLookup = first.acValueLookup;
     data.settleEmptyData = first.settleEmptyData;
+    data.wideRefill = first.wideRefill;
     data.lookAhead = first.lookAhead;
     data.read(bytes);
     return imageFromPlanes(data);

@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_huffman.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace codec {
@@ -78,6 +79,7 @@ std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_
             p = stack.back();
             stack.pop_back();
             table->nodes[p.node].child[p.freeIndex] = -static_cast<int32_t>(values[next]) - 1;
+            table->largestSymbol = std::max(table->largestSymbol, values[next]);
             while (p.freeIndex > 0) {
                 if (stack.empty()) throw std::runtime_error("Could not recreate Huffman table");
                 p = stack.back();

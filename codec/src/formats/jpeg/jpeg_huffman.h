@@ -41,6 +41,8 @@ struct JpegHuffmanTable {
     };
     std::array<DcValue, 512> dcValues{};
 
+    uint8_t largestSymbol = 0;  // of those that have a code
+
     static bool isLeaf(int32_t child) { return child < 0; }
     static uint8_t leafValue(int32_t child) { return static_cast<uint8_t>(-child - 1); }
 };

@@ -1,6 +1,7 @@
 #include "formats/jpeg/jpeg_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <stdexcept>
 
@@ -21,20 +22,26 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
       spectralEnd_(spectralEnd),
       successiveHigh_(successiveHigh),
       successiveLow_(successiveLow),
-      reader_{.data = input.bytes().data(), .pos = input.offset, .end = input.listLength()} {}
+      reader_{.data = input.bytes().data(), .pos = input.offset, .end = input.listLength()},
+      dataStart_(input.offset) {}
 
-[[gnu::always_inline]] inline void JpegScan::decodeBaseline(JpegComponent& c, int16_t* coef) {
-    // The reader in registers for the block, not in the object that the stores could alias.
-    JpegBitReader r = reader_;
-    c.pred += r.decodeDcDifference(*c.huffmanTableDC);
-    coef[0] = static_cast<int16_t>(c.pred);
-    const JpegHuffmanTable& ac = *c.huffmanTableAC;
+namespace {
+
+// One block of a sequential scan: the DC difference added to the predictor, then the AC
+// coefficients up to the end of the block or of the data.
+template <bool kWide>
+[[gnu::always_inline]] inline void decodeSequentialBlock(JpegBitReader& r,
+                                                         const JpegHuffmanTable& dc,
+                                                         const JpegHuffmanTable& ac, int64_t& pred,
+                                                         int16_t* coef) {
+    pred += r.decodeDcDifference<kWide>(dc);
+    coef[0] = static_cast<int16_t>(pred);
     int k = 1;
     while (k < 64) {
-        const int fast = r.acFromLookup(ac, coef, k, 0);
+        const int fast = r.acFromLookup<kWide>(ac, coef, k, 0);
         if (fast > 0) continue;
         if (fast < 0) break;
-        const int rs = r.decodeHuffman(ac);
+        const int rs = r.decodeHuffman<kWide>(ac);
         if (rs < 0) break;
         const int s = rs & 15;
         const int run = rs >> 4;
@@ -43,10 +50,38 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
             k += 16;
             continue;
         }
-        coef[dctZigZag[static_cast<size_t>(k + run)]] = static_cast<int16_t>(r.receiveAndExtend(s));
+        coef[dctZigZag[static_cast<size_t>(k + run)]] =
+            static_cast<int16_t>(r.receiveAndExtend<kWide>(s));
         k += run + 1;
     }
+}
+
+}  // namespace
+
+template <bool kWide>
+[[gnu::always_inline]] inline void JpegScan::decodeBaseline(JpegComponent& c, int16_t* coef) {
+    // The reader in registers for the block, not in the object that the stores could alias.
+    JpegBitReader r = reader_;
+    decodeSequentialBlock<kWide>(r, *c.huffmanTableDC, *c.huffmanTableAC, c.pred, coef);
     reader_ = r;
+}
+
+int64_t JpegScan::narrowEnd(int64_t first, int64_t stop, int64_t from) {
+    JpegBitReader r{.data = reader_.data, .pos = from, .end = reader_.end};
+    std::array<int16_t, 64> scratch{};
+    int64_t pred = 0;
+    for (int64_t mcu = first; mcu < stop; ++mcu) {
+        // The same reads as the walk in decodeScan, values dropped.
+        if (r.count == 0 && settleEmptyData) {
+            r.fill();
+            if (r.count == 0) break;
+        }
+        forEachBlock(mcu, [&](JpegComponent& c, size_t) {
+            decodeSequentialBlock<false>(r, *c.huffmanTableDC, *c.huffmanTableAC, pred,
+                                         scratch.data());
+        });
+    }
+    return r.pos;
 }
 
 void JpegScan::decodeDCFirst(JpegComponent& c, int16_t* coef) {
@@ -223,8 +258,8 @@ void JpegScan::refineBlock(JpegBitReader& r, const JpegComponent& c, int16_t* co
 template <JpegScan::Mode mode>
 void JpegScan::decodeBlock(JpegComponent& c, size_t offset) {
     int16_t* coef = c.coefficients.data() + offset;
-    if constexpr (mode == Mode::baseline) {
-        decodeBaseline(c, coef);
+    if constexpr (mode == Mode::baseline || mode == Mode::baselineNarrow) {
+        decodeBaseline<mode == Mode::baseline>(c, coef);
     } else if constexpr (mode == Mode::dcFirst) {
         decodeDCFirst(c, coef);
     } else if constexpr (mode == Mode::dcSuccessive) {
@@ -317,11 +352,14 @@ void JpegScan::decodeScan() {
     const int64_t interval = resetInterval_ > 0 ? resetInterval_ : mcuExpected;
     // Once the data of an interval has run out, a block of these scans gets the DC predictor
     // and nothing else: the rest of the interval is settled at once, as the walk would leave it.
-    constexpr bool settles = mode == Mode::baseline || mode == Mode::dcFirst;
+    constexpr bool settles =
+        mode == Mode::baseline || mode == Mode::baselineNarrow || mode == Mode::dcFirst;
     int64_t mcu = 0;
+    int64_t intervalPos = dataStart_;
     while (mcu < mcuExpected) {
         for (JpegComponent* c : components_) c->pred = 0;
         eobrun_ = 0;
+        const int64_t intervalStart = mcu;
         const int64_t intervalEnd = std::min(mcuExpected, mcu + interval);
         while (mcu < intervalEnd) {
             if constexpr (settles) {
@@ -349,6 +387,13 @@ void JpegScan::decodeScan() {
                          [this](JpegComponent& c, size_t offset) { decodeBlock<mode>(c, offset); });
             mcuDone(++mcu);
         }
+        if constexpr (mode == Mode::baseline) {
+            // Whole bytes held, or bytes left before the stop, where the data should end: the
+            // position is where the narrow refills leave it.
+            if (reader_.count >= 8 || !reader_.heldToStop()) {
+                reader_.pos = narrowEnd(intervalStart, mcu, intervalPos);
+            }
+        }
         // Bits left over from the interval are dropped.
         reader_.dropBits();
         if (mcu >= mcuExpected) break;
@@ -361,6 +406,7 @@ void JpegScan::decodeScan() {
             if (data[pos + 1] < 0xD0 || data[pos + 1] > 0xD7) break;  // another marker
             reader_.pos += 2;
         }
+        intervalPos = reader_.pos;
     }
     if (onRowDone) handOnRows(single ? first.blocksPerColumn : frame_.mcusPerColumn);
 }
@@ -383,7 +429,17 @@ void JpegScan::decode() {
     }
     try {
         if (!frame_.progressive) {
-            decodeScan<Mode::baseline>();
+            // A DC size symbol above 16 (none is valid) reads more bits than the wide refills
+            // keep equal to the narrow ones.
+            bool dcSizesFit = true;
+            for (const JpegComponent* c : components_) {
+                dcSizesFit = dcSizesFit && c->huffmanTableDC->largestSymbol <= 16;
+            }
+            if (wideRefill && dcSizesFit) {
+                decodeScan<Mode::baseline>();
+            } else {
+                decodeScan<Mode::baselineNarrow>();
+            }
         } else if (spectralStart_ == 0) {
             if (successiveHigh_ == 0) {
                 decodeScan<Mode::dcFirst>();

@@ -25,11 +25,14 @@ class JpegScan {
     // Blocks left once the data has run out are settled at once (see settleRest); off, they
     // are walked one by one.
     bool settleEmptyData = true;
+    // Sequential scans refill their bits wide (see JpegBitReader); off only in tests, which
+    // compare the two.
+    bool wideRefill = true;
 
     void decode();
 
   private:
-    enum class Mode { baseline, dcFirst, dcSuccessive, acFirst, acSuccessive };
+    enum class Mode { baseline, baselineNarrow, dcFirst, dcSuccessive, acFirst, acSuccessive };
 
     // The bit reader's operations, for the scans that work on it in place.
     void fillBits() { reader_.fill(); }
@@ -43,7 +46,13 @@ class JpegScan {
 
     template <Mode mode>
     void decodeBlock(JpegComponent& c, size_t offset);
+    template <bool kWide>
     void decodeBaseline(JpegComponent& c, int16_t* coef);
+    // Where a reader that refills a word at a time ends the interval of MCUs first to stop
+    // whose data begins at `from`: the blocks read again, values dropped. decodeBaseline
+    // refills wider and leaves the position further on where the data go on past the
+    // interval's last block.
+    int64_t narrowEnd(int64_t first, int64_t stop, int64_t from);
     void decodeDCFirst(JpegComponent& c, int16_t* coef);
     void decodeDCSuccessive(int16_t* coef);
     void decodeACFirst(JpegComponent& c, int16_t* coef);
@@ -75,6 +84,7 @@ class JpegScan {
     int rowsDone_ = 0;
 
     JpegBitReader reader_;
+    int64_t dataStart_;  // the scan's entropy-coded data begin here
     // The row and column of the MCU (or block) last visited.
     struct {
         int64_t mcu = -2;
