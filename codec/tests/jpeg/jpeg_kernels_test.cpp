@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -48,6 +49,70 @@ TEST(JpegHuffman, CanonicalTreesAndTheirLookup) {
     const auto deep = build(counts, values);
     EXPECT_EQ(deep->lookup[0b111111110], (9 << 8) | 8);
     EXPECT_EQ(deep->lookup[0b111111111], 0);
+}
+
+// Every value entry against the tree walked bit by bit: the code that the looked-at bits begin
+// with and, where they fit behind it, its value bits; random codes with random symbols.
+TEST(JpegHuffman, ValueEntriesAreTheTreesCodesAndValueBits) {
+    constexpr int kBits = JpegHuffmanTable::kValueBits;
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        // Codes of lengths 1 to 16 while the code space lasts (the all-1 code left out).
+        std::array<uint8_t, 16> counts{};
+        std::vector<uint8_t> values;
+        int64_t room = 1 << 16;  // in units of 16-bit codes
+        for (int l = 1; l <= 16; ++l) {
+            const int64_t unit = int64_t{1} << (16 - l);
+            const auto most = static_cast<int>(std::min<int64_t>((room - 1) / unit, 6));
+            counts[static_cast<size_t>(l - 1)] = static_cast<uint8_t>(rng() % (most + 1));
+            room -= counts[static_cast<size_t>(l - 1)] * unit;
+            for (int j = 0; j < counts[static_cast<size_t>(l - 1)]; ++j) {
+                values.push_back(static_cast<uint8_t>(rng() % 4 == 0 ? 0 : rng()));
+            }
+        }
+        const auto t = build(counts, values);
+        for (int i = 0; i < (1 << kBits); ++i) {
+            int32_t node = 0;
+            int length = 0, symbol = -1;
+            while (length < kBits) {
+                const int32_t child =
+                    t->nodes[static_cast<size_t>(node)].child[(i >> (kBits - 1 - length)) & 1];
+                ++length;
+                if (child == 0) break;
+                if (JpegHuffmanTable::isLeaf(child)) {
+                    symbol = JpegHuffmanTable::leafValue(child);
+                    break;
+                }
+                node = child;
+            }
+            JpegHuffmanTable::AcValue ac;
+            JpegHuffmanTable::DcValue dc;
+            if (symbol >= 0) {
+                const int size = symbol & 15;
+                auto valueOf = [&](int n) {
+                    const int bits = (i >> (kBits - length - n)) & ((1 << n) - 1);
+                    return bits >= (1 << (n - 1)) ? bits : bits - (1 << n) + 1;
+                };
+                if (size > 0 && length + size <= kBits) {
+                    ac = {static_cast<uint8_t>(length + size), static_cast<uint8_t>(symbol >> 4),
+                          static_cast<int16_t>(valueOf(size))};
+                } else if (symbol == 0) {
+                    ac = {static_cast<uint8_t>(length), JpegHuffmanTable::AcValue::kEndOfBlock, 0};
+                }
+                if (symbol <= 15 && length + symbol <= kBits) {
+                    dc = {static_cast<uint8_t>(length + symbol),
+                          static_cast<int16_t>(symbol == 0 ? 0 : valueOf(symbol))};
+                }
+            }
+            const auto& gotAc = t->acValues[static_cast<size_t>(i)];
+            const auto& gotDc = t->dcValues[static_cast<size_t>(i)];
+            ASSERT_EQ(gotAc.length, ac.length) << round << " " << i;
+            ASSERT_EQ(gotAc.run, ac.run) << round << " " << i;
+            ASSERT_EQ(gotAc.value, ac.value) << round << " " << i;
+            ASSERT_EQ(gotDc.length, dc.length) << round << " " << i;
+            ASSERT_EQ(gotDc.value, dc.value) << round << " " << i;
+        }
+    }
 }
 
 TEST(JpegHuffman, ZigZagTable) {

@@ -149,6 +149,17 @@ struct JpegBitReader {
         return static_cast<uint32_t>(bits >> (count - 9)) & 511;
     }
 
+    // The next bits that the value entries look at; count must be at least as many.
+    [[gnu::always_inline]] uint32_t peekValueBits() const {
+        constexpr int kBits = JpegHuffmanTable::kValueBits;
+        return static_cast<uint32_t>(bits >> (count - kBits)) & ((1u << kBits) - 1);
+    }
+
+    // Where the value lookups refill: the narrow form where decodeHuffman would (the refills
+    // must stay the rule's), the wide one before any lookup could fail for want of bits.
+    template <bool kWide>
+    static constexpr int kLookupRefill = kWide ? JpegHuffmanTable::kValueBits : 9;
+
     // The symbol, or -1.
     template <bool kWide = false>
     [[gnu::always_inline]] int decodeHuffman(const JpegHuffmanTable& table) {
@@ -176,9 +187,9 @@ struct JpegBitReader {
     template <bool kWide = false>
     [[gnu::always_inline]] int64_t decodeDcDifference(const JpegHuffmanTable& dc) {
         // The fill that decodeHuffman would begin with; then code and value from one entry.
-        if (count < 9) fill<kWide>();
-        if (count >= 9) {
-            const JpegHuffmanTable::DcValue fast = dc.dcValues[peek9()];
+        if (count < kLookupRefill<kWide>) fill<kWide>();
+        if (count >= JpegHuffmanTable::kValueBits) {
+            const JpegHuffmanTable::DcValue fast = dc.dcValues[peekValueBits()];
             if (fast.length != 0) {
                 count -= fast.length;
                 return fast.value;
@@ -188,18 +199,18 @@ struct JpegBitReader {
         return t <= 0 ? 0 : receiveAndExtend<kWide>(t);
     }
 
-    // An AC code and its value bits from one lookup, when both lie in the next 9 bits: stores
-    // value × 2^shift at zig-zag position k + run, moves k past it and answers 1. The
+    // An AC code and its value bits from one lookup, when both lie in the next kValueBits bits:
+    // stores value × 2^shift at zig-zag position k + run, moves k past it and answers 1. The
     // end-of-block code answers -1 (in a progressive scan it is a run of one band: the same).
-    // 0 when the lookup has no such entry; the caller then decodes the symbol and its bits one
-    // by one.
+    // 0 when the lookup has no such entry or too few bits are held; the caller then decodes
+    // the symbol and its bits one by one, which reads and refills as the lookup would have.
     template <bool kWide = false>
     [[gnu::always_inline]] int acFromLookup(const JpegHuffmanTable& ac, int16_t* coef, int& k,
                                             int shift) {
-        if (count < 9) fill<kWide>();
-        if (count < 9) return 0;
+        if (count < kLookupRefill<kWide>) fill<kWide>();
+        if (count < JpegHuffmanTable::kValueBits) return 0;
         // A copy: the coefficient store below must not make the compiler read it again.
-        const JpegHuffmanTable::AcValue fast = ac.acValues[peek9()];
+        const JpegHuffmanTable::AcValue fast = ac.acValues[peekValueBits()];
         if (fast.length == 0) return 0;
         count -= fast.length;
         if (fast.run == JpegHuffmanTable::AcValue::kEndOfBlock) return -1;

@@ -13,13 +13,12 @@ struct Record {
     int32_t freeIndex;
 };
 
-// The signed value of the `size` bits that follow a code of `length` bits in the 9-bit index.
-int extend(int index, int length, int size) {
-    const int bits = (index >> (9 - length - size)) & ((1 << size) - 1);
+// The signed value of `size` bits.
+int extend(int bits, int size) {
     return bits >= (1 << (size - 1)) ? bits : bits - (1 << size) + 1;
 }
 
-void buildLookup(JpegHuffmanTable& table, bool acValues) {
+void buildLookup(JpegHuffmanTable& table) {
     for (int i = 0; i < 512; ++i) {
         int32_t node = 0;
         uint16_t entry = 0;
@@ -33,21 +32,61 @@ void buildLookup(JpegHuffmanTable& table, bool acValues) {
             node = child;
         }
         table.lookup[i] = entry;
-        if (!acValues || entry == 0) continue;
-        const int length = entry >> 8;
-        const int symbol = entry & 255;
-        const int size = symbol & 15;
-        if (size > 0 && length + size <= 9) {
-            table.acValues[i] = {static_cast<uint8_t>(length + size),
-                                 static_cast<uint8_t>(symbol >> 4),
-                                 static_cast<int16_t>(extend(i, length, size))};
-        } else if (symbol == 0) {
-            table.acValues[i] = {static_cast<uint8_t>(length),
-                                 JpegHuffmanTable::AcValue::kEndOfBlock, 0};
+    }
+}
+
+// The value entries of the code `code` of `length` bits for `symbol`: every index that begins
+// with the code and, where they fit, its value bits.
+void addValueEntries(JpegHuffmanTable& table, int code, int length, int symbol) {
+    constexpr int kBits = JpegHuffmanTable::kValueBits;
+    const int size = symbol & 15;
+    if (size > 0 && length + size <= kBits) {
+        const int spread = kBits - length - size;
+        for (int v = 0; v < (1 << size); ++v) {
+            const JpegHuffmanTable::AcValue entry{static_cast<uint8_t>(length + size),
+                                                  static_cast<uint8_t>(symbol >> 4),
+                                                  static_cast<int16_t>(extend(v, size))};
+            const int first = ((code << size) | v) << spread;
+            std::fill_n(table.acValues.begin() + first, 1 << spread, entry);
         }
-        if (symbol <= 15 && length + symbol <= 9) {
-            table.dcValues[i] = {static_cast<uint8_t>(length + symbol),
-                                 static_cast<int16_t>(symbol == 0 ? 0 : extend(i, length, symbol))};
+    } else if (symbol == 0) {
+        const JpegHuffmanTable::AcValue entry{static_cast<uint8_t>(length),
+                                              JpegHuffmanTable::AcValue::kEndOfBlock, 0};
+        std::fill_n(table.acValues.begin() + (code << (kBits - length)), 1 << (kBits - length),
+                    entry);
+    }
+    if (symbol <= 15 && length + symbol <= kBits) {
+        const int spread = kBits - length - symbol;
+        for (int v = 0; v < (1 << symbol); ++v) {
+            const JpegHuffmanTable::DcValue entry{
+                static_cast<uint8_t>(length + symbol),
+                static_cast<int16_t>(symbol == 0 ? 0 : extend(v, symbol))};
+            const int first = ((code << symbol) | v) << spread;
+            std::fill_n(table.dcValues.begin() + first, 1 << spread, entry);
+        }
+    }
+}
+
+// The value entries of every code of at most kValueBits bits, found by walking the tree.
+void buildValueEntries(JpegHuffmanTable& table) {
+    struct Place {
+        int32_t node;
+        int code;
+        int length;
+    };
+    std::vector<Place> places{{0, 0, 0}};
+    while (!places.empty()) {
+        const Place p = places.back();
+        places.pop_back();
+        for (int bit = 0; bit < 2; ++bit) {
+            const int32_t child = table.nodes[static_cast<size_t>(p.node)].child[bit];
+            const int code = (p.code << 1) | bit;
+            if (child == 0) continue;
+            if (JpegHuffmanTable::isLeaf(child)) {
+                addValueEntries(table, code, p.length + 1, JpegHuffmanTable::leafValue(child));
+            } else if (p.length + 1 < JpegHuffmanTable::kValueBits) {
+                places.push_back({child, code, p.length + 1});
+            }
         }
     }
 }
@@ -102,7 +141,8 @@ std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_
             p = q;
         }
     }
-    buildLookup(*table, acValues);
+    buildLookup(*table);
+    if (acValues) buildValueEntries(*table);
     return table;
 }
 

@@ -22,8 +22,12 @@ struct JpegHuffmanTable {
     // of at most 9 bits that those bits begin with, else 0.
     std::array<uint16_t, 512> lookup{};
 
+    // The bits that the AC and DC value entries look at: more than the symbol lookup's, so that
+    // most codes and their value bits fit together.
+    static constexpr int kValueBits = 11;
     // For an AC code whose symbol has a value of s > 0 bits and whose code and value bits fit
-    // in the 9 looked-at bits together: the bits taken, the zero run and the signed value.
+    // in the kValueBits looked-at bits together: the bits taken, the zero run and the signed
+    // value.
     // Decoding from this is the lookup followed by the receive of s bits, done at once. The
     // end-of-block code (symbol 0) has an entry too, with the run kEndOfBlock.
     struct AcValue {
@@ -32,14 +36,15 @@ struct JpegHuffmanTable {
         uint8_t run = 0;
         int16_t value = 0;
     };
-    std::array<AcValue, 512> acValues{};
-    // For a DC code whose symbol (a size s of at most 15 bits) and s value bits fit in the 9
-    // looked-at bits together: the bits taken and the signed difference (0 for s = 0).
+    std::array<AcValue, 1 << kValueBits> acValues{};
+    // For a DC code whose symbol (a size s of at most 15 bits) and s value bits fit in the
+    // kValueBits looked-at bits together: the bits taken and the signed difference (0 for
+    // s = 0).
     struct DcValue {
         uint8_t length = 0;  // 0: not available
         int16_t value = 0;
     };
-    std::array<DcValue, 512> dcValues{};
+    std::array<DcValue, 1 << kValueBits> dcValues{};
 
     uint8_t largestSymbol = 0;  // of those that have a code
 
