@@ -5,11 +5,12 @@
 #include <cstring>
 
 // The inverse transform of quantizeAndInverse in the compiler's generic vectors, for its SSE2
-// and AVX2 forms (jpeg_quantize_io_sse2.cpp, jpeg_quantize_io_avx2.cpp): one source for both,
-// 4 or 8 lanes. Every helper is always inlined so that it takes the instruction set of the
-// kernel that calls it; each form brings its own lane test and final store.
-// The small loops are unrolled by pragma: at -O2 GCC keeps them as loops, and the vector arrays
-// they index then live on the stack instead of in registers (twice the time per block).
+// and AVX2 forms (jpeg_quantize_io_sse2.cpp, jpeg_quantize_io_avx2.h): one source for both,
+// 4 or 8 lanes (the AVX2 form brings its own dequantisation and row pass's first stage). Every
+// helper is always inlined so that it takes the instruction set of the kernel that calls it; each
+// form brings its own lane test and final store. The small loops are unrolled by pragma: at -O2 GCC
+// keeps them as loops, and the vector arrays they index then live on the stack instead of in
+// registers (twice the time per block).
 
 namespace codec {
 
@@ -22,18 +23,11 @@ namespace {
 using I32x4 = int32_t __attribute__((vector_size(16)));
 using I32x8 = int32_t __attribute__((vector_size(32)));
 using I16x4 = int16_t __attribute__((vector_size(8)));
-using I16x8 = int16_t __attribute__((vector_size(16)));
 
 struct Lanes4 {
     using I32 = I32x4;
     using I16 = I16x4;
     static constexpr int count = 4;
-};
-
-struct Lanes8 {
-    using I32 = I32x8;
-    using I16 = I16x8;
-    static constexpr int count = 8;
 };
 
 constexpr int32_t kC1 = 4017;
@@ -97,41 +91,63 @@ constexpr int32_t kSqrt1d2 = 2896;
     }
 }
 
+// The first stage of one 8-point pass over eight transforms at once (or four), and whether
+// each lane takes the DC value: what the rest of the pass needs of its inputs.
+template <typename V>
+struct PassTerms {
+    V acZero;  // all bits set in a lane whose inputs 1 to 7 are 0
+    V dc, a0Plus, a1, a2, a3, a4Plus, a7Plus, p3, p5;
+};
+
+// The rounding that each term of PassTerms takes after its products (see pass).
+template <int kShift, int kDcShift, int32_t kBias>
+struct PassRounding {
+    static constexpr int32_t round = 1 << (kShift - 1);
+    static constexpr int32_t dc = (1 << (kDcShift - 1)) + (kBias << kDcShift);
+    static constexpr int32_t a0Plus = round + ((3 + 4 * kBias) << kShift);
+    static constexpr int32_t plusOne = round + (1 << kShift);
+};
+
 // One 8-point pass over eight transforms at once (or four): input i of each is a lane of x[i].
 // The arithmetic of the plain pass, with kBias added to every output. The + 1 of each halving
 // is folded into the rounding of the terms it halves: a4 + 1 and a7 + 1 give e4..e7, and
 // a0 + 3 gives e0 + 1 and e1 + 1, which give f0..f3; a0 + 4 kBias then gives f0..f3 + kBias.
-// A lane whose inputs 1 to 7 are all 0 takes the plain pass's DC value: there the general form
-// gives f0 = f1 = f2 = f3 on every output (each g is 0), so the difference to the DC value is
-// added to the four f terms of those lanes only.
-template <int kShift, int32_t kOddScale, int kDcShift, int32_t kBias = 0, typename V>
-[[gnu::always_inline]] inline void pass(V (&x)[8]) {
-    const V acZero = (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0;
+template <int kShift, int32_t kOddScale, int kDcShift, int32_t kBias, typename V>
+[[gnu::always_inline]] inline PassTerms<V> passTerms(const V (&x)[8]) {
+    using R = PassRounding<kShift, kDcShift, kBias>;
+    PassTerms<V> t;
+    t.acZero = (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0;
     const V dcScaled = kSqrt2 * x[0];
-    const V dc = (dcScaled + ((1 << (kDcShift - 1)) + (kBias << kDcShift))) >> kDcShift;
-    constexpr int32_t round = 1 << (kShift - 1);
-    const V a0Plus = (dcScaled + (round + ((3 + 4 * kBias) << kShift))) >> kShift;
-    const V a1 = (kSqrt2 * x[4] + round) >> kShift;
-    const V a2 = (kS6 * x[2] + kC6 * x[6] + round) >> kShift;
-    const V a3 = (kC6 * x[2] - kS6 * x[6] + round) >> kShift;
-    const V a4Plus = (kSqrt1d2 * (x[1] - x[7]) + (round + (1 << kShift))) >> kShift;
-    const V a7Plus = (kSqrt1d2 * (x[1] + x[7]) + (round + (1 << kShift))) >> kShift;
-    const V p3 = kOddScale * x[3];
-    const V p5 = kOddScale * x[5];
+    t.dc = (dcScaled + R::dc) >> kDcShift;
+    t.a0Plus = (dcScaled + R::a0Plus) >> kShift;
+    t.a1 = (kSqrt2 * x[4] + R::round) >> kShift;
+    t.a2 = (kS6 * x[2] + kC6 * x[6] + R::round) >> kShift;
+    t.a3 = (kC6 * x[2] - kS6 * x[6] + R::round) >> kShift;
+    t.a4Plus = (kSqrt1d2 * (x[1] - x[7]) + R::plusOne) >> kShift;
+    t.a7Plus = (kSqrt1d2 * (x[1] + x[7]) + R::plusOne) >> kShift;
+    t.p3 = kOddScale * x[3];
+    t.p5 = kOddScale * x[5];
+    return t;
+}
 
-    const V e0Plus = (a0Plus + a1) >> 1;
-    const V e1Plus = (a0Plus - a1) >> 1;
-    const V e4 = (a4Plus + p5) >> 1;
-    const V e6 = (a4Plus - p5) >> 1;
-    const V e7 = (a7Plus + p3) >> 1;
-    const V e5 = (a7Plus - p3) >> 1;
+// The rest of the pass, into x. A lane whose inputs 1 to 7 are all 0 takes the plain pass's DC
+// value: there the general form gives f0 = f1 = f2 = f3 on every output (each g is 0), so the
+// difference to the DC value is added to the four f terms of those lanes only.
+template <typename V>
+[[gnu::always_inline]] inline void passRest(const PassTerms<V>& t, V (&x)[8]) {
+    const V e0Plus = (t.a0Plus + t.a1) >> 1;
+    const V e1Plus = (t.a0Plus - t.a1) >> 1;
+    const V e4 = (t.a4Plus + t.p5) >> 1;
+    const V e6 = (t.a4Plus - t.p5) >> 1;
+    const V e7 = (t.a7Plus + t.p3) >> 1;
+    const V e5 = (t.a7Plus - t.p3) >> 1;
 
-    V f0 = (e0Plus + a2) >> 1;
-    const V toDc = (dc - f0) & acZero;
+    V f0 = (e0Plus + t.a2) >> 1;
+    const V toDc = (t.dc - f0) & t.acZero;
     f0 += toDc;
-    const V f3 = ((e0Plus - a2) >> 1) + toDc;
-    const V f1 = ((e1Plus + a3) >> 1) + toDc;
-    const V f2 = ((e1Plus - a3) >> 1) + toDc;
+    const V f3 = ((e0Plus - t.a2) >> 1) + toDc;
+    const V f1 = ((e1Plus + t.a3) >> 1) + toDc;
+    const V f2 = ((e1Plus - t.a3) >> 1) + toDc;
 
     const V g7 = (kS3 * e4 + kC3 * e7 + 2048) >> 12;
     const V g4 = (kC3 * e4 - kS3 * e7 + 2048) >> 12;
@@ -146,6 +162,11 @@ template <int kShift, int32_t kOddScale, int kDcShift, int32_t kBias = 0, typena
     x[5] = f2 - g5;
     x[3] = f3 + g4;
     x[4] = f3 - g4;
+}
+
+template <int kShift, int32_t kOddScale, int kDcShift, int32_t kBias = 0, typename V>
+[[gnu::always_inline]] inline void pass(V (&x)[8]) {
+    passRest(passTerms<kShift, kOddScale, kDcShift, kBias>(x), x);
 }
 
 // Dequantises the block into rows[r][g] (row r, columns g × lanes onwards); sets the lanes of
