@@ -240,16 +240,10 @@ TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
     }
 }
 
-// The step block coders write the bits of the value block coder on the blocks' quantised
-// values: blocks of the transforms of samples (without escapes) and of random steps (every size,
-// runs of 16 zeros and more, a last value at position 63) and blocks with one, two and three runs
-// of 16 zeros before a value, at qualities from 1 to 100, with the DC predictors carried from
-// block to block.
-class JpegEncoderStepBlocksKernelSets
-    : public ::testing::TestWithParam<KernelSet<JpegStepBlocksKernels>> {};
-
-TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
-    const JpegStepBlocksKernels& kernel = GetParam().kernels;
+// Steps of blocks for the block coders: the transforms of samples (without escapes), random
+// steps (every size, runs of 16 zeros and more, a last value at position 63) and blocks with
+// one, two and three runs of 16 zeros before a value; 192 a block.
+std::vector<int16_t> codingSteps() {
     std::mt19937 random(11);
     std::vector<int16_t> steps;
     const std::vector<std::array<float, 64>> blocks = hardBlocks();
@@ -281,6 +275,19 @@ TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
         }
     }
     steps.resize(steps.size() / 192 * 192);
+    return steps;
+}
+
+// The step block coders write the bits of the value block coder on the blocks' quantised
+// values (codingSteps), at qualities from 1 to 100, with the DC predictors carried from block to
+// block.
+class JpegEncoderStepBlocksKernelSets
+    : public ::testing::TestWithParam<KernelSet<JpegStepBlocksKernels>> {};
+
+TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
+    const JpegStepBlocksKernels& kernel = GetParam().kernels;
+    std::mt19937 random(11);
+    const std::vector<int16_t> steps = codingSteps();
     const size_t count = steps.size() / 192;
     const JpegStandardHuffman& huffman = jpegStandardHuffman();
     for (const int quality : {1, 10, 37, 59, 80, 95, 100}) {
@@ -323,6 +330,57 @@ TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
 
 INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepBlocksKernelSets,
                          ::testing::ValuesIn(jpegStepBlocksKernelSets().all()), KernelSetName());
+
+// The value block coders write the bits of encodeJpegValueBlock on the same blocks' quantised
+// values, in runs of several lengths, with the DC predictors carried from block to block.
+class JpegEncoderValueBlocksKernelSets
+    : public ::testing::TestWithParam<KernelSet<JpegValueBlocksKernels>> {};
+
+TEST_P(JpegEncoderValueBlocksKernelSets, WriteTheBlockCodersBits) {
+    const JpegValueBlocksKernels& kernel = GetParam().kernels;
+    std::mt19937 random(12);
+    const std::vector<int16_t> steps = codingSteps();
+    const size_t count = steps.size() / 192;
+    const JpegStandardHuffman& huffman = jpegStandardHuffman();
+    for (const int quality : {1, 10, 37, 59, 80, 95, 100}) {
+        const JpegQualityTables tables(quality);
+        const JpegStepTable table = makeJpegStepTable(tables.scanTables());
+        const JpegStepCoding coding{nullptr,
+                                    {&huffman.ydc, &huffman.uvdc, &huffman.uvdc},
+                                    {&huffman.yac, &huffman.uvac, &huffman.uvac}};
+        std::vector<int32_t> values(steps.size());
+        JpegPackedBits expected;
+        int32_t predictors[3] = {0, 0, 0};
+        for (size_t b = 0; b < 3 * count; ++b) {
+            const int c = static_cast<int>(b % 3);
+            const int cls = c == 0 ? 0 : 1;
+            const uint64_t nonZero =
+                quantizeJpegSteps(steps.data() + 64 * b, table.offsets[cls].data(),
+                                  table.factors[cls].data(), values.data() + 64 * b);
+            expected.reserve(kJpegMaxBlockBytes);
+            JpegPackedBits::Cursor cursor(expected);
+            encodeJpegValueBlock(cursor, values.data() + 64 * b, nonZero, predictors[c],
+                                 *coding.dc[c], *coding.ac[c]);
+            cursor.close();
+        }
+        expected.finish();
+        SCOPED_TRACE("q " + std::to_string(quality));
+        JpegPackedBits actual;
+        int32_t carried[3] = {0, 0, 0};
+        for (size_t first = 0; first < count;) {
+            const size_t n = std::min<size_t>(count - first, 1 + random() % 70);
+            actual.reserve(n * 3 * kJpegMaxBlockBytes);
+            kernel.encode(actual, values.data() + 192 * first, n, coding, carried);
+            first += n;
+        }
+        actual.finish();
+        ASSERT_EQ(std::vector<uint8_t>(actual.bytes().begin(), actual.bytes().end()),
+                  std::vector<uint8_t>(expected.bytes().begin(), expected.bytes().end()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderValueBlocksKernelSets,
+                         ::testing::ValuesIn(jpegValueBlocksKernelSets().all()), KernelSetName());
 
 }  // namespace
 }  // namespace codec::test

@@ -70,10 +70,35 @@ __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void codeStripBitManipulation(
 }
 #endif
 
+#if defined(__x86_64__)
+// With AVX-512, the blocks are transformed and quantised a group at a time and the group coded
+// by the AVX-512 value coder.
+void codeStripAvx512(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
+                     const JpegScanTables& t, int32_t* predictors) {
+    constexpr int kGroup = 16;
+    const JpegStepCoding coding(nullptr, {t.ydc, t.uvdc, t.uvdc}, {t.yac, t.uvac, t.uvac});
+    alignas(64) int32_t values[kGroup * 192];
+    bits.reserve(static_cast<size_t>(blocksX) * 3 * kJpegMaxBlockBytes);
+    for (int first = 0; first < blocksX; first += kGroup) {
+        const int n = std::min(kGroup, blocksX - first);
+        for (int b = 0; b < n; ++b) {
+            for (int c = 0; c < 3; ++c) {
+                transformQuantizeBlock(
+                    planes + c * 8 * stride + (first + b) * 8, stride,
+                    c == 0 ? t.yNaturalDivisors.data() : t.uvNaturalDivisors.data(),
+                    values + 192 * b + 64 * c);
+            }
+        }
+        encodeJpegValueBlocksAvx512(bits, values, static_cast<size_t>(n), coding, predictors);
+    }
+}
+#endif
+
 const StripCoderKernels kStripCoder = KernelSets<StripCoderKernels> {
     {"plain", CpuLevel::plain, {codeStripPlain}},
 #if defined(__x86_64__)
         {"avx2", CpuLevel::avx2BitManipulation, {codeStripBitManipulation}},
+        {"avx512", CpuLevel::avx512Compress, {codeStripAvx512}},
 #endif
 }
 .best();

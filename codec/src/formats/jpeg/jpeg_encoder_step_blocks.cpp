@@ -60,6 +60,33 @@ const KernelSets<JpegStepBlocksKernels>& jpegStepBlocksKernelSets() {
 
 namespace {
 
+void encodeJpegValueBlocksPlain(JpegPackedBits& bits, const int32_t* values, size_t count,
+                                const JpegStepCoding& coding, int32_t* predictors) {
+    JpegPackedBits::Cursor cursor(bits);
+    for (size_t b = 0; b < 3 * count; ++b) {
+        const int32_t* v = values + 64 * b;
+        uint64_t nonZero = 0;
+        for (int k = 1; k < 64; ++k) nonZero |= static_cast<uint64_t>(v[k] != 0) << k;
+        const size_t c = b % 3;
+        encodeJpegValueBlock(cursor, v, nonZero, predictors[c], *coding.dc[c], *coding.ac[c]);
+    }
+    cursor.close();
+}
+
+}  // namespace
+
+const KernelSets<JpegValueBlocksKernels>& jpegValueBlocksKernelSets() {
+    static const KernelSets<JpegValueBlocksKernels> sets = {
+        {"plain", CpuLevel::plain, {encodeJpegValueBlocksPlain}},
+#if defined(__x86_64__)
+        {"avx512", CpuLevel::avx512Compress, {encodeJpegValueBlocksAvx512}},
+#endif
+    };
+    return sets;
+}
+
+namespace {
+
 const JpegStepBlocksKernels kKernels = jpegStepBlocksKernelSets().best();
 
 }  // namespace

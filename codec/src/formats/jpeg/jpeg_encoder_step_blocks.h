@@ -59,4 +59,17 @@ void encodeJpegStepBlocksAvx2(JpegPackedBits& bits, const int16_t* steps, size_t
 void encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t count,
                                 const JpegStepCoding& coding, int32_t predictors[3]);
 
+// The same coder for blocks of quantised values instead of steps: `count` blocks of three
+// components, 192 values a block (Y, Cb and Cr, each in zigzag order as quantizeBlock gives them,
+// all within 16 bits), coded as encodeJpegValueBlock codes them; coding.steps is not used and
+// may be null. The plain form and, with AVX-512 (as encodeJpegStepBlocksAvx512), the wide one.
+using JpegValueBlocksKernel = void (*)(JpegPackedBits&, const int32_t*, size_t,
+                                       const JpegStepCoding&, int32_t*);
+struct JpegValueBlocksKernels {
+    JpegValueBlocksKernel encode;
+};
+const KernelSets<JpegValueBlocksKernels>& jpegValueBlocksKernelSets();
+void encodeJpegValueBlocksAvx512(JpegPackedBits& bits, const int32_t* values, size_t count,
+                                 const JpegStepCoding& coding, int32_t predictors[3]);
+
 }  // namespace codec

@@ -121,23 +121,17 @@ nthPosition(uint64_t nonZero, unsigned n) {
     return static_cast<int>(_tzcnt_u64(_pdep_u64(uint64_t{1} << (n - 1), nonZero)));
 }
 
-// The events of one component's block of steps: its DC code, its AC codes and the end of block
-// unless the last AC value is at position 63.
+// The events of one component's block of quantised values in zigzag order, positions 0 to 31
+// in `first` and 32 to 63 in `second` (16-bit lanes), with `dc` the value at position 0: its DC
+// code, its AC codes and the end of block unless the last AC value is at position 63.
 [[gnu::always_inline]] __attribute__((target(
     "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
-blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
-    const __m512i a = _mm512_loadu_si512(h);
-    const __m512i b = _mm512_loadu_si512(h + 32);
-    const __m512i qa = quantize32(a, c, 0);
-    const __m512i qb = quantize32(b, c, 32);
-    const __mmask32 nonZeroA = _mm512_test_epi16_mask(qa, qa) & ~__mmask32{1};
-    const __mmask32 nonZeroB = _mm512_test_epi16_mask(qb, qb);
+valueEvents(__m512i first, __m512i second, int32_t dc, const ComponentCoding& c, int32_t& predictor,
+            uint32_t* events) {
+    const __mmask32 nonZeroA = _mm512_test_epi16_mask(first, first) & ~__mmask32{1};
+    const __mmask32 nonZeroB = _mm512_test_epi16_mask(second, second);
     const uint64_t nonZero = nonZeroA | uint64_t{nonZeroB} << 32;
 
-    const int32_t h0 = h[0];
-    const auto dcMagnitude = static_cast<int32_t>(quantizeJpegStepMagnitude(
-        static_cast<uint32_t>(h0 < 0 ? -h0 : h0), c.offsets[0], c.multipliers[0]));
-    const int32_t dc = h0 < 0 ? -dcMagnitude : dcMagnitude;
     uint32_t dcBits;
     const int dcSize = jpegValueBits(dc - predictor, dcBits);
     predictor = dc;
@@ -148,8 +142,8 @@ blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint
     const auto countA = static_cast<unsigned>(__builtin_popcount(nonZeroA));
     const auto count = static_cast<unsigned>(__builtin_popcountll(nonZero));
     const __m512i lanes = _mm512_load_si512(kLanes);
-    const __m512i valuesA = _mm512_maskz_compress_epi16(nonZeroA, withSigns(qa, a));
-    const __m512i valuesB = _mm512_maskz_compress_epi16(nonZeroB, withSigns(qb, b));
+    const __m512i valuesA = _mm512_maskz_compress_epi16(nonZeroA, first);
+    const __m512i valuesB = _mm512_maskz_compress_epi16(nonZeroB, second);
     const __m512i positionsA = _mm512_maskz_compress_epi16(nonZeroA, lanes);
     const __m512i positionsB =
         _mm512_maskz_compress_epi16(nonZeroB, _mm512_add_epi16(lanes, _mm512_set1_epi16(32)));
@@ -185,6 +179,35 @@ blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint
     return events + (nonZero >> 63 ^ 1);
 }
 
+// The events of one component's block of steps.
+[[gnu::always_inline]] __attribute__((target(
+    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
+blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
+    const __m512i a = _mm512_loadu_si512(h);
+    const __m512i b = _mm512_loadu_si512(h + 32);
+    const int32_t h0 = h[0];
+    const auto dcMagnitude = static_cast<int32_t>(quantizeJpegStepMagnitude(
+        static_cast<uint32_t>(h0 < 0 ? -h0 : h0), c.offsets[0], c.multipliers[0]));
+    return valueEvents(withSigns(quantize32(a, c, 0), a), withSigns(quantize32(b, c, 32), b),
+                       h0 < 0 ? -dcMagnitude : dcMagnitude, c, predictor, events);
+}
+
+// 32 quantised values of 32 bits as 16-bit lanes.
+[[gnu::always_inline]] __attribute__((
+    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline __m512i
+narrow32(const int32_t* v) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_loadu_si512(v))),
+                              _mm512_cvtepi32_epi16(_mm512_loadu_si512(v + 16)), 1);
+}
+
+// The events of one component's block of quantised values (32-bit, in zigzag order), which fit
+// in 16 bits.
+[[gnu::always_inline]] __attribute__((target(
+    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
+blockEvents(const int32_t* v, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
+    return valueEvents(narrow32(v), narrow32(v + 32), v[0], c, predictor, events);
+}
+
 // Adds one event's bits, at most 26 of them, with the codes of JpegStepCoding::entries.
 [[gnu::always_inline]] __attribute__((
     target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline void
@@ -194,19 +217,30 @@ addEvent(JpegPackedBits::Cursor& cursor, uint32_t event, const uint32_t* entries
 }
 
 ComponentCoding componentCoding(const JpegStepCoding& coding, int component) {
+    const auto ac = static_cast<uint32_t>(component);
+    if (coding.steps == nullptr) {
+        return {nullptr,
+                nullptr,
+                nullptr,
+                nullptr,
+                nullptr,
+                ac << kTableShift,
+                (ac + 3) << kTableShift};
+    }
     const JpegStepTable& t = *coding.steps;
     const int cls = component == 0 ? 0 : 1;
-    const auto ac = static_cast<uint32_t>(component);
     return {t.offsets16[cls].data(), t.magic16[cls].data(),     t.shift16[cls].data(),
             t.offsets[cls].data(),   t.multipliers[cls].data(), ac << kTableShift,
             (ac + 3) << kTableShift};
 }
 
-}  // namespace
-
-__attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) void
-encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t count,
-                           const JpegStepCoding& coding, int32_t predictors[3]) {
+// Codes `count` blocks of three components from `source`, 192 steps or values a block (as
+// blockEvents takes them): all of a group's events, then their bits.
+template <typename T>
+[[gnu::always_inline]] __attribute__((
+    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline void
+encodeBlocks(JpegPackedBits& bits, const T* source, size_t count, const JpegStepCoding& coding,
+             int32_t predictors[3]) {
     const ComponentCoding components[3] = {componentCoding(coding, 0), componentCoding(coding, 1),
                                            componentCoding(coding, 2)};
     const uint32_t* const entries = coding.entries.data();
@@ -214,16 +248,18 @@ encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t co
     JpegPackedBits::Cursor cursor(bits);
     for (size_t first = 0; first < count; first += kGroupBlocks) {
         const size_t n = std::min(kGroupBlocks, count - first);
-        const int16_t* group = steps + 192 * first;
-        // The next group's steps are fetched while this one is coded.
+        const T* group = source + 192 * first;
+        // The next group's entries are fetched while this one is coded.
         const size_t ahead = std::min(kGroupBlocks, count - first - n);
         uint32_t* end = events;
         for (size_t block = 0; block < n; ++block) {
             if (block < ahead) {
                 const auto* line = reinterpret_cast<const char*>(group + 192 * (n + block));
-                for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(line + offset);
+                for (size_t offset = 0; offset < 192 * sizeof(T); offset += 64) {
+                    __builtin_prefetch(line + offset);
+                }
             }
-            const int16_t* h = group + 192 * block;
+            const T* h = group + 192 * block;
             end = blockEvents(h, components[0], predictors[0], end);
             end = blockEvents(h + 64, components[1], predictors[1], end);
             end = blockEvents(h + 128, components[2], predictors[2], end);
@@ -241,6 +277,20 @@ encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t co
         }
     }
     cursor.close();
+}
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) void
+encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t count,
+                           const JpegStepCoding& coding, int32_t predictors[3]) {
+    encodeBlocks(bits, steps, count, coding, predictors);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) void
+encodeJpegValueBlocksAvx512(JpegPackedBits& bits, const int32_t* values, size_t count,
+                            const JpegStepCoding& coding, int32_t predictors[3]) {
+    encodeBlocks(bits, values, count, coding, predictors);
 }
 
 #endif
