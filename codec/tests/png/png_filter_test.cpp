@@ -20,8 +20,9 @@ TEST_P(PngFilterKernelSets, MatchThePlainRules) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (int type = 0; type <= 4; ++type) {
         for (int bpp : {1, 2, 3, 4, 5, 6, 8}) {
-            for (size_t length : {size_t{0}, size_t{1}, size_t{2}, size_t{7}, size_t{24},
-                                  size_t{96}, size_t{1001}}) {
+            // One and two whole pixels too: the kernels' first and last pixels meet.
+            for (size_t length : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{6},
+                                  size_t{7}, size_t{8}, size_t{24}, size_t{96}, size_t{1001}}) {
                 for (bool withPrevious : {false, true}) {
                     std::vector<uint8_t> previous(length), row(length);
                     for (auto& b : previous) b = static_cast<uint8_t>(byte(rng));

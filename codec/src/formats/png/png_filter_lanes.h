@@ -19,12 +19,12 @@ namespace {
 
 using PngI16x8 = int16_t __attribute__((vector_size(16)));
 
-// One pixel in the low 4 bytes of a register. At 3 bytes per pixel the 4th byte is the next
-// pixel's first, still filtered: the 4-byte store writes it back unchanged. Loads and stores are
-// whole 4-byte moves: narrower ones would stall on store forwarding from one pixel to the next. For
-// the same reason each pixel's filtered bytes are loaded before the pixel to their left is stored:
-// at 3 bytes per pixel that store covers the next pixel's first byte, and a load waiting on it
-// would wait for the whole chain of pixels before it.
+// One pixel in the low 4 bytes of a register. Loads and stores are whole 4-byte moves: narrower
+// ones would stall on store forwarding from one pixel to the next. At 3 bytes per pixel a
+// pixel's store also writes the next pixel's first byte, with a value of no use that the next
+// store (or the last pixel's copy) puts right; so each pixel's filtered bytes are loaded before
+// the pixel to their left is stored, and the last pixel's before the loop. That also keeps every
+// load off the chain of pixels: a load waiting on the store before it would wait for them all.
 [[gnu::always_inline]] inline __m128i load4(const uint8_t* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
@@ -68,30 +68,21 @@ struct PngAverageLanes {
     }
 };
 
-// The Paeth predictor on 16-bit lanes, ordered so that the fewest steps depend on a (the pixel
-// just unfiltered, which the next pixel waits for): a wins unless its distance exceeds the
-// smaller of the others, then b unless its distance exceeds c's.
-[[gnu::always_inline]] inline PngI16x8 paeth16(PngI16x8 a, PngI16x8 b, PngI16x8 c) {
-    const PngI16x8 bc = b - c;  // p - a
-    const PngI16x8 ac = a - c;  // p - b
-    const PngI16x8 pa = abs16(bc);
-    const PngI16x8 pb = abs16(ac);
-    const PngI16x8 pc = abs16(bc + ac);  // p - c
-    const PngI16x8 bOrC = pb > pc ? c : b;
+// One pixel unfiltered by Paeth on 16-bit lanes, ordered so that the fewest steps depend on a
+// (the pixel just unfiltered, which the next pixel waits for): each neighbour is added to the
+// filtered bytes before the choice, and a wins unless its distance exceeds the smaller of the
+// others, then b unless its distance exceeds c's.
+[[gnu::always_inline]] inline PngI16x8 unfilterPaeth16(PngI16x8 filtered, PngI16x8 a, PngI16x8 b,
+                                                       PngI16x8 c) {
+    const PngI16x8 pa = abs16(b - c);            // |p - a|
+    const PngI16x8 pb = abs16(a - c);            // |p - b|
+    const PngI16x8 pc = abs16(a - (c + c - b));  // |p - c|
+    const PngI16x8 withA = (filtered + a) & 0xFF;
+    const PngI16x8 withB = (filtered + b) & 0xFF;
+    const PngI16x8 withC = (filtered + c) & 0xFF;
+    const PngI16x8 withBOrC = pb > pc ? withC : withB;
     const PngI16x8 nearer = pb < pc ? pb : pc;
-    return pa > nearer ? bOrC : a;
-}
-
-// At 3 bytes per pixel the store puts back the 4th byte as it was loaded; the 4th lane of the
-// pixel that the next one reads is then of no use, but the lanes never mix, so the masking stays
-// off the chain from pixel to pixel.
-template <int Bpp>
-[[gnu::always_inline]] inline __m128i withFourthByteOf(__m128i pixel, __m128i filtered) {
-    if constexpr (Bpp == 3) {
-        const __m128i fourth = _mm_cvtsi32_si128(static_cast<int32_t>(0xFF000000));
-        return _mm_or_si128(_mm_andnot_si128(fourth, pixel), _mm_and_si128(filtered, fourth));
-    }
-    return pixel;
+    return pa > nearer ? withBOrC : withA;
 }
 
 template <int Bpp, typename Filter>
@@ -102,19 +93,19 @@ template <int Bpp, typename Filter>
     __m128i c = _mm_setzero_si128();
     // All pixels but the last: 4-byte moves stay inside the row.
     const size_t last = length - Bpp;
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    std::memcpy(pixel, row + last, Bpp);
     __m128i filtered = last > 0 ? load4(row) : _mm_setzero_si128();
     for (size_t i = 0; i < last; i += Bpp) {
         const __m128i b = prev ? load4(prev + i) : _mm_setzero_si128();
         const __m128i x = Filter::unfilter(filtered, a, b, c);
-        const __m128i stored = withFourthByteOf<Bpp>(x, filtered);
         if (i + Bpp < last) filtered = load4(row + i + Bpp);
-        store4(row + i, stored);
+        store4(row + i, x);
         a = x;
         c = b;
     }
     // The last pixel through a 4-byte copy.
-    uint8_t pixel[4] = {0, 0, 0, 0}, above[4] = {0, 0, 0, 0};
-    std::memcpy(pixel, row + last, Bpp);
+    uint8_t above[4] = {0, 0, 0, 0};
     if (prev) std::memcpy(above, prev + last, Bpp);
     const __m128i x = Filter::unfilter(load4(pixel), a, load4(above), c);
     store4(pixel, x);
@@ -126,24 +117,23 @@ template <int Bpp, typename Filter>
 template <int Bpp>
 [[gnu::always_inline]] inline void unfilterPaeth(uint8_t* row, const uint8_t* prev, size_t length) {
     if (length == 0) return;
-    const PngI16x8 keep = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
     PngI16x8 a = {};
     PngI16x8 c = {};
     const size_t last = length - Bpp;
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    std::memcpy(pixel, row + last, Bpp);
     __m128i filtered = last > 0 ? load4(row) : _mm_setzero_si128();
     for (size_t i = 0; i < last; i += Bpp) {
         const PngI16x8 b = widen(load4(prev + i));
-        const PngI16x8 x = (widen(filtered) + paeth16(a, b, c)) & keep;
-        const __m128i stored = withFourthByteOf<Bpp>(narrow(x), filtered);
+        const PngI16x8 x = unfilterPaeth16(widen(filtered), a, b, c);
         if (i + Bpp < last) filtered = load4(row + i + Bpp);
-        store4(row + i, stored);
+        store4(row + i, narrow(x));
         a = x;
         c = b;
     }
-    uint8_t pixel[4] = {0, 0, 0, 0}, above[4] = {0, 0, 0, 0};
-    std::memcpy(pixel, row + last, Bpp);
+    uint8_t above[4] = {0, 0, 0, 0};
     std::memcpy(above, prev + last, Bpp);
-    const PngI16x8 x = (widen(load4(pixel)) + paeth16(a, widen(load4(above)), c)) & 0xFF;
+    const PngI16x8 x = unfilterPaeth16(widen(load4(pixel)), a, widen(load4(above)), c);
     store4(pixel, narrow(x));
     std::memcpy(row + last, pixel, Bpp);
 }
