@@ -73,6 +73,29 @@ transformAvx512(const int8_t* samples, size_t stride, __m512d (&d)[8]) {
     dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
 }
 
+// jpegStepLanesFastAvx2 on sixteen lanes with mask registers: the same operations on every lane,
+// the exact lanes (unit 4) given by `exactUnits`; the lanes that escape are added to `bad`.
+[[gnu::always_inline]] __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) inline __m512i
+jpegStepLanesAvx512(__m512 c, const float* inverse, const uint32_t* exactUnits, __mmask16& bad) {
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 signedG = _mm512_mul_ps(c, _mm512_loadu_ps(inverse));
+    const __m512 g = _mm512_abs_ps(signedG);
+    const __m512 nearest = _mm512_roundscale_ps(g, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m512 distance = _mm512_abs_ps(_mm512_sub_ps(g, nearest));
+    const __mmask16 onInteger =
+        _mm512_cmp_ps_mask(distance, zero, _CMP_EQ_OQ) &
+        _mm512_test_epi32_mask(_mm512_loadu_si512(exactUnits), _mm512_loadu_si512(exactUnits));
+    const __mmask16 near =
+        _mm512_cmp_ps_mask(g, zero, _CMP_GT_OQ) &
+        _mm512_cmp_ps_mask(distance, _mm512_mul_ps(nearest, _mm512_set1_ps(kJpegStepMargin)),
+                           _CMP_LE_OQ);
+    bad |=
+        (near & ~onInteger) | _mm512_cmp_ps_mask(g, _mm512_set1_ps(kJpegMaxStepUnits), _CMP_GT_OQ);
+    const __m512 floor = _mm512_roundscale_ps(signedG, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512 ceil = _mm512_roundscale_ps(signedG, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    return _mm512_cvttps_epi32(_mm512_add_ps(floor, ceil));
+}
+
 }  // namespace
 
 // transformQuantizeAvx2 with the column pass on eight columns at once: the same operations on
@@ -121,27 +144,19 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) bool transformToStepsA
     std::vector<JpegStepEscape>& escapes) {
     __m512d d[8];
     transformAvx512(samples, stride, d);
-    // quarter[p]: the steps of natural positions 16p to 16p + 15.
+    // quarter[p]: the steps of natural positions 16p to 16p + 15, on sixteen lanes at once.
     __m256i quarter[4];
-    __m256 anyBad = _mm256_setzero_ps();
+    __mmask16 bad = 0;
 #pragma GCC unroll 4
     for (int p = 0; p < 4; ++p) {
-        __m256 bad0, bad1;
         const int at = 16 * p;
-        const __m256 m0 = _mm512_cvtpd_ps(d[2 * p]);
-        const __m256 m1 = _mm512_cvtpd_ps(d[2 * p + 1]);
-        // Only rows 0 and 4 hold positions whose unit is 4.
-        const __m256i h0 =
-            p % 2 == 0 ? jpegStepLanesFastAvx2<true>(m0, kNaturalUnits.inverse.data() + at,
-                                                     kNaturalUnits.exact.data() + at, bad0)
-                       : jpegStepLanesFastAvx2<false>(m0, kNaturalUnits.inverse.data() + at,
-                                                      kNaturalUnits.exact.data() + at, bad0);
-        const __m256i h1 = jpegStepLanesFastAvx2<false>(m1, kNaturalUnits.inverse.data() + at + 8,
-                                                        kNaturalUnits.exact.data() + at + 8, bad1);
-        anyBad = _mm256_or_ps(anyBad, _mm256_or_ps(bad0, bad1));
-        quarter[p] = _mm512_cvtepi32_epi16(_mm512_inserti64x4(_mm512_castsi256_si512(h0), h1, 1));
+        const __m512 m = _mm512_castpd_ps(
+            _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(_mm512_cvtpd_ps(d[2 * p]))),
+                               _mm256_castps_pd(_mm512_cvtpd_ps(d[2 * p + 1])), 1));
+        quarter[p] = _mm512_cvtepi32_epi16(jpegStepLanesAvx512(
+            m, kNaturalUnits.inverse.data() + at, kNaturalUnits.exact.data() + at, bad));
     }
-    if (_mm256_movemask_ps(anyBad) != 0) [[unlikely]] {
+    if (bad != 0) [[unlikely]] {
         alignas(32) float coefficients[64];
         forwardDctAvx2(samples, stride, coefficients);
         return toJpegSteps(coefficients, steps, firstIndex, escapes);
