@@ -23,7 +23,13 @@ JpegScan::JpegScan(InputBuffer& input, JpegFrame& frame, std::vector<JpegCompone
       successiveHigh_(successiveHigh),
       successiveLow_(successiveLow),
       reader_{.data = input.bytes().data(), .pos = input.offset, .end = input.listLength()},
-      dataStart_(input.offset) {}
+      dataStart_(input.offset) {
+    for (JpegComponent* c : components_) {
+        for (int v = 0; v < c->vSamples; ++v) {
+            for (int h = 0; h < c->hSamples; ++h) mcuBlocks_.push_back({c, v, h, -1});
+        }
+    }
+}
 
 namespace {
 
@@ -301,20 +307,29 @@ template <typename BlockOp>
         return;
     }
     seekMcu(mcu, frame_.mcusPerLine);
-    const int64_t mcuRow = cursor_.row;
+    if (cursor_.row != mcuBlocksRow_) placeMcuBlocks(cursor_.row);
     const int64_t mcuCol = cursor_.col;
-    for (JpegComponent* c : components_) {
-        for (int v = 0; v < c->vSamples; ++v) {
-            int64_t row = mcuRow * c->vSamples + v;
-            if (row >= c->blocksPerColumnForMcu) continue;
-            if (c->bandBlockRows > 0) row %= c->bandBlockRows;
-            for (int h = 0; h < c->hSamples; ++h) {
-                const int64_t col = mcuCol * c->hSamples + h;
-                if (col >= c->blocksPerLineForMcu) continue;
-                op(*c, static_cast<size_t>(col + row * c->blocksPerLineForMcu) * 64);
-            }
-        }
+    for (const McuBlock& b : mcuBlocks_) {
+        if (b.rowOffset < 0) continue;
+        JpegComponent& c = *b.component;
+        const int64_t col = mcuCol * c.hSamples + b.h;
+        if (col >= c.blocksPerLineForMcu) continue;
+        op(c, static_cast<size_t>(b.rowOffset + col * 64));
     }
+}
+
+void JpegScan::placeMcuBlocks(int64_t mcuRow) {
+    for (McuBlock& b : mcuBlocks_) {
+        const JpegComponent& c = *b.component;
+        int64_t row = mcuRow * c.vSamples + b.v;
+        if (row >= c.blocksPerColumnForMcu) {
+            b.rowOffset = -1;
+            continue;
+        }
+        if (c.bandBlockRows > 0) row %= c.bandBlockRows;
+        b.rowOffset = row * c.blocksPerLineForMcu * 64;
+    }
+    mcuBlocksRow_ = mcuRow;
 }
 
 [[gnu::always_inline]] inline void JpegScan::mcuDone(int64_t mcu) {

@@ -67,6 +67,8 @@ class JpegScan {
     void forEachBlock(int64_t mcu, BlockOp op);
     // Sets cursor_ to MCU `mcu` of rows of `perRow`.
     void seekMcu(int64_t mcu, int64_t perRow);
+    // Sets the blocks' row offsets for MCU row `row`.
+    void placeMcuBlocks(int64_t row);
     // Hands on the rows finished once `mcu` MCUs are done.
     void mcuDone(int64_t mcu);
     // Gives the MCUs from first to stop their DC predictor, as blocks without data get it.
@@ -91,6 +93,16 @@ class JpegScan {
         int64_t row = 0;
         int64_t col = 0;
     } cursor_;
+    // The blocks of an MCU of several components, in decoding order, so that an MCU is one
+    // loop rather than three nested ones whose ends the branch predictor keeps missing.
+    struct McuBlock {
+        JpegComponent* component;
+        int v;
+        int h;
+        int64_t rowOffset;  // of block row v in the current MCU row; -1 below the last
+    };
+    std::vector<McuBlock> mcuBlocks_;
+    int64_t mcuBlocksRow_ = -1;  // the MCU row that the offsets are for
     int64_t eobrun_ = 0;
     int successiveACState_ = 0;
     int successiveACNextValue_ = 0;
