@@ -50,24 +50,6 @@ using PngI16x8 = int16_t __attribute__((vector_size(16)));
     return x > negated ? x : negated;
 }
 
-// One pixel unfiltered from its filtered bytes and the left (a), above (b) and upper left (c)
-// pixels, as bytes.
-struct PngSubLanes {
-    [[gnu::always_inline]] static __m128i unfilter(__m128i filtered, __m128i a, __m128i, __m128i) {
-        return _mm_add_epi8(filtered, a);
-    }
-};
-
-struct PngAverageLanes {
-    [[gnu::always_inline]] static __m128i unfilter(__m128i filtered, __m128i a, __m128i b,
-                                                   __m128i) {
-        // floor((a + b) / 2) is the rounded-up average less the carry of odd sums; the sum is
-        // taken in this order (modulo 256 it is the same) so that a is two steps from the end.
-        return _mm_sub_epi8(_mm_add_epi8(filtered, _mm_avg_epu8(a, b)),
-                            _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
-    }
-};
-
 // One pixel unfiltered by Paeth on 16-bit lanes, ordered so that the fewest steps depend on a
 // (the pixel just unfiltered, which the next pixel waits for): each neighbour is added to the
 // filtered bytes before the choice, and a wins unless its distance exceeds the smaller of the
@@ -85,30 +67,51 @@ struct PngAverageLanes {
     return pa > nearer ? withBOrC : withA;
 }
 
-template <int Bpp, typename Filter>
-[[gnu::always_inline]] inline void unfilterPixels(uint8_t* row, const uint8_t* prev,
-                                                  size_t length) {
+// Sub adds the pixel to the left.
+template <int Bpp>
+[[gnu::always_inline]] inline void unfilterSub(uint8_t* row, size_t length) {
     if (length == 0) return;
     __m128i a = _mm_setzero_si128();
-    __m128i c = _mm_setzero_si128();
     // All pixels but the last: 4-byte moves stay inside the row.
     const size_t last = length - Bpp;
     uint8_t pixel[4] = {0, 0, 0, 0};
     std::memcpy(pixel, row + last, Bpp);
     __m128i filtered = last > 0 ? load4(row) : _mm_setzero_si128();
     for (size_t i = 0; i < last; i += Bpp) {
-        const __m128i b = prev ? load4(prev + i) : _mm_setzero_si128();
-        const __m128i x = Filter::unfilter(filtered, a, b, c);
+        const __m128i x = _mm_add_epi8(filtered, a);
         if (i + Bpp < last) filtered = load4(row + i + Bpp);
         store4(row + i, x);
         a = x;
-        c = b;
     }
     // The last pixel through a 4-byte copy.
+    store4(pixel, _mm_add_epi8(load4(pixel), a));
+    std::memcpy(row + last, pixel, Bpp);
+}
+
+// Average keeps each pixel complemented from one to the next: the rounded-down average of a and
+// b is the complement of the rounded-up average of their complements, which is one step, so
+// the complement of the next pixel is two steps from the complement of this one.
+template <int Bpp>
+[[gnu::always_inline]] inline void unfilterAverage(uint8_t* row, const uint8_t* prev,
+                                                   size_t length) {
+    if (length == 0) return;
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i notA = ones;
+    const size_t last = length - Bpp;
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    std::memcpy(pixel, row + last, Bpp);
+    __m128i filtered = last > 0 ? load4(row) : _mm_setzero_si128();
+    for (size_t i = 0; i < last; i += Bpp) {
+        const __m128i notB = prev ? _mm_xor_si128(load4(prev + i), ones) : ones;
+        const __m128i notX = _mm_sub_epi8(_mm_avg_epu8(notA, notB), filtered);
+        if (i + Bpp < last) filtered = load4(row + i + Bpp);
+        store4(row + i, _mm_xor_si128(notX, ones));
+        notA = notX;
+    }
     uint8_t above[4] = {0, 0, 0, 0};
     if (prev) std::memcpy(above, prev + last, Bpp);
-    const __m128i x = Filter::unfilter(load4(pixel), a, load4(above), c);
-    store4(pixel, x);
+    const __m128i notB = _mm_xor_si128(load4(above), ones);
+    store4(pixel, _mm_xor_si128(_mm_sub_epi8(_mm_avg_epu8(notA, notB), load4(pixel)), ones));
     std::memcpy(row + last, pixel, Bpp);
 }
 
@@ -143,15 +146,15 @@ template <int Bpp>
                                                       const uint8_t* prev, size_t length) {
     switch (type) {
         case PngFilterType::sub:
-            unfilterPixels<Bpp, PngSubLanes>(row, nullptr, length);
+            unfilterSub<Bpp>(row, length);
             return true;
         case PngFilterType::average:
-            unfilterPixels<Bpp, PngAverageLanes>(row, prev, length);
+            unfilterAverage<Bpp>(row, prev, length);
             return true;
         case PngFilterType::paeth:
             // With no row above, Paeth predicts from the left alone.
             if (!prev) {
-                unfilterPixels<Bpp, PngSubLanes>(row, nullptr, length);
+                unfilterSub<Bpp>(row, length);
             } else {
                 unfilterPaeth<Bpp>(row, prev, length);
             }
