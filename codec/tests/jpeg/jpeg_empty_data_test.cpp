@@ -52,12 +52,7 @@ TEST(JpegEmptyData, SettledBlocksEqualTheWalk) {
     if (!test::haveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
     test::ScratchDir dir("jpeg_empty_data");
     // A noisy 61 x 45 picture: partial MCUs on both sides, non-zero DC everywhere.
-    std::string ppm = "P6\n61 45\n255\n";
-    uint32_t seed = 12345;
-    for (int i = 0; i < 61 * 45 * 3; ++i) {
-        seed = seed * 1103515245 + 12345;
-        ppm.push_back(static_cast<char>((seed >> 16) & 0xFF));
-    }
+    const std::string ppm = testing::noisyPpm(61, 45, 12345);
     test::writeFile(dir.file("src.ppm"), Bytes(ppm.begin(), ppm.end()));
     const char* options[] = {
         "",

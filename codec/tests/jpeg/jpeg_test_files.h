@@ -159,4 +159,14 @@ inline std::vector<uint8_t> withSegmentAfterSoi(std::vector<uint8_t> bytes, uint
     return inserted(std::move(bytes), 2, segment(marker, payload));
 }
 
+// A binary PPM of `width` x `height` noise from `seed`, for cjpeg: many coefficients a block.
+inline std::string noisyPpm(int width, int height, uint32_t seed) {
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int i = 0; i < width * height * 3; ++i) {
+        seed = seed * 1103515245 + 12345;
+        ppm.push_back(static_cast<char>((seed >> 16) & 0xFF));
+    }
+    return ppm;
+}
+
 }  // namespace codec::testing

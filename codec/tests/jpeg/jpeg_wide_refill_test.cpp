@@ -92,12 +92,7 @@ TEST(JpegWideRefill, DamagedFilesDecodeAsWithNarrowRefills) {
     if (!test::haveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
     test::ScratchDir dir("jpeg_wide_refill");
     // A noisy 61 x 45 picture: many coefficients a block, partial MCUs on both sides.
-    std::string ppm = "P6\n61 45\n255\n";
-    uint32_t seed = 2468;
-    for (int i = 0; i < 61 * 45 * 3; ++i) {
-        seed = seed * 1103515245 + 12345;
-        ppm.push_back(static_cast<char>((seed >> 16) & 0xFF));
-    }
+    const std::string ppm = testing::noisyPpm(61, 45, 2468);
     test::writeFile(dir.file("src.ppm"), Bytes(ppm.begin(), ppm.end()));
     const char* options[] = {
         "",
