@@ -131,11 +131,25 @@ std::vector<KernelSet<JpegDctKernels>> dctForms() {
           [](const int8_t* s, size_t stride, int16_t* h, uint32_t first,
              std::vector<JpegStepEscape>& e) {
               return transformToJpegSteps(s, stride, h, first, e);
+          },
+          [](const int8_t* s, size_t stride, const double* d, int16_t* z) {
+              return transformQuantizeBlock16(s, stride, d, z);
           }}});
     return forms;
 }
 
 class JpegEncoderDctKernelSets : public ::testing::TestWithParam<KernelSet<JpegDctKernels>> {};
+
+// The 16-bit one-pass form gives the values and mask of the 32-bit one.
+void expectSixteenBitForm(const JpegDctKernels& kernel, const int8_t* samples, size_t stride,
+                          const double* divisors, const int32_t expected[64],
+                          uint64_t expectedNonZero) {
+    int16_t narrow[64];
+    std::fill(narrow, narrow + 64, int16_t{12345});
+    ASSERT_EQ(kernel.transformQuantize16(samples, stride, divisors, narrow), expectedNonZero);
+    ASSERT_EQ(std::vector<int32_t>(narrow, narrow + 64),
+              std::vector<int32_t>(expected, expected + 64));
+}
 
 // Every vectorised transform and quantisation kernel, and the one-pass form of both, gives the
 // reference's bits on random blocks, as do the block functions that the encoder calls.
@@ -175,6 +189,8 @@ TEST_P(JpegEncoderDctKernelSets, BlockFormMatchesReference) {
                   expectedNonZero);
         ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
                   std::vector<int32_t>(expected, expected + 64));
+        expectSixteenBitForm(kernel, samples, 11, widenJpegDivisors(divisors).data(), expected,
+                             expectedNonZero);
     }
 }
 
@@ -255,6 +271,7 @@ TEST_P(JpegEncoderDctKernelSets, TransformQuantizeMatchesReferenceOnRoundingEdge
             ASSERT_EQ(std::vector<int32_t>(actual, actual + 64),
                       std::vector<int32_t>(expected, expected + 64))
                 << b;
+            expectSixteenBitForm(kernel, samples, kStride, wide.data(), expected, expectedNonZero);
             for (int n = 0; n < 64; ++n) {
                 const double v = std::abs(static_cast<double>(block[n]) * divisors[n]);
                 close += std::abs(v - std::floor(v) - 0.5) < 1e-3;

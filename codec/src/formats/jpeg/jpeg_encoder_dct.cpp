@@ -99,6 +99,14 @@ uint64_t transformQuantizePlain(const int8_t* samples, size_t stride, const doub
     return quantizeKernel(coefficients, divisors, zigzag);
 }
 
+uint64_t transformQuantize16Plain(const int8_t* samples, size_t stride,
+                                  const double* naturalDivisors, int16_t* zigzag) {
+    alignas(32) int32_t values[64];
+    const uint64_t nonZero = transformQuantizePlain(samples, stride, naturalDivisors, values);
+    for (int k = 0; k < 64; ++k) zigzag[k] = static_cast<int16_t>(values[k]);
+    return nonZero;
+}
+
 bool transformToStepsPlain(const int8_t* samples, size_t stride, int16_t* steps,
                            uint32_t firstIndex, std::vector<JpegStepEscape>& escapes) {
     alignas(32) float coefficients[64];
@@ -112,14 +120,17 @@ const KernelSets<JpegDctKernels>& jpegDctKernelSets() {
     static const KernelSets<JpegDctKernels> sets = {
         {"plain",
          CpuLevel::plain,
-         {forwardDctPlain, quantizePlain, transformQuantizePlain, transformToStepsPlain}},
+         {forwardDctPlain, quantizePlain, transformQuantizePlain, transformToStepsPlain,
+          transformQuantize16Plain}},
 #if defined(__x86_64__)
         {"avx2",
          CpuLevel::avx2,
-         {forwardDctAvx2, quantizeBlockAvx2, transformQuantizeAvx2, transformToStepsAvx2}},
+         {forwardDctAvx2, quantizeBlockAvx2, transformQuantizeAvx2, transformToStepsAvx2,
+          transformQuantize16Avx2}},
         {"avx512",
          CpuLevel::avx512Compress,
-         {forwardDctAvx2, quantizeBlockAvx2, transformQuantizeAvx512, transformToStepsAvx512}},
+         {forwardDctAvx2, quantizeBlockAvx2, transformQuantizeAvx512, transformToStepsAvx512,
+          transformQuantize16Avx2}},
 #endif
     };
     return sets;
@@ -156,6 +167,11 @@ uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDiv
 uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
                                 const double naturalDivisors[64], int32_t zigzag[64]) {
     return kKernels.transformQuantize(samples, stride, naturalDivisors, zigzag);
+}
+
+uint64_t transformQuantizeBlock16(const int8_t* samples, size_t stride,
+                                  const double naturalDivisors[64], int16_t zigzag[64]) {
+    return kKernels.transformQuantize16(samples, stride, naturalDivisors, zigzag);
 }
 
 std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors) {

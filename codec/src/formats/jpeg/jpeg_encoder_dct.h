@@ -39,6 +39,10 @@ uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDiv
 // them.
 uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
                                 const double naturalDivisors[64], int32_t zigzag[64]);
+// transformQuantizeBlock with the values narrowed to 16 bits, which hold every quantised value
+// (at most 11 bits of magnitude).
+uint64_t transformQuantizeBlock16(const int8_t* samples, size_t stride,
+                                  const double naturalDivisors[64], int16_t zigzag[64]);
 // Float divisors widened for transformQuantizeBlock.
 std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors);
 
@@ -54,6 +58,8 @@ using JpegQuantizeKernel = uint64_t (*)(const float* zigzagCoefficients,
                                         const float* zigzagDivisors, int32_t* zigzag);
 using JpegTransformQuantizeKernel = uint64_t (*)(const int8_t* samples, size_t stride,
                                                  const double* naturalDivisors, int32_t* zigzag);
+using JpegTransformQuantize16Kernel = uint64_t (*)(const int8_t* samples, size_t stride,
+                                                   const double* naturalDivisors, int16_t* zigzag);
 using JpegTransformStepsKernel = bool (*)(const int8_t* samples, size_t stride, int16_t* steps,
                                           uint32_t firstIndex,
                                           std::vector<JpegStepEscape>& escapes);
@@ -62,6 +68,7 @@ struct JpegDctKernels {
     JpegQuantizeKernel quantize;
     JpegTransformQuantizeKernel transformQuantize;
     JpegTransformStepsKernel transformSteps;
+    JpegTransformQuantize16Kernel transformQuantize16;
 };
 const KernelSets<JpegDctKernels>& jpegDctKernelSets();
 
@@ -73,6 +80,8 @@ uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride, const doubl
                                int32_t* zigzag);
 bool transformToStepsAvx2(const int8_t* samples, size_t stride, int16_t* steps, uint32_t firstIndex,
                           std::vector<JpegStepEscape>& escapes);
+uint64_t transformQuantize16Avx2(const int8_t* samples, size_t stride,
+                                 const double* naturalDivisors, int16_t* zigzag);
 // The AVX-512 forms (jpeg_encoder_dct_avx512.cpp): the row pass of the AVX2 forms, the column
 // pass on eight columns at once and the zigzag order by permutes.
 uint64_t transformQuantizeAvx512(const int8_t* samples, size_t stride,

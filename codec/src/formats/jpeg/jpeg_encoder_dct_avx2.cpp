@@ -129,6 +129,38 @@ constexpr ZigzagShuffles kZigzagShuffles = makeZigzagShuffles();
 
 const JpegStepUnits kNaturalUnits = makeJpegStepUnits(true);
 
+// Stores 64 16-bit values in zigzag order, given rows[0][p] as packing rows 2p and 2p + 1 gives
+// them and rows[1][p] with its lanes swapped, and returns the zigzag positions whose value is 0.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t zigzag16Avx2(
+    const __m256i (&rows)[2][4], int16_t* zigzag) {
+    __m256i zeros[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        __m256i out = _mm256_setzero_si256();
+#pragma GCC unroll 4
+        for (int p = 0; p < 4; ++p) {
+#pragma GCC unroll 2
+            for (int v = 0; v < 2; ++v) {
+                if (!kZigzagShuffles.used[j][p][v]) continue;
+                const __m256i mask = _mm256_load_si256(
+                    reinterpret_cast<const __m256i*>(kZigzagShuffles.masks[j][p][v]));
+                out = _mm256_or_si256(out, _mm256_shuffle_epi8(rows[v][p], mask));
+            }
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zigzag + 16 * j), out);
+        zeros[j] = _mm256_cmpeq_epi16(out, _mm256_setzero_si256());
+    }
+    // Packing interleaves the two vectors' lanes; the permute puts the bytes back in order.
+    uint64_t zero = 0;
+#pragma GCC unroll 2
+    for (int j = 0; j < 4; j += 2) {
+        const __m256i bytes =
+            _mm256_permute4x64_epi64(_mm256_packs_epi16(zeros[j], zeros[j + 1]), 0xD8);
+        zero |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(bytes))} << (16 * j);
+    }
+    return zero;
+}
+
 }  // namespace
 
 // The transform fused with the steps: the coefficients stay in registers in natural order, get
@@ -166,22 +198,47 @@ __attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples,
         forwardDctAvx2(samples, stride, coefficients);
         return toJpegSteps(coefficients, steps, firstIndex, escapes);
     }
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) {
-        __m256i out = _mm256_setzero_si256();
-#pragma GCC unroll 4
-        for (int p = 0; p < 4; ++p) {
-#pragma GCC unroll 2
-            for (int v = 0; v < 2; ++v) {
-                if (!kZigzagShuffles.used[j][p][v]) continue;
-                const __m256i mask = _mm256_load_si256(
-                    reinterpret_cast<const __m256i*>(kZigzagShuffles.masks[j][p][v]));
-                out = _mm256_or_si256(out, _mm256_shuffle_epi8(rows[v][p], mask));
-            }
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + 16 * j), out);
-    }
+    zigzag16Avx2(rows, steps);
     return false;
+}
+
+// transformQuantizeAvx2 with the values packed to 16 bits in registers and put into zigzag
+// order by the shuffles of the steps, instead of one 32-bit value at a time.
+__attribute__((target("avx2"))) uint64_t transformQuantize16Avx2(const int8_t* samples,
+                                                                 size_t stride,
+                                                                 const double* naturalDivisors,
+                                                                 int16_t* zigzag) {
+    __m128 left[8], right[8];
+    rowTransformsAvx2(samples, stride, left, right);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    // q[h][i]: coefficients (i, 4h) to (i, 4h + 3), quantised.
+    __m128i q[2][8];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        __m256d d[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            d[i] = _mm256_cvtps_pd(h == 0 ? left[i] : right[i]);
+        }
+        dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const __m256d stored = _mm256_cvtps_pd(_mm256_cvtpd_ps(d[i]));
+            const __m256d v =
+                _mm256_mul_pd(stored, _mm256_loadu_pd(naturalDivisors + i * 8 + h * 4));
+            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
+            q[h][i] = _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf));
+        }
+    }
+    __m256i rows[2][4];
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+        rows[0][p] = _mm256_set_m128i(_mm_packs_epi32(q[1][2 * p], q[1][2 * p + 1]),
+                                      _mm_packs_epi32(q[0][2 * p], q[0][2 * p + 1]));
+        rows[1][p] = _mm256_permute4x64_epi64(rows[0][p], 0x4E);
+    }
+    return ~zigzag16Avx2(rows, zigzag) & ~uint64_t{1};
 }
 
 __attribute__((target("avx2"))) uint64_t quantizeBlockAvx2(const float* coefficients,

@@ -82,10 +82,11 @@ template <typename ValueAt>
     bits.flush();
 }
 
-// encodeJpegPackedBlock for a block of quantised values in zigzag order, with the AC positions
-// that are not 0 (as quantizeBlock returns them).
+// encodeJpegPackedBlock for a block of quantised values in zigzag order (32 or 16 bits), with
+// the AC positions that are not 0 (as quantizeBlock returns them).
+template <typename Value>
 [[gnu::always_inline]] inline void encodeJpegValueBlock(JpegPackedBits::Cursor& bits,
-                                                        const int32_t zigzag[64], uint64_t nonZero,
+                                                        const Value zigzag[64], uint64_t nonZero,
                                                         int32_t& predictor, const HuffmanTable& dc,
                                                         const HuffmanTable& ac) {
     encodeJpegPackedBlock(

@@ -31,7 +31,7 @@ int paddedWidth(int width) {
 [[gnu::always_inline]] inline void codeStripWith(JpegPackedBits& bits, const int8_t* planes,
                                                  int stride, int blocksX, const JpegScanTables& t,
                                                  int32_t predictors[3]) {
-    alignas(32) int32_t zigzag[64];
+    alignas(32) int16_t zigzag[64];
     bits.reserve(static_cast<size_t>(blocksX) * 3 * kJpegMaxBlockBytes);
     JpegPackedBits::Cursor cursor(bits);
     // The components one after another, each at its own place in the code (their values differ
@@ -39,7 +39,7 @@ int paddedWidth(int width) {
     auto component = [&](int c, int bx, const double* divisors, const HuffmanTable& dc,
                          const HuffmanTable& ac) __attribute__((always_inline)) {
         const uint64_t nonZero =
-            transformQuantizeBlock(planes + c * 8 * stride + bx * 8, stride, divisors, zigzag);
+            transformQuantizeBlock16(planes + c * 8 * stride + bx * 8, stride, divisors, zigzag);
         encodeJpegValueBlock(cursor, zigzag, nonZero, predictors[c], dc, ac);
     };
     for (int bx = 0; bx < blocksX; ++bx) {
