@@ -278,53 +278,67 @@ std::vector<int16_t> codingSteps() {
     return steps;
 }
 
+// The bits of encodeJpegValueBlock on the blocks of `steps` quantised by `table`, with the DC
+// predictors carried from block to block; the quantised values are left in `values`.
+std::vector<uint8_t> valueBlockBits(const std::vector<int16_t>& steps, const JpegStepTable& table,
+                                    const JpegStepCoding& coding, std::vector<int32_t>& values) {
+    values.assign(steps.size(), 0);
+    JpegPackedBits bits;
+    int32_t predictors[3] = {0, 0, 0};
+    for (size_t b = 0; b < steps.size() / 64; ++b) {
+        const int c = static_cast<int>(b % 3);
+        const int cls = c == 0 ? 0 : 1;
+        const uint64_t nonZero =
+            quantizeJpegSteps(steps.data() + 64 * b, table.offsets[cls].data(),
+                              table.factors[cls].data(), values.data() + 64 * b);
+        bits.reserve(kJpegMaxBlockBytes);
+        JpegPackedBits::Cursor cursor(bits);
+        encodeJpegValueBlock(cursor, values.data() + 64 * b, nonZero, predictors[c], *coding.dc[c],
+                             *coding.ac[c]);
+        cursor.close();
+    }
+    bits.finish();
+    return {bits.bytes().begin(), bits.bytes().end()};
+}
+
+// What a block coder kernel writes for the `count` positions of `input` (three blocks of 64
+// each), given in runs of several lengths, as the escaped blocks between them split a row, with
+// the DC predictors carried from run to run.
+template <typename Kernel, typename Value>
+std::vector<uint8_t> bitsInRuns(const Kernel& kernel, const Value* input, size_t count,
+                                const JpegStepCoding& coding, std::mt19937& random) {
+    JpegPackedBits bits;
+    int32_t carried[3] = {0, 0, 0};
+    for (size_t first = 0; first < count;) {
+        const size_t n = std::min<size_t>(count - first, 1 + random() % 70);
+        bits.reserve(n * 3 * kJpegMaxBlockBytes);
+        kernel.encode(bits, input + 192 * first, n, coding, carried);
+        first += n;
+    }
+    bits.finish();
+    return {bits.bytes().begin(), bits.bytes().end()};
+}
+
 // The step block coders write the bits of the value block coder on the blocks' quantised
-// values (codingSteps), at qualities from 1 to 100, with the DC predictors carried from block to
-// block.
+// values (codingSteps), at qualities from 1 to 100.
 class JpegEncoderStepBlocksKernelSets
     : public ::testing::TestWithParam<KernelSet<JpegStepBlocksKernels>> {};
 
 TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
-    const JpegStepBlocksKernels& kernel = GetParam().kernels;
     std::mt19937 random(11);
     const std::vector<int16_t> steps = codingSteps();
-    const size_t count = steps.size() / 192;
     const JpegStandardHuffman& huffman = jpegStandardHuffman();
+    std::vector<int32_t> values;
     for (const int quality : {1, 10, 37, 59, 80, 95, 100}) {
+        SCOPED_TRACE("q " + std::to_string(quality));
         const JpegQualityTables tables(quality);
         const JpegStepTable table = makeJpegStepTable(tables.scanTables());
         const JpegStepCoding coding{&table,
                                     {&huffman.ydc, &huffman.uvdc, &huffman.uvdc},
                                     {&huffman.yac, &huffman.uvac, &huffman.uvac}};
-        JpegPackedBits expected;
-        int32_t predictors[3] = {0, 0, 0};
-        for (size_t b = 0; b < 3 * count; ++b) {
-            const int c = static_cast<int>(b % 3);
-            const int cls = c == 0 ? 0 : 1;
-            alignas(32) int32_t values[64];
-            const uint64_t nonZero =
-                quantizeJpegSteps(steps.data() + 64 * b, table.offsets[cls].data(),
-                                  table.factors[cls].data(), values);
-            expected.reserve(kJpegMaxBlockBytes);
-            JpegPackedBits::Cursor cursor(expected);
-            encodeJpegValueBlock(cursor, values, nonZero, predictors[c], *coding.dc[c],
-                                 *coding.ac[c]);
-            cursor.close();
-        }
-        expected.finish();
-        SCOPED_TRACE("q " + std::to_string(quality));
-        JpegPackedBits actual;
-        int32_t carried[3] = {0, 0, 0};
-        // In runs of several lengths, as the escaped blocks between them split a row.
-        for (size_t first = 0; first < count;) {
-            const size_t n = std::min<size_t>(count - first, 1 + random() % 70);
-            actual.reserve(n * 3 * kJpegMaxBlockBytes);
-            kernel.encode(actual, steps.data() + 192 * first, n, coding, carried);
-            first += n;
-        }
-        actual.finish();
-        ASSERT_EQ(std::vector<uint8_t>(actual.bytes().begin(), actual.bytes().end()),
-                  std::vector<uint8_t>(expected.bytes().begin(), expected.bytes().end()));
+        const std::vector<uint8_t> expected = valueBlockBits(steps, table, coding, values);
+        ASSERT_EQ(bitsInRuns(GetParam().kernels, steps.data(), steps.size() / 192, coding, random),
+                  expected);
     }
 }
 
@@ -332,50 +346,25 @@ INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepBlocksKernelSets,
                          ::testing::ValuesIn(jpegStepBlocksKernelSets().all()), KernelSetName());
 
 // The value block coders write the bits of encodeJpegValueBlock on the same blocks' quantised
-// values, in runs of several lengths, with the DC predictors carried from block to block.
+// values.
 class JpegEncoderValueBlocksKernelSets
     : public ::testing::TestWithParam<KernelSet<JpegValueBlocksKernels>> {};
 
 TEST_P(JpegEncoderValueBlocksKernelSets, WriteTheBlockCodersBits) {
-    const JpegValueBlocksKernels& kernel = GetParam().kernels;
     std::mt19937 random(12);
     const std::vector<int16_t> steps = codingSteps();
-    const size_t count = steps.size() / 192;
     const JpegStandardHuffman& huffman = jpegStandardHuffman();
+    std::vector<int32_t> values;
     for (const int quality : {1, 10, 37, 59, 80, 95, 100}) {
+        SCOPED_TRACE("q " + std::to_string(quality));
         const JpegQualityTables tables(quality);
         const JpegStepTable table = makeJpegStepTable(tables.scanTables());
         const JpegStepCoding coding{nullptr,
                                     {&huffman.ydc, &huffman.uvdc, &huffman.uvdc},
                                     {&huffman.yac, &huffman.uvac, &huffman.uvac}};
-        std::vector<int32_t> values(steps.size());
-        JpegPackedBits expected;
-        int32_t predictors[3] = {0, 0, 0};
-        for (size_t b = 0; b < 3 * count; ++b) {
-            const int c = static_cast<int>(b % 3);
-            const int cls = c == 0 ? 0 : 1;
-            const uint64_t nonZero =
-                quantizeJpegSteps(steps.data() + 64 * b, table.offsets[cls].data(),
-                                  table.factors[cls].data(), values.data() + 64 * b);
-            expected.reserve(kJpegMaxBlockBytes);
-            JpegPackedBits::Cursor cursor(expected);
-            encodeJpegValueBlock(cursor, values.data() + 64 * b, nonZero, predictors[c],
-                                 *coding.dc[c], *coding.ac[c]);
-            cursor.close();
-        }
-        expected.finish();
-        SCOPED_TRACE("q " + std::to_string(quality));
-        JpegPackedBits actual;
-        int32_t carried[3] = {0, 0, 0};
-        for (size_t first = 0; first < count;) {
-            const size_t n = std::min<size_t>(count - first, 1 + random() % 70);
-            actual.reserve(n * 3 * kJpegMaxBlockBytes);
-            kernel.encode(actual, values.data() + 192 * first, n, coding, carried);
-            first += n;
-        }
-        actual.finish();
-        ASSERT_EQ(std::vector<uint8_t>(actual.bytes().begin(), actual.bytes().end()),
-                  std::vector<uint8_t>(expected.bytes().begin(), expected.bytes().end()));
+        const std::vector<uint8_t> expected = valueBlockBits(steps, table, coding, values);
+        ASSERT_EQ(bitsInRuns(GetParam().kernels, values.data(), steps.size() / 192, coding, random),
+                  expected);
     }
 }
 
