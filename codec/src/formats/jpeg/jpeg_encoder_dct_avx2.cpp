@@ -48,18 +48,18 @@ __attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_
     for (int k = 0; k < 64; ++k) zigzagCoefficients[k] = natural[kZigzagToNatural[k]];
 }
 
-// The transform's column pass fused with the quantisation: each coefficient is rounded to
-// single precision as the transform stores it, then multiplied by its divisor in double
-// precision and rounded half away from zero, as quantizeBlockAvx2 does.
-__attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
-                                                               const double* naturalDivisors,
-                                                               int32_t* zigzag) {
+namespace {
+
+// The transform of a block with its column pass fused with the quantisation, in natural order:
+// q[h][i] holds coefficients (i, 4h) to (i, 4h + 3). Output i of column c's transform is
+// coefficient (i, c).
+__attribute__((target("avx2"), always_inline)) inline void quantizedColumnsAvx2(
+    const int8_t* samples, size_t stride, const double* naturalDivisors, __m128i q[2][8]) {
     __m128 left[8], right[8];
     rowTransformsAvx2(samples, stride, left, right);
-    // Output i of column c's transform is coefficient (i, c).
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d half = _mm256_set1_pd(0.5);
-    alignas(32) int32_t natural[64];
+#pragma GCC unroll 2
     for (int h = 0; h < 2; ++h) {
         __m256d d[8];
 #pragma GCC unroll 8
@@ -73,9 +73,26 @@ __attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* sam
             const __m256d v =
                 _mm256_mul_pd(stored, _mm256_loadu_pd(naturalDivisors + i * 8 + h * 4));
             const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
-            _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8 + h * 4),
-                            _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf)));
+            q[h][i] = _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf));
         }
+    }
+}
+
+}  // namespace
+
+// The transform's column pass fused with the quantisation: each coefficient is rounded to
+// single precision as the transform stores it, then multiplied by its divisor in double
+// precision and rounded half away from zero, as quantizeBlockAvx2 does.
+__attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
+                                                               const double* naturalDivisors,
+                                                               int32_t* zigzag) {
+    __m128i q[2][8];
+    quantizedColumnsAvx2(samples, stride, naturalDivisors, q);
+    alignas(32) int32_t natural[64];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8), q[0][i]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(natural + i * 8 + 4), q[1][i]);
     }
 #pragma GCC unroll 64
     for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzagToNatural[k]];
@@ -208,29 +225,8 @@ __attribute__((target("avx2"))) uint64_t transformQuantize16Avx2(const int8_t* s
                                                                  size_t stride,
                                                                  const double* naturalDivisors,
                                                                  int16_t* zigzag) {
-    __m128 left[8], right[8];
-    rowTransformsAvx2(samples, stride, left, right);
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d half = _mm256_set1_pd(0.5);
-    // q[h][i]: coefficients (i, 4h) to (i, 4h + 3), quantised.
     __m128i q[2][8];
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-        __m256d d[8];
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            d[i] = _mm256_cvtps_pd(h == 0 ? left[i] : right[i]);
-        }
-        dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            const __m256d stored = _mm256_cvtps_pd(_mm256_cvtpd_ps(d[i]));
-            const __m256d v =
-                _mm256_mul_pd(stored, _mm256_loadu_pd(naturalDivisors + i * 8 + h * 4));
-            const __m256d signedHalf = _mm256_or_pd(_mm256_and_pd(v, sign), half);
-            q[h][i] = _mm256_cvttpd_epi32(_mm256_add_pd(v, signedHalf));
-        }
-    }
+    quantizedColumnsAvx2(samples, stride, naturalDivisors, q);
     __m256i rows[2][4];
 #pragma GCC unroll 4
     for (int p = 0; p < 4; ++p) {
