@@ -152,8 +152,6 @@ TEST_P(JpegEncoderStepKernelSets, QuantiseLikeTheCoefficientsAtEveryQuality) {
 INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepKernelSets,
                          ::testing::ValuesIn(jpegStepKernelSets().all()), KernelSetName());
 
-// The integer quotients of the scalar coder and of the 16-bit lanes against the float one, for
-// every table value (with and without the correction e) and every step magnitude.
 // The stand-in step of an escaped coefficient quantises to the coefficient's value by every
 // quantiser of steps, and is above the limit exactly when that value is not 0, at every quality;
 // only values beyond the steps' range have none.
@@ -209,6 +207,8 @@ TEST(JpegEncoderSteps, EscapeStepsQuantiseLikeTheirCoefficients) {
     EXPECT_LT(beyond, checked / 100);
 }
 
+// The integer quotients of the scalar coder and of the 16-bit lanes against the float one, for
+// every table value (with and without the correction e) and every step magnitude.
 TEST(JpegEncoderSteps, IntegerQuotientIsTheFloatOne) {
     for (int q = 1; q <= 255; ++q) {
         JpegScanTables scan{};

@@ -50,14 +50,16 @@ int paddedWidth(int width) {
     cursor.close();
 }
 
+// The coding holds the scan's tables laid out for the AVX-512 coder, made once a scan; the other
+// coders use the scan tables alone.
 using StripCoder = void (*)(JpegPackedBits&, const int8_t*, int, int, const JpegScanTables&,
-                            int32_t*);
+                            const JpegStepCoding&, int32_t*);
 struct StripCoderKernels {
     StripCoder code;
 };
 
 void codeStripPlain(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
-                    const JpegScanTables& t, int32_t* predictors) {
+                    const JpegScanTables& t, const JpegStepCoding&, int32_t* predictors) {
     codeStripWith(bits, planes, stride, blocksX, t, predictors);
 }
 
@@ -65,7 +67,7 @@ void codeStripPlain(JpegPackedBits& bits, const int8_t* planes, int stride, int 
 // The same code with the bit-manipulation instructions of AVX2 processors, as the step coder.
 __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void codeStripBitManipulation(
     JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX, const JpegScanTables& t,
-    int32_t* predictors) {
+    const JpegStepCoding&, int32_t* predictors) {
     codeStripWith(bits, planes, stride, blocksX, t, predictors);
 }
 #endif
@@ -74,9 +76,8 @@ __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void codeStripBitManipulation(
 // With AVX-512, the blocks are transformed and quantised a group at a time and the group coded
 // by the AVX-512 value coder.
 void codeStripAvx512(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
-                     const JpegScanTables& t, int32_t* predictors) {
+                     const JpegScanTables& t, const JpegStepCoding& coding, int32_t* predictors) {
     constexpr int kGroup = 16;
-    const JpegStepCoding coding(nullptr, {t.ydc, t.uvdc, t.uvdc}, {t.yac, t.uvac, t.uvac});
     alignas(64) int32_t values[kGroup * 192];
     bits.reserve(static_cast<size_t>(blocksX) * 3 * kJpegMaxBlockBytes);
     for (int first = 0; first < blocksX; first += kGroup) {
@@ -104,8 +105,12 @@ const StripCoderKernels kStripCoder = KernelSets<StripCoderKernels> {
 .best();
 
 void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
-               const JpegScanTables& t, int32_t predictors[3]) {
-    kStripCoder.code(bits, planes, stride, blocksX, t, predictors);
+               const JpegScanTables& t, const JpegStepCoding& coding, int32_t predictors[3]) {
+    kStripCoder.code(bits, planes, stride, blocksX, t, coding, predictors);
+}
+
+JpegStepCoding stripCoding(const JpegScanTables& t) {
+    return JpegStepCoding(nullptr, {t.ydc, t.uvdc, t.uvdc}, {t.yac, t.uvac, t.uvac});
 }
 
 // Parts of whole block rows, at least kJpegMinRowsPerPart each.
@@ -160,9 +165,10 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
     thread_local JpegPackedBits bits;
     bits.clear();
     int32_t predictors[3] = {0, 0, 0};
+    const JpegStepCoding coding = stripCoding(tables);
     for (int by = 0; by < blocksY; ++by) {
         strip.read(rows, by, rgbYuv.data());
-        codeStrip(bits, strip.plane(0), stride, stride / 8, tables, predictors);
+        codeStrip(bits, strip.plane(0), stride, stride / 8, tables, coding, predictors);
     }
     bits.finish();
     writeJpegStuffed(out, bits.bytes());
@@ -319,8 +325,9 @@ bool JpegPreparedScan::codeRows(JpegPackedBits& bits, int begin, int end,
         }
     } else {
         const size_t stripSamples = static_cast<size_t>(24) * stride_;
+        const JpegStepCoding coding = stripCoding(tables);
         for (int by = begin; by < end; ++by) {
-            codeStrip(bits, samples_.get() + by * stripSamples, stride_, blocksX_, tables,
+            codeStrip(bits, samples_.get() + by * stripSamples, stride_, blocksX_, tables, coding,
                       predictors);
             if (stop(by + 1)) return false;
         }

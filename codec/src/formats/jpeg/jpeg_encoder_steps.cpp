@@ -115,13 +115,23 @@ void jpegStepsNonZeroBlocks(const int16_t* steps, size_t count, const int16_t* c
     kKernels.nonZeroBlocks(steps, count, limits, masks);
 }
 
+namespace {
+
+// An escaped coefficient quantised as quantizeBlock does: in double precision, rounded half away
+// from zero.
+int32_t quantizeEscapedValue(float value, float divisor) {
+    const double v = static_cast<double>(value) * divisor;
+    return static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+}  // namespace
+
 void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, uint32_t firstIndex,
                       const float zigzagDivisors[64], int32_t zigzag[64], uint64_t& nonZero) {
     for (const JpegStepEscape* e = begin; e != end; ++e) {
         if (e->index < firstIndex || e->index >= firstIndex + 64) continue;
         const int k = static_cast<int>(e->index - firstIndex);
-        const double v = static_cast<double>(e->value) * zigzagDivisors[k];
-        zigzag[k] = static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5);
+        zigzag[k] = quantizeEscapedValue(e->value, zigzagDivisors[k]);
         if (k > 0) {
             const uint64_t bit = uint64_t{1} << k;
             nonZero = zigzag[k] != 0 ? nonZero | bit : nonZero & ~bit;
@@ -130,13 +140,13 @@ void applyJpegEscapes(const JpegStepEscape* begin, const JpegStepEscape* end, ui
 }
 
 bool jpegEscapeStep(float value, float divisor, int quant, int32_t offset, int16_t& step) {
-    const double v = static_cast<double>(value) * divisor;
-    const auto quantised = static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5);
+    const int32_t quantised = quantizeEscapedValue(value, divisor);
     const int64_t magnitude = quantised < 0 ? -int64_t{quantised} : quantised;
     // |h| = 4Q |j| - (2Q - e) gives floor((|h| + 2Q - e) / 4Q) = |j|, and |h| >= 2Q + e for
     // |j| >= 1, above the limit; 0 quantises to 0.
-    const int64_t h = magnitude == 0 ? 0 : 4 * quant * magnitude - offset;
-    if (4 * quant * magnitude > kJpegMaxStep) return false;
+    const int64_t units = 4 * quant * magnitude;
+    if (units > kJpegMaxStep) return false;
+    const int64_t h = magnitude == 0 ? 0 : units - offset;
     step = static_cast<int16_t>(quantised < 0 ? -h : h);
     return true;
 }
