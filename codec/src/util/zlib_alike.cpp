@@ -115,7 +115,8 @@ bool buildTable(std::span<Entry> table, std::span<PrefixCodeEntry> scratch, int 
         }
         return true;
     }
-    const int size = buildPrefixCodeTable(scratch, rootBits, lengths);
+    // Built within the destination's size, so a code that needed more fails rather than overrun it.
+    const int size = buildPrefixCodeTable(scratch.first(table.size()), rootBits, lengths);
     if (size == 0) return false;
     for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
         const PrefixCodeEntry& e = scratch[i];

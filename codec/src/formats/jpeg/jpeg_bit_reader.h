@@ -14,7 +14,7 @@ namespace codec {
 // until the next interval. A plain value type, so that a block decoder can hold a copy in
 // registers and store it back once the block is done.
 //
-// The operations' kWide forms refill until more than 55 bits are held, up to eight bytes at
+// The operations' kWide forms refill until more than 55 bits are held, up to seven bytes at
 // once, so that refills come half as often. Every value and every failure stays the same as
 // long as no read takes more than 25 bits (each operation still refills below the same count,
 // and either refill ends with more than 24 bits or all bits before the stop); only the

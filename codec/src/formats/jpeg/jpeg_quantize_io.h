@@ -37,8 +37,8 @@ struct JpegInverseKernels {
 };
 const KernelSets<JpegInverseKernels>& jpegInverseKernelSets();
 
-// The general case in vector registers, 4 (SSE2) or 8 (AVX2) rows or columns at a time, with the
-// same integer arithmetic in 32-bit lanes (jpeg_quantize_io_lanes.h). A block with a dequantised
+// The general case in vector registers, 4 rows or columns at a time (SSE2), with the same
+// integer arithmetic in 32-bit lanes (jpeg_quantize_io_lanes.h). A block with a dequantised
 // coefficient beyond kJpegInverseSimdLimit returns false without writing anything, and the
 // caller runs the plain transform.
 bool quantizeAndInverseSse2(const int16_t* table, const int16_t* coefficients, uint8_t* out,

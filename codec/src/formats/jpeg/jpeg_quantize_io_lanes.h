@@ -217,16 +217,13 @@ constexpr int32_t kJpegInverseBias = 128 * 16 + 8;
 
 // Rows first (a lane per row), then columns (a lane per column, outputs w + kJpegInverseBias);
 // the rows are left in place.
-// kRightZero: columns 4 to 7 of the block are 0, the row pass's inputs 4 to 7. kLowerZero: rows
-// 4 to 7 are 0, so the row pass leaves them 0 (a zero row takes the DC value 0), the column
-// pass's inputs 4 to 7.
-template <typename L, bool kRightZero = false, bool kLowerZero = false>
+template <typename L>
 [[gnu::always_inline]] inline void transform(typename L::I32 (&rows)[8][8 / L::count]) {
     typename L::I32 columns[8][8 / L::count];
     transpose(rows, columns);
-    passEachGroup<8, 16, 10, 0, kRightZero>(columns);
+    passEachGroup<8, 16, 10, 0, false>(columns);
     transpose(columns, rows);
-    passEachGroup<12, 1, 14, kJpegInverseBias, kLowerZero>(rows);
+    passEachGroup<12, 1, 14, kJpegInverseBias, false>(rows);
 }
 
 }  // namespace
