@@ -18,8 +18,17 @@ enum class CpuLevel {
     avx512Compress,       // AVX-512 F, BW, CD, VL, VBMI and VBMI2, besides the above
 };
 
-// Whether this processor runs code built for `level`.
+// The widest level a build may choose: a benchmark build configured with PM_CPU_LEVEL_CAP (CMake)
+// measures on this machine what a processor without the wider instructions runs.
+#if defined(PM_CPU_LEVEL_CAP)
+inline constexpr CpuLevel kCpuLevelCap = CpuLevel::PM_CPU_LEVEL_CAP;
+#else
+inline constexpr CpuLevel kCpuLevelCap = CpuLevel::avx512Compress;
+#endif
+
+// Whether this processor runs code built for `level` (and the build lets it).
 inline bool cpuRuns(CpuLevel level) {
+    if (level > kCpuLevelCap) return false;
     switch (level) {
         case CpuLevel::plain:
             return true;
