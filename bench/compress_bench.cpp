@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "kernel_level.h"
 
 extern char** environ;
 
@@ -201,6 +202,7 @@ void runCase(const Case& c, std::vector<Side>& sides, int runs, const fs::path& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     const std::string photo =
         argc > 1 ? argv[1] : "/usr/share/wallpapers/SafeLanding/contents/images/5120x2880.jpg";
     const int runs = argc > 2 ? std::atoi(argv[2]) : 9;

@@ -14,6 +14,7 @@
 #include "formats/formats.h"
 #include "formats/jpeg/jpeg_encoder_prepared.h"
 #include "image/image.h"
+#include "kernel_level.h"
 #include "logic/compress/encode_jpeg.h"
 #include "logic/compress/path_names.h"
 #include "logic/compress/quality_for_target.h"
@@ -23,6 +24,7 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: compress_stages <photo> <target bytes> <longest side> <out dir>\n");

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "kernel_level.h"
 #include "util/image_exception.h"
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     if (argc != 2) {
         std::fprintf(stderr, "usage: decode_cost FILE\n");
         return 2;

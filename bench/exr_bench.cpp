@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "formats/exr_decoder.h"
+#include "kernel_level.h"
 
 #include "memory_policy.h"
 #include "side_by_side.h"
@@ -128,6 +129,7 @@ void compare(const std::string& path, bench::MemoryPolicy policy) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     Imf::setGlobalThreadCount(0);
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);

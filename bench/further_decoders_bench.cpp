@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "kernel_level.h"
 #include "memory_policy.h"
 #include "side_by_side.h"
 
@@ -99,6 +100,7 @@ bool tgaBottomUp(const std::string& format, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     Magick::InitializeMagick(argv[0]);
     Magick::ResourceLimits::thread(1);
     bench::printLegend(bench::runCount(kRuns));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/gif_decoder.h"
+#include "kernel_level.h"
 
 #include "memory_policy.h"
 #include "side_by_side.h"
@@ -124,6 +125,7 @@ void runRows(const std::vector<uint8_t>& bytes, bench::MemoryPolicy policy, bool
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     std::string path;
     std::string folder;
     if (argc > 1) {

@@ -35,6 +35,7 @@
 
 #include "formats/formats.h"
 #include "image/image.h"
+#include "kernel_level.h"
 #include "memory_policy.h"
 #include "side_by_side.h"
 #include "transform/copy_resize.h"
@@ -212,6 +213,7 @@ bool pixelsAgree(const codec::Image& ours, const Rgb& peer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     std::vector<Input> inputs;
     for (int i = 1; i < argc; ++i) inputs.push_back({argv[i], readFile(argv[i])});
     if (argc == 1) inputs = defaultInputs();

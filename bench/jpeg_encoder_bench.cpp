@@ -49,6 +49,7 @@
 #include "formats/jpeg/jpeg_encoder_scan.h"
 #include "formats/jpeg/jpeg_encoder_segments.h"
 #include "image/image.h"
+#include "kernel_level.h"
 #include "memory_policy.h"
 #include "side_by_side.h"
 #include "transform/copy_resize.h"
@@ -471,6 +472,7 @@ codec::Image fullImage(const char* path, const std::vector<uint8_t>& rgb, bool p
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     // A second argument "plain" or "prepared" runs only that part (for profiling), "encode" only
     // the side-by-side encode, "search" only the probes and the searches.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/png_decoder.h"
+#include "kernel_level.h"
 #include "memory_policy.h"
 #include "side_by_side.h"
 
@@ -77,6 +78,7 @@ bool libpngDecode(const std::vector<uint8_t>& bytes, Pixels& pixels) {
 }  // namespace
 
 int main() {
+    bench::printKernelLevel();
     bench::printLegend(bench::runCount(kRuns));
     for (const bench::MemoryPolicy policy :
          {bench::MemoryPolicy::warm, bench::MemoryPolicy::fresh}) {

@@ -28,6 +28,7 @@
 
 #include "formats/jpeg_decoder.h"
 #include "formats/tiff_decoder.h"
+#include "kernel_level.h"
 #include "memory_policy.h"
 #include "side_by_side.h"
 
@@ -247,6 +248,7 @@ void faxRows(const codec::Image& source, bench::MemoryPolicy policy) {
 }  // namespace
 
 int main() {
+    bench::printKernelLevel();
     TIFFSetWarningHandler(nullptr);
     std::ifstream in(kSource, std::ios::binary);
     if (!in) {

@@ -15,6 +15,7 @@
 #include "draw/composite_image.h"
 #include "exif/exif_data.h"
 #include "image/image.h"
+#include "kernel_level.h"
 #include "transform/copy_resize.h"
 
 namespace {
@@ -83,6 +84,7 @@ codec::Image toImage(const std::vector<uint8_t>& bytes, int channels) {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
+    bench::printKernelLevel();
     Magick::InitializeMagick(argv[0]);
     const int threads = static_cast<int>(Magick::ResourceLimits::thread());
     std::printf(

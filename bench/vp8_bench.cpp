@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "kernel_level.h"
 #include "webp_rows.h"
 
 namespace {
@@ -27,6 +28,7 @@ const char* const kFiles[] = {
 }  // namespace
 
 int main() {
+    bench::printKernelLevel();
     const int runs = bench::runCount(kRuns);
     std::printf("lossy WebP to RGBA, one thread\n");
     bench::printLegend(runs);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_level.h"
 #include "webp_rows.h"
 
 namespace {
@@ -44,6 +45,7 @@ const Input kInputs[] = {
 }  // namespace
 
 int main() {
+    bench::printKernelLevel();
     char dirTemplate[] = "/tmp/pm-webp-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) {
         std::printf("cannot make a temporary folder\n");

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdio>
+
+#include "util/cpu_features.h"
+#include "util/kernel_set.h"
+
+namespace bench {
+
+// The widest level the codec's kernel sets choose in this process: the processor's, or less when
+// the build caps it (PM_CPU_LEVEL_CAP). A stage without a form at that level runs its widest
+// narrower one.
+inline codec::CpuLevel kernelLevel() {
+    using codec::CpuLevel;
+    for (const CpuLevel level : {CpuLevel::avx512Compress, CpuLevel::avx2BitManipulation,
+                                 CpuLevel::avx2, CpuLevel::sse2}) {
+        if (codec::cpuRuns(level)) return level;
+    }
+    return CpuLevel::plain;
+}
+
+inline const char* kernelLevelName(codec::CpuLevel level) {
+    switch (level) {
+        case codec::CpuLevel::plain:
+            return "plain";
+        case codec::CpuLevel::sse2:
+            return "SSE2";
+        case codec::CpuLevel::avx2:
+            return "AVX2";
+        case codec::CpuLevel::avx2BitManipulation:
+            return "AVX2 with BMI1, BMI2 and LZCNT";
+        case codec::CpuLevel::avx512Compress:
+            return "AVX-512";
+    }
+    return "?";
+}
+
+// The widest level this processor runs, whatever the build's cap.
+inline codec::CpuLevel processorLevel() {
+    using codec::CpuLevel;
+    if (codec::cpuHasAvx512Compress()) return CpuLevel::avx512Compress;
+    if (codec::cpuHasAvx2BitManipulation()) return CpuLevel::avx2BitManipulation;
+    if (codec::cpuHasAvx2()) return CpuLevel::avx2;
+#if defined(__SSE2__)
+    return CpuLevel::sse2;
+#else
+    return CpuLevel::plain;
+#endif
+}
+
+// One line saying which kernels the figures that follow were measured with; every bench prints
+// it first, since the machines that run them differ.
+inline void printKernelLevel() {
+    const codec::CpuLevel level = kernelLevel();
+    const codec::CpuLevel processor = processorLevel();
+    if (level < processor) {
+        std::printf("kernel level: %s (capped by the build; this processor runs %s)\n",
+                    kernelLevelName(level), kernelLevelName(processor));
+    } else {
+        std::printf("kernel level: %s\n", kernelLevelName(level));
+    }
+}
+
+}  // namespace bench
