@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app_strings_golden.h"
 
 namespace pelmora {
@@ -28,6 +30,7 @@ TEST(AppStrings, GetterTablesOfAllSixteenLanguages) {
         EXPECT_EQ(s.modeTarget(), s.targetLabel());
         EXPECT_EQ(s.unitKb(), g.unitKb);
         EXPECT_EQ(s.unitMb(), g.unitMb);
+        EXPECT_EQ(s.unitB(), g.unitB);
         EXPECT_EQ(s.maxSideLabel(), g.maxSideLabel);
         EXPECT_EQ(s.outDirHeader(), g.outDirHeader);
         EXPECT_EQ(s.outDirDefault(), g.outDirDefault);
@@ -35,6 +38,8 @@ TEST(AppStrings, GetterTablesOfAllSixteenLanguages) {
         EXPECT_EQ(s.resetFolder(), g.resetFolder);
         EXPECT_EQ(s.filesHeader(), g.filesHeader);
         EXPECT_EQ(s.addFiles(), g.addFiles);
+        EXPECT_EQ(s.imagesFilter(), g.imagesFilter);
+        EXPECT_EQ(s.allFilesFilter(), g.allFilesFilter);
         EXPECT_EQ(s.clearList(), g.clearList);
         EXPECT_EQ(s.emptyFiles(), g.emptyFiles);
         EXPECT_EQ(s.remove(), g.remove);
@@ -95,14 +100,28 @@ TEST(AppStrings, CompressButtonPlurals) {
 TEST(AppStrings, NumbersInMethods) {
     EXPECT_EQ(of("en").savedLine(-5), "saved -5%");
     EXPECT_EQ(of("tr").savedLine(-5), "%-5 tasarruf");
-    EXPECT_EQ(of("cs").savedLine(-5), "ušetřeno -5 %");
+    EXPECT_EQ(of("cs").savedLine(-5), "ušetřeno -5\u00A0%");
     EXPECT_EQ(of("ko").savedLine(40), "40% 절감");
     EXPECT_EQ(of("en").headerSaved(-999), "Total saved: -999%");
-    EXPECT_EQ(of("fr").headerSaved(12), "Total économisé : 12 %");
+    EXPECT_EQ(of("fr").headerSaved(12), "Total économisé : 12\u00A0%");
     EXPECT_EQ(of("en").progressLine(3, 10), "done 3 of 10");
     EXPECT_EQ(of("ja").progressLine(3, 10), "3 / 10 完了");
     EXPECT_EQ(of("en").qualityLabel(80), "JPEG quality: 80");
     EXPECT_EQ(of("en").qualityUsedLine(42), "quality 42");
+}
+
+// A number never parts from its "%" at a line break: where a language sets a space between
+// them, it is a non-breaking one.
+TEST(AppStrings, NoBreakBeforePercent) {
+    for (TavrinLocale l : tavrin::kTavrinLocales) {
+        const AppStrings& s = appStringsFor(l);
+        for (const std::string& text : {s.savedLine(84), s.headerSaved(84)}) {
+            EXPECT_FALSE(std::regex_search(text, std::regex("[0-9] %")))
+                << tavrin::localeCode(l) << ": " << text;
+        }
+    }
+    EXPECT_EQ(of("de").savedLine(84), "gespart: 84\u00A0%");
+    EXPECT_EQ(of("sv").headerSaved(84), "Totalt sparat: 84\u00A0%");
 }
 
 TEST(AppStrings, UnknownLanguageFallsBackToEnglish) {

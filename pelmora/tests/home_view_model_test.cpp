@@ -20,7 +20,11 @@ class FakePicker : public FilePicker {
     std::function<void(std::vector<std::string>)> openDone;
     std::function<void(std::optional<std::string>)> folderDone;
 
-    void openImages(std::function<void(std::vector<std::string>)> done) override {
+    std::vector<std::string> openLabels;
+
+    void openImages(const std::string& imagesLabel, const std::string& allFilesLabel,
+                    std::function<void(std::vector<std::string>)> done) override {
+        openLabels = {imagesLabel, allFilesLabel};
         openDone = std::move(done);
     }
     void chooseFolder(std::function<void(std::optional<std::string>)> done) override {
@@ -151,10 +155,11 @@ TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {
         const char* outputName;
     } expected[] = {
         {"one.png", FileRowModel::Kind::Success,
-         QStringLiteral("1000 B \u2192 400 B \u00B7 saved 60% \u00B7 quality 80"), "one.jpg"},
+         QStringLiteral("1000\u00A0B \u2192 400\u00A0B \u00B7 saved 60% \u00B7 quality 80"),
+         "one.jpg"},
         {"two.jpg", FileRowModel::Kind::Success,
-         QStringLiteral(
-             "1000 B \u2192 1 KB \u00B7 saved -50% \u00B7 quality 80 \u00B7 target not reached"),
+         QStringLiteral("1000\u00A0B \u2192 1\u00A0KB \u00B7 saved -50% \u00B7 quality 80 \u00B7 "
+                        "target not reached"),
          "two-1.jpg"},
         {"three.gif", FileRowModel::Kind::Failure, QStringLiteral("Failed"), ""},
     };
@@ -270,6 +275,7 @@ TEST(HomeViewModel, DialogsAddFilesAndChooseTheFolderAndCancellingChangesNothing
 
     model.addFiles();
     ASSERT_TRUE(screen.picker->openDone);
+    EXPECT_EQ(screen.picker->openLabels, (std::vector<std::string>{"Images", "All files"}));
     screen.picker->openDone({});
     EXPECT_EQ(changes, 0);
     model.addFiles();
@@ -311,6 +317,9 @@ TEST(HomeViewModel, FollowsTheInterfaceLanguage) {
     EXPECT_GE(changes, 1);
     EXPECT_EQ(model.modeLabels().front(), QStringLiteral("Качество"));
     EXPECT_EQ(model.compressText(), QString::fromStdString(appStringsRu().compressButton(0)));
+    // The open dialog's filters too.
+    model.addFiles();
+    EXPECT_EQ(screen.picker->openLabels, (std::vector<std::string>{"Изображения", "Все файлы"}));
 }
 
 // A property that changes without its notify signal leaves the screen showing an old value:

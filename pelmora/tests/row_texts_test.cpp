@@ -23,14 +23,31 @@ TEST(RowTexts, SavedPercentRoundsAndClamps) {
 TEST(RowTexts, StatusLines) {
     const AppStrings& en = appStringsEn();
     EXPECT_EQ(rowStatusText(CompressionOutcome::success("/o/a.jpg", 2048, 1024, 80, false), en),
-              "2 KB \u2192 1 KB \u00B7 saved 50% \u00B7 quality 80");
+              "2\u00A0KB \u2192 1\u00A0KB \u00B7 saved 50% \u00B7 quality 80");
     EXPECT_EQ(rowStatusText(CompressionOutcome::success("/o/a.jpg", 1000, 1500, 10, true), en),
-              "1000 B \u2192 1 KB \u00B7 saved -50% \u00B7 quality 10 \u00B7 target not reached");
+              "1000\u00A0B \u2192 1\u00A0KB \u00B7 saved -50% \u00B7 quality 10 \u00B7 target not "
+              "reached");
     EXPECT_EQ(rowStatusText(CompressionOutcome::success("/o/a.jpg", 0, 100, 80, false), en),
-              "0 B \u2192 100 B \u00B7 saved 0% \u00B7 quality 80");
+              "0\u00A0B \u2192 100\u00A0B \u00B7 saved 0% \u00B7 quality 80");
     EXPECT_EQ(rowStatusText(CompressionOutcome::failure("missing"), en), "File not found");
     EXPECT_EQ(rowStatusText(CompressionOutcome::failure("unsupported"), en), "Unsupported image");
     EXPECT_EQ(rowStatusText(CompressionOutcome::failure("ImageException: bad"), en), "Failed");
+}
+
+// The rows spell the units as the unit switch does, in every language.
+TEST(RowTexts, UnitsAsTheSwitchSpellsThem) {
+    const auto row = CompressionOutcome::success("/o/a.jpg", 3 * 1048576, 2048, 80, false);
+    for (tavrin::TavrinLocale l : tavrin::kTavrinLocales) {
+        const AppStrings& s = appStringsFor(l);
+        const std::string text = rowStatusText(row, s);
+        EXPECT_EQ(text.rfind("3.0\u00A0" + s.unitMb() + " \u2192 2\u00A0" + s.unitKb() + " ", 0),
+                  0u)
+            << tavrin::localeCode(l) << ": " << text;
+    }
+    EXPECT_EQ(rowStatusText(CompressionOutcome::success("/o/a.jpg", 1000, 1500, 10, true),
+                            appStringsRu()),
+              "1000\u00A0Б \u2192 1\u00A0КБ \u00B7 сжато на -50% \u00B7 качество 10 \u00B7 цель не "
+              "достигнута");
 }
 
 }  // namespace

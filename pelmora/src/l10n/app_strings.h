@@ -18,6 +18,9 @@ class AppStrings {
     virtual std::string targetLabel() const = 0;
     virtual std::string unitKb() const = 0;
     virtual std::string unitMb() const = 0;
+    // The byte unit of the result rows' sizes, which spell kilobytes and megabytes as the unit
+    // switch does.
+    virtual std::string unitB() const = 0;
     virtual std::string maxSideLabel() const = 0;
     virtual std::string outDirHeader() const = 0;
     virtual std::string outDirDefault() const = 0;
@@ -25,6 +28,9 @@ class AppStrings {
     virtual std::string resetFolder() const = 0;
     virtual std::string filesHeader() const = 0;
     virtual std::string addFiles() const = 0;
+    // The open dialog's two filters: the images the compressor reads, and every file.
+    virtual std::string imagesFilter() const = 0;
+    virtual std::string allFilesFilter() const = 0;
     virtual std::string clearList() const = 0;
     virtual std::string emptyFiles() const = 0;
     virtual std::string remove() const = 0;

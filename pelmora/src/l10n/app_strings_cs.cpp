@@ -17,6 +17,7 @@ class AppStringsCs final : public AppStrings {
     std::string targetLabel() const override { return "Cílová velikost"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Max. strana (px, 0 = neměnit)"; }
     std::string outDirHeader() const override { return "Složka výsledku"; }
     std::string outDirDefault() const override { return "Vedle originálu"; }
@@ -24,6 +25,8 @@ class AppStringsCs final : public AppStrings {
     std::string resetFolder() const override { return "Výchozí"; }
     std::string filesHeader() const override { return "Obrázky"; }
     std::string addFiles() const override { return "Přidat obrázky…"; }
+    std::string imagesFilter() const override { return "Obrázky"; }
+    std::string allFilesFilter() const override { return "Všechny soubory"; }
     std::string clearList() const override { return "Vymazat seznam"; }
     std::string emptyFiles() const override { return "Přidejte fotky ke kompresi"; }
     std::string remove() const override { return "Odebrat"; }
@@ -46,10 +49,10 @@ class AppStringsCs final : public AppStrings {
         return std::string("hotovo ") + number(done) + " z " + number(total);
     }
     std::string headerSaved(int percent) const override {
-        return std::string("Celkem ušetřeno: ") + number(percent) + " %";
+        return std::string("Celkem ušetřeno: ") + spacedPercent(percent);
     }
     std::string savedLine(int percent) const override {
-        return std::string("ušetřeno ") + number(percent) + " %";
+        return std::string("ušetřeno ") + spacedPercent(percent);
     }
     std::string qualityUsedLine(int quality) const override {
         return std::string("kvalita ") + number(quality);

@@ -17,6 +17,7 @@ class AppStringsDe final : public AppStrings {
     std::string targetLabel() const override { return "Zielgröße"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Max. Seite (px, 0 = nicht ändern)"; }
     std::string outDirHeader() const override { return "Zielordner"; }
     std::string outDirDefault() const override { return "Neben dem Original"; }
@@ -24,6 +25,8 @@ class AppStringsDe final : public AppStrings {
     std::string resetFolder() const override { return "Standard"; }
     std::string filesHeader() const override { return "Bilder"; }
     std::string addFiles() const override { return "Bilder hinzufügen…"; }
+    std::string imagesFilter() const override { return "Bilder"; }
+    std::string allFilesFilter() const override { return "Alle Dateien"; }
     std::string clearList() const override { return "Liste leeren"; }
     std::string emptyFiles() const override { return "Fotos zum Komprimieren hinzufügen"; }
     std::string remove() const override { return "Entfernen"; }
@@ -46,10 +49,10 @@ class AppStringsDe final : public AppStrings {
         return std::string("fertig: ") + number(done) + " von " + number(total);
     }
     std::string headerSaved(int percent) const override {
-        return std::string("Insgesamt gespart: ") + number(percent) + " %";
+        return std::string("Insgesamt gespart: ") + spacedPercent(percent);
     }
     std::string savedLine(int percent) const override {
-        return std::string("gespart: ") + number(percent) + " %";
+        return std::string("gespart: ") + spacedPercent(percent);
     }
     std::string qualityUsedLine(int quality) const override {
         return std::string("Qualität ") + number(quality);

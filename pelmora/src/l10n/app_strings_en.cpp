@@ -17,6 +17,7 @@ class AppStringsEn final : public AppStrings {
     std::string targetLabel() const override { return "Target size"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Max side (px, 0 = keep)"; }
     std::string outDirHeader() const override { return "Output folder"; }
     std::string outDirDefault() const override { return "Next to the original"; }
@@ -24,6 +25,8 @@ class AppStringsEn final : public AppStrings {
     std::string resetFolder() const override { return "Default"; }
     std::string filesHeader() const override { return "Images"; }
     std::string addFiles() const override { return "Add images…"; }
+    std::string imagesFilter() const override { return "Images"; }
+    std::string allFilesFilter() const override { return "All files"; }
     std::string clearList() const override { return "Clear list"; }
     std::string emptyFiles() const override { return "Add photos to compress"; }
     std::string remove() const override { return "Remove"; }

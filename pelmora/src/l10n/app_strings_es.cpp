@@ -17,6 +17,7 @@ class AppStringsEs final : public AppStrings {
     std::string targetLabel() const override { return "Tamaño objetivo"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Lado máximo (px, 0 = no tocar)"; }
     std::string outDirHeader() const override { return "Carpeta de salida"; }
     std::string outDirDefault() const override { return "Junto al original"; }
@@ -24,6 +25,8 @@ class AppStringsEs final : public AppStrings {
     std::string resetFolder() const override { return "Predeterminada"; }
     std::string filesHeader() const override { return "Imágenes"; }
     std::string addFiles() const override { return "Añadir imágenes…"; }
+    std::string imagesFilter() const override { return "Imágenes"; }
+    std::string allFilesFilter() const override { return "Todos los archivos"; }
     std::string clearList() const override { return "Vaciar la lista"; }
     std::string emptyFiles() const override { return "Añade fotos para comprimir"; }
     std::string remove() const override { return "Quitar"; }

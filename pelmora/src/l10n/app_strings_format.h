@@ -9,6 +9,12 @@ inline std::string number(int value) {
     return std::to_string(value);
 }
 
+// A percentage in the languages that put a space before "%": a non-breaking one, so that a
+// wrapped line never starts with the sign.
+inline std::string spacedPercent(int value) {
+    return number(value) + "\u00A0%";
+}
+
 // The Czech, Polish and Russian word form for a count: "one" when it ends in 1 but not 11,
 // "few" when it ends in 2 to 4 but not 12 to 14, else "many".
 inline const char* slavicPluralForm(int count, const char* one, const char* few, const char* many) {

@@ -17,6 +17,7 @@ class AppStringsFr final : public AppStrings {
     std::string targetLabel() const override { return "Taille cible"; }
     std::string unitKb() const override { return "Ko"; }
     std::string unitMb() const override { return "Mo"; }
+    std::string unitB() const override { return "o"; }
     std::string maxSideLabel() const override { return "Côté max (px, 0 = ne pas toucher)"; }
     std::string outDirHeader() const override { return "Dossier de sortie"; }
     std::string outDirDefault() const override { return "À côté de l’original"; }
@@ -24,6 +25,8 @@ class AppStringsFr final : public AppStrings {
     std::string resetFolder() const override { return "Par défaut"; }
     std::string filesHeader() const override { return "Images"; }
     std::string addFiles() const override { return "Ajouter des images…"; }
+    std::string imagesFilter() const override { return "Images"; }
+    std::string allFilesFilter() const override { return "Tous les fichiers"; }
     std::string clearList() const override { return "Vider la liste"; }
     std::string emptyFiles() const override { return "Ajoutez des photos à compresser"; }
     std::string remove() const override { return "Retirer"; }
@@ -46,10 +49,10 @@ class AppStringsFr final : public AppStrings {
         return std::string("terminé ") + number(done) + " sur " + number(total);
     }
     std::string headerSaved(int percent) const override {
-        return std::string("Total économisé : ") + number(percent) + " %";
+        return std::string("Total économisé : ") + spacedPercent(percent);
     }
     std::string savedLine(int percent) const override {
-        return std::string("économisé ") + number(percent) + " %";
+        return std::string("économisé ") + spacedPercent(percent);
     }
     std::string qualityUsedLine(int quality) const override {
         return std::string("qualité ") + number(quality);

@@ -17,6 +17,7 @@ class AppStringsId final : public AppStrings {
     std::string targetLabel() const override { return "Ukuran target"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Sisi maks (px, 0 = biarkan)"; }
     std::string outDirHeader() const override { return "Folder hasil"; }
     std::string outDirDefault() const override { return "Di samping file asli"; }
@@ -24,6 +25,8 @@ class AppStringsId final : public AppStrings {
     std::string resetFolder() const override { return "Default"; }
     std::string filesHeader() const override { return "Gambar"; }
     std::string addFiles() const override { return "Tambah gambar…"; }
+    std::string imagesFilter() const override { return "Gambar"; }
+    std::string allFilesFilter() const override { return "Semua file"; }
     std::string clearList() const override { return "Kosongkan daftar"; }
     std::string emptyFiles() const override { return "Tambahkan foto untuk dikompres"; }
     std::string remove() const override { return "Hapus"; }

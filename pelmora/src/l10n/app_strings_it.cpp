@@ -17,6 +17,7 @@ class AppStringsIt final : public AppStrings {
     std::string targetLabel() const override { return "Dimensione target"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Lato massimo (px, 0 = non toccare)"; }
     std::string outDirHeader() const override { return "Cartella di output"; }
     std::string outDirDefault() const override { return "Accanto all’originale"; }
@@ -24,6 +25,8 @@ class AppStringsIt final : public AppStrings {
     std::string resetFolder() const override { return "Predefinita"; }
     std::string filesHeader() const override { return "Immagini"; }
     std::string addFiles() const override { return "Aggiungi immagini…"; }
+    std::string imagesFilter() const override { return "Immagini"; }
+    std::string allFilesFilter() const override { return "Tutti i file"; }
     std::string clearList() const override { return "Svuota elenco"; }
     std::string emptyFiles() const override { return "Aggiungi foto da comprimere"; }
     std::string remove() const override { return "Rimuovi"; }

@@ -17,6 +17,7 @@ class AppStringsJa final : public AppStrings {
     std::string targetLabel() const override { return "目標サイズ"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "最長辺（ピクセル、0 = そのまま）"; }
     std::string outDirHeader() const override { return "出力先フォルダー"; }
     std::string outDirDefault() const override { return "元のファイルと同じ場所"; }
@@ -24,6 +25,8 @@ class AppStringsJa final : public AppStrings {
     std::string resetFolder() const override { return "既定"; }
     std::string filesHeader() const override { return "画像"; }
     std::string addFiles() const override { return "画像を追加…"; }
+    std::string imagesFilter() const override { return "画像"; }
+    std::string allFilesFilter() const override { return "すべてのファイル"; }
     std::string clearList() const override { return "リストをクリア"; }
     std::string emptyFiles() const override { return "圧縮する写真を追加してください"; }
     std::string remove() const override { return "削除"; }

@@ -17,6 +17,7 @@ class AppStringsKo final : public AppStrings {
     std::string targetLabel() const override { return "목표 크기"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "최대 변(픽셀, 0 = 그대로)"; }
     std::string outDirHeader() const override { return "출력 폴더"; }
     std::string outDirDefault() const override { return "원본 옆에"; }
@@ -24,6 +25,8 @@ class AppStringsKo final : public AppStrings {
     std::string resetFolder() const override { return "기본값"; }
     std::string filesHeader() const override { return "이미지"; }
     std::string addFiles() const override { return "이미지 추가…"; }
+    std::string imagesFilter() const override { return "이미지"; }
+    std::string allFilesFilter() const override { return "모든 파일"; }
     std::string clearList() const override { return "목록 비우기"; }
     std::string emptyFiles() const override { return "압축할 사진을 추가하세요"; }
     std::string remove() const override { return "제거"; }

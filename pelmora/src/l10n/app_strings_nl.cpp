@@ -17,6 +17,7 @@ class AppStringsNl final : public AppStrings {
     std::string targetLabel() const override { return "Doelgrootte"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Max. zijde (px, 0 = niet aanpassen)"; }
     std::string outDirHeader() const override { return "Uitvoermap"; }
     std::string outDirDefault() const override { return "Naast het origineel"; }
@@ -24,6 +25,8 @@ class AppStringsNl final : public AppStrings {
     std::string resetFolder() const override { return "Standaard"; }
     std::string filesHeader() const override { return "Afbeeldingen"; }
     std::string addFiles() const override { return "Afbeeldingen toevoegen…"; }
+    std::string imagesFilter() const override { return "Afbeeldingen"; }
+    std::string allFilesFilter() const override { return "Alle bestanden"; }
     std::string clearList() const override { return "Lijst wissen"; }
     std::string emptyFiles() const override { return "Voeg foto’s toe om te comprimeren"; }
     std::string remove() const override { return "Verwijderen"; }

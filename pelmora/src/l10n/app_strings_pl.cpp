@@ -17,6 +17,7 @@ class AppStringsPl final : public AppStrings {
     std::string targetLabel() const override { return "Rozmiar docelowy"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Maks. bok (px, 0 = nie zmieniaj)"; }
     std::string outDirHeader() const override { return "Folder wynikowy"; }
     std::string outDirDefault() const override { return "Obok oryginału"; }
@@ -24,6 +25,8 @@ class AppStringsPl final : public AppStrings {
     std::string resetFolder() const override { return "Domyślny"; }
     std::string filesHeader() const override { return "Obrazy"; }
     std::string addFiles() const override { return "Dodaj obrazy…"; }
+    std::string imagesFilter() const override { return "Obrazy"; }
+    std::string allFilesFilter() const override { return "Wszystkie pliki"; }
     std::string clearList() const override { return "Wyczyść listę"; }
     std::string emptyFiles() const override { return "Dodaj zdjęcia do kompresji"; }
     std::string remove() const override { return "Usuń"; }

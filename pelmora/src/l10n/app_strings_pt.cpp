@@ -17,6 +17,7 @@ class AppStringsPt final : public AppStrings {
     std::string targetLabel() const override { return "Tamanho desejado"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Lado máximo (px, 0 = não alterar)"; }
     std::string outDirHeader() const override { return "Pasta de saída"; }
     std::string outDirDefault() const override { return "Ao lado do original"; }
@@ -24,6 +25,8 @@ class AppStringsPt final : public AppStrings {
     std::string resetFolder() const override { return "Padrão"; }
     std::string filesHeader() const override { return "Imagens"; }
     std::string addFiles() const override { return "Adicionar imagens…"; }
+    std::string imagesFilter() const override { return "Imagens"; }
+    std::string allFilesFilter() const override { return "Todos os arquivos"; }
     std::string clearList() const override { return "Limpar lista"; }
     std::string emptyFiles() const override { return "Adicione fotos para comprimir"; }
     std::string remove() const override { return "Remover"; }

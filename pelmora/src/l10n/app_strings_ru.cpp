@@ -17,6 +17,7 @@ class AppStringsRu final : public AppStrings {
     std::string targetLabel() const override { return "Целевой размер"; }
     std::string unitKb() const override { return "КБ"; }
     std::string unitMb() const override { return "МБ"; }
+    std::string unitB() const override { return "Б"; }
     std::string maxSideLabel() const override { return "Макс. сторона (пикс., 0 = не трогать)"; }
     std::string outDirHeader() const override { return "Папка результата"; }
     std::string outDirDefault() const override { return "Рядом с оригиналом"; }
@@ -24,6 +25,8 @@ class AppStringsRu final : public AppStrings {
     std::string resetFolder() const override { return "По умолчанию"; }
     std::string filesHeader() const override { return "Изображения"; }
     std::string addFiles() const override { return "Добавить изображения…"; }
+    std::string imagesFilter() const override { return "Изображения"; }
+    std::string allFilesFilter() const override { return "Все файлы"; }
     std::string clearList() const override { return "Очистить список"; }
     std::string emptyFiles() const override { return "Добавьте фотографии для сжатия"; }
     std::string remove() const override { return "Убрать"; }

@@ -17,6 +17,7 @@ class AppStringsSv final : public AppStrings {
     std::string targetLabel() const override { return "Målstorlek"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Max sida (px, 0 = ändra inte)"; }
     std::string outDirHeader() const override { return "Utmapp"; }
     std::string outDirDefault() const override { return "Bredvid originalet"; }
@@ -24,6 +25,8 @@ class AppStringsSv final : public AppStrings {
     std::string resetFolder() const override { return "Standard"; }
     std::string filesHeader() const override { return "Bilder"; }
     std::string addFiles() const override { return "Lägg till bilder…"; }
+    std::string imagesFilter() const override { return "Bilder"; }
+    std::string allFilesFilter() const override { return "Alla filer"; }
     std::string clearList() const override { return "Rensa listan"; }
     std::string emptyFiles() const override { return "Lägg till foton att komprimera"; }
     std::string remove() const override { return "Ta bort"; }
@@ -46,10 +49,10 @@ class AppStringsSv final : public AppStrings {
         return std::string("klart ") + number(done) + " av " + number(total);
     }
     std::string headerSaved(int percent) const override {
-        return std::string("Totalt sparat: ") + number(percent) + " %";
+        return std::string("Totalt sparat: ") + spacedPercent(percent);
     }
     std::string savedLine(int percent) const override {
-        return std::string("sparat ") + number(percent) + " %";
+        return std::string("sparat ") + spacedPercent(percent);
     }
     std::string qualityUsedLine(int quality) const override {
         return std::string("kvalitet ") + number(quality);

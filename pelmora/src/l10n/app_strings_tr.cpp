@@ -17,6 +17,7 @@ class AppStringsTr final : public AppStrings {
     std::string targetLabel() const override { return "Hedef boyut"; }
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
+    std::string unitB() const override { return "B"; }
     std::string maxSideLabel() const override { return "Maks. kenar (piksel, 0 = dokunma)"; }
     std::string outDirHeader() const override { return "Çıkış klasörü"; }
     std::string outDirDefault() const override { return "Orijinalin yanına"; }
@@ -24,6 +25,8 @@ class AppStringsTr final : public AppStrings {
     std::string resetFolder() const override { return "Varsayılan"; }
     std::string filesHeader() const override { return "Görseller"; }
     std::string addFiles() const override { return "Görsel ekle…"; }
+    std::string imagesFilter() const override { return "Görseller"; }
+    std::string allFilesFilter() const override { return "Tüm dosyalar"; }
     std::string clearList() const override { return "Listeyi temizle"; }
     std::string emptyFiles() const override { return "Sıkıştırmak için fotoğraf ekleyin"; }
     std::string remove() const override { return "Kaldır"; }

@@ -17,6 +17,7 @@ class AppStringsZh final : public AppStrings {
     std::string targetLabel() const override { return "目标大小"; }
     std::string unitKb() const override { return "千字节"; }
     std::string unitMb() const override { return "兆字节"; }
+    std::string unitB() const override { return "字节"; }
     std::string maxSideLabel() const override { return "最长边（像素，0 = 不调整）"; }
     std::string outDirHeader() const override { return "输出文件夹"; }
     std::string outDirDefault() const override { return "原图旁边"; }
@@ -24,6 +25,8 @@ class AppStringsZh final : public AppStrings {
     std::string resetFolder() const override { return "默认"; }
     std::string filesHeader() const override { return "图片"; }
     std::string addFiles() const override { return "添加图片…"; }
+    std::string imagesFilter() const override { return "图片"; }
+    std::string allFilesFilter() const override { return "所有文件"; }
     std::string clearList() const override { return "清空列表"; }
     std::string emptyFiles() const override { return "添加要压缩的照片"; }
     std::string remove() const override { return "移除"; }

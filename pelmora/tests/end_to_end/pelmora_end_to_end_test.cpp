@@ -1,14 +1,16 @@
 // The compressor as a user runs it: the engine loads the app library into a real window on a
-// virtual X server with a window manager; the test adds two photographs and a broken file
-// through the file-selection plug-in (a scripted one in place of the dialog), compresses them to
-// a target size and reads the result rows, the files written and the window's pixels. Then it
-// tries the screen in every language at the default and the smallest window size, adds files
+// virtual X server with a window manager; the test adds a picture of noise that cannot reach
+// the target, two photographs and a broken file through the file-selection plug-in (a scripted
+// one in place of the dialog), compresses them to a target size and reads the result rows, the
+// files written and the window's pixels. Then it tries the screen in every language at the
+// default and the smallest window size, the result rows whole at the smallest, adds files
 // through the real file dialog in two languages and both themes, clicking the window behind it,
 // and closes the window while the dialog is open.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -259,6 +262,47 @@ void expectInfoCardWhole(QQuickWindow& window, const std::string& where) {
     }
 }
 
+// Every result row in view shows its whole status: no line cut or elided, every line inside the
+// row and the row inside the list; no number parts from its "%" or its unit at a line break.
+// Returns how many rows in view say that their target was missed (a fourth piece).
+int expectStatusesWhole(QQuickWindow& window, const std::string& where) {
+    QQuickItem* list = visibleItem(window, "resultRows");
+    if (list == nullptr) {
+        ADD_FAILURE() << where << ": no result rows";
+        return 0;
+    }
+    const QRectF shown = sceneRect(*list);
+    // A number, a breaking space, then "%" or a unit as any language writes it.
+    const QRegularExpression apart(QStringLiteral("\\d (%|[KM]?B|[KM]?o\\b|[КМ]?Б|[千兆]?字节)"));
+    int seen = 0;
+    int missed = 0;
+    for (QQuickItem* row : itemsNamed(window, "resultRow")) {
+        const QRectF rowRect = sceneRect(*row);
+        if (!row->isVisible() || !rowRect.intersects(shown)) continue;
+        EXPECT_TRUE(rowRect.left() >= shown.left() - 0.5 && rowRect.right() <= shown.right() + 0.5)
+            << where << ": a row is wider than its list";
+        std::vector<QQuickItem*> statuses;
+        collect(row, QStringLiteral("rowStatus"), statuses);
+        for (QQuickItem* status : statuses) {
+            if (!status->isVisible()) continue;
+            ++seen;
+            const QString text = status->property("text").toString();
+            const std::string what = where + ": \"" + text.toStdString() + "\"";
+            EXPECT_FALSE(status->property("truncated").toBool()) << what;
+            EXPECT_LE(status->property("contentWidth").toReal(), status->width() + 0.5) << what;
+            EXPECT_LE(status->property("contentHeight").toReal(), status->height() + 0.5) << what;
+            const QRectF rect = sceneRect(*status);
+            EXPECT_TRUE(rowRect.contains(rect))
+                << what << " at " << rect.y() << " to " << rect.bottom() << " leaves its row at "
+                << rowRect.y() << " to " << rowRect.bottom();
+            EXPECT_FALSE(text.contains(apart)) << what;
+            if (text.count(QChar(0x00B7)) == 3) ++missed;
+        }
+    }
+    EXPECT_GT(seen, 0) << where << ": no status in view";
+    return missed;
+}
+
 QFileDialog* openFileDialog() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
@@ -363,14 +407,19 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
         engine, [](void* w) { static_cast<QWindow*>(w)->show(); }, window);
     engine_view_controller_force_redraw(controller);
 
-    // The inputs: two photographs and a file that only claims to be one.
+    // The inputs: colour noise that no quality brings to 120 KB, two photographs and a file
+    // that only claims to be one.
     const fs::path inputs = folder.path / "photos";
     fs::create_directories(inputs);
+    ASSERT_EQ(std::system(("convert -size 1600x1200 xc: +noise Random -quality 95 '" +
+                           (inputs / "noise.jpg").string() + "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
     ASSERT_TRUE(writePhoto(*autumn, inputs / "autumn.jpg"));
     ASSERT_TRUE(writePhoto(*water, inputs / "water.jpg"));
     std::ofstream(inputs / "broken.png") << "not an image at all";
-    scripted->files = {(inputs / "autumn.jpg").string(), (inputs / "water.jpg").string(),
-                       (inputs / "broken.png").string()};
+    scripted->files = {(inputs / "noise.jpg").string(), (inputs / "autumn.jpg").string(),
+                       (inputs / "water.jpg").string(), (inputs / "broken.png").string()};
 
     ASSERT_TRUE(waitUntil(
         [&] { return window->isExposed() && visibleItem(*window, "addFiles") != nullptr; }, 120s))
@@ -387,7 +436,7 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     EXPECT_EQ(target->property("text").toString(), QStringLiteral("120"));
 
     click(*window, *visibleItem(*window, "addFiles"));
-    ASSERT_TRUE(waitUntil([&] { return itemsNamed(*window, "removeFile").size() == 3; }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(*window, "removeFile").size() == 4; }, 30s))
         << "the chosen files were not listed";
     ASSERT_EQ(scripted->asked.size(), 1u);
     ASSERT_FALSE(scripted->asked[0].typeGroups.empty());
@@ -415,12 +464,15 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
                 if (row->property("kind").toInt() == 0) return false;  // not processed yet
                 statuses[row->property("name").toString()] = row->property("status").toString();
             }
-            return statuses.size() == 3;
+            return statuses.size() == 4;
         },
         600s);
-    ASSERT_TRUE(ended) << "the run did not end with three result rows";
+    ASSERT_TRUE(ended) << "the run did not end with four result rows";
     ASSERT_NE(visibleItem(*window, "savedHeader"), nullptr);
     EXPECT_EQ(statuses[QStringLiteral("broken.png")], QStringLiteral("Unsupported image"));
+    EXPECT_TRUE(statuses[QStringLiteral("noise.jpg")].endsWith(
+        QStringLiteral(" \u00B7 quality 10 \u00B7 target not reached")))
+        << statuses[QStringLiteral("noise.jpg")].toStdString();
     for (const char* name : {"autumn.jpg", "water.jpg"}) {
         const QString status = statuses[QString::fromLatin1(name)];
         EXPECT_TRUE(status.contains(QStringLiteral(" \u2192 ")) &&
@@ -493,16 +545,23 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
             waitUntil([] { return false; }, 300ms);
             const std::string where = std::string(name) + " at " + at;
             expectInfoCardWhole(*window, where);
+            if (size == QSize(680, 480)) {
+                EXPECT_GE(expectStatusesWhole(*window, where), 1)
+                    << where << ": the row whose target was missed is not in view";
+            }
             if (size == QSize(1100, 760)) {
                 QQuickItem* upper = visibleItem(*window, "panelScroll");
                 ASSERT_NE(upper, nullptr);
                 expectInside(*window, "fileList", sceneRect(*upper), where);
                 EXPECT_GE(visibleItem(*window, "fileList")->height(), 40) << where;
             }
-            if (language == QStringLiteral("Deutsch") || language == QStringLiteral("Русский")) {
+            const std::map<QString, const char*> shots = {{QStringLiteral("Deutsch"), "de"},
+                                                          {QStringLiteral("Русский"), "ru"},
+                                                          {QStringLiteral("日本語"), "ja"}};
+            if (const auto shot = shots.find(language); shot != shots.end()) {
                 window->grabWindow().save(
                     QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_%1%2.png")
-                        .arg(language == QStringLiteral("Deutsch") ? "de" : "ru",
+                        .arg(QString::fromLatin1(shot->second),
                              size == QSize(1100, 760)
                                  ? QString()
                                  : QStringLiteral("_") + QString::fromStdString(at)));
@@ -685,8 +744,20 @@ TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
     dialog = openAdd();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
+    EXPECT_EQ(dialog->nameFilters().join(QLatin1Char('|')).toStdString(),
+              "Bilder (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff *.jpe *.jfif *.apng "
+              "*.dib *.psd *.exr *.pbm *.pgm *.ppm *.pnm *.tga *.ico *.pvr)|Alle Dateien (*)");
     if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "German, dark");
     screenshot("pelmora_dialog_de_dark.png");
+    // The filter as the user meets it: the type list, opened.
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_TRUE(types->currentText().startsWith(QStringLiteral("Bilder (*.jpg ")))
+        << types->currentText().toStdString();
+    types->showPopup();
+    waitUntil([] { return false; }, 700ms);
+    screenshot("pelmora_dialog_de_filter.png");
+    types->hidePopup();
     dialog->reject();
     waitUntil([] { return openFileDialogs() == 0; }, 10s);
     ASSERT_TRUE(makeDark(false));

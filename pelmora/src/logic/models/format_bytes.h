@@ -2,11 +2,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
-// A byte count as "N B", "N KB" or "N.N MB", with fixed English units, "." as the decimal
-// point and no digit grouping.
-std::string formatBytes(int64_t bytes);
+// The words of the three units and what stands between a number and its word.
+struct ByteUnits {
+    std::string_view space;
+    std::string_view bytes;
+    std::string_view kilobytes;
+    std::string_view megabytes;
+};
+
+inline constexpr ByteUnits kEnglishByteUnits{" ", "B", "KB", "MB"};
+
+// A byte count as "N B", "N KB" or "N.N MB" in the given words, "." as the decimal point and
+// no digit grouping.
+std::string formatBytes(int64_t bytes, const ByteUnits& units = kEnglishByteUnits);
 
 }  // namespace pelmora

@@ -60,9 +60,8 @@ Item {
                 text: fileRow.status
                 textStyle: "bodySmall"
                 color: fileRow._failure ? Tavrin.colors.error : Tavrin.colors.onSurface
+                // Whole, on as many lines as the row's width asks for.
                 wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                maximumLineCount: 2
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: 1.1
 

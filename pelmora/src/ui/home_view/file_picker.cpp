@@ -8,12 +8,14 @@ namespace {
 
 // Every extension of the formats the codec reads (it tells them by content), the common ones
 // first; and every file, for images under other names.
-engine::FileDialogOptions imagesDialog() {
+engine::FileDialogOptions imagesDialog(const std::string& imagesLabel,
+                                       const std::string& allFilesLabel) {
     engine::FileDialogOptions options;
-    options.typeGroups.push_back({"Images", {"jpg",  "jpeg", "png",  "webp", "bmp", "gif", "tif",
-                                             "tiff", "jpe",  "jfif", "apng", "dib", "psd", "exr",
-                                             "pbm",  "pgm",  "ppm",  "pnm",  "tga", "ico", "pvr"}});
-    options.typeGroups.push_back({"All files", {"*"}});
+    options.typeGroups.push_back(
+        {imagesLabel,
+         {"jpg", "jpeg", "png", "webp", "bmp", "gif", "tif", "tiff", "jpe", "jfif", "apng",
+          "dib", "psd",  "exr", "pbm",  "pgm", "ppm", "pnm", "tga",  "ico", "pvr"}});
+    options.typeGroups.push_back({allFilesLabel, {"*"}});
     return options;
 }
 
@@ -21,9 +23,10 @@ class PluginFilePicker final : public FilePicker {
   public:
     explicit PluginFilePicker(engine::AppHost& host) : selection_(host) {}
 
-    void openImages(std::function<void(std::vector<std::string>)> done) override {
+    void openImages(const std::string& imagesLabel, const std::string& allFilesLabel,
+                    std::function<void(std::vector<std::string>)> done) override {
         try {
-            selection_.openFiles(imagesDialog(), std::move(done));
+            selection_.openFiles(imagesDialog(imagesLabel, allFilesLabel), std::move(done));
         } catch (const engine::PluginError&) {
             // No dialog can open without the plug-in: the same as a cancelled one.
         }

@@ -17,9 +17,10 @@ class FilePicker {
   public:
     virtual ~FilePicker() = default;
 
-    // Several images: a type group "Images" with the extensions the compressor reads, and one
-    // "All files".
-    virtual void openImages(std::function<void(std::vector<std::string>)> done) = 0;
+    // Several images: a type group with the extensions the compressor reads, and one of every
+    // file, under the two labels given (the screen's language).
+    virtual void openImages(const std::string& imagesLabel, const std::string& allFilesLabel,
+                            std::function<void(std::vector<std::string>)> done) = 0;
     virtual void chooseFolder(std::function<void(std::optional<std::string>)> done) = 0;
 };
 

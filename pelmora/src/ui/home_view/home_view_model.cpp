@@ -249,10 +249,11 @@ void HomeViewModel::resetFolder() {
 }
 void HomeViewModel::addFiles() {
     std::weak_ptr<PmrController> controller = controller_;
-    picker_->openImages([controller](std::vector<std::string> paths) {
-        if (paths.empty()) return;
-        if (auto c = controller.lock()) c->addFiles(paths);
-    });
+    picker_->openImages(text().imagesFilter(), text().allFilesFilter(),
+                        [controller](std::vector<std::string> paths) {
+                            if (paths.empty()) return;
+                            if (auto c = controller.lock()) c->addFiles(paths);
+                        });
 }
 void HomeViewModel::clearFiles() {
     controller_->clearFiles();

@@ -24,8 +24,12 @@ std::string rowStatusText(const CompressionOutcome& outcome, const AppStrings& s
         if (*outcome.error == "unsupported") return strings.statusUnsupported();
         return strings.statusFailed();
     }
-    std::string text = formatBytes(outcome.inputBytes) + " \u2192 " +
-                       formatBytes(outcome.outputBytes) + " \u00B7 " +
+    // The units as the unit switch spells them, each held to its number by a non-breaking space,
+    // so that a wrapped line never starts with a unit.
+    const std::string b = strings.unitB(), kb = strings.unitKb(), mb = strings.unitMb();
+    const ByteUnits units{"\u00A0", b, kb, mb};
+    std::string text = formatBytes(outcome.inputBytes, units) + " \u2192 " +
+                       formatBytes(outcome.outputBytes, units) + " \u00B7 " +
                        strings.savedLine(savedPercent(outcome.inputBytes, outcome.outputBytes)) +
                        " \u00B7 " + strings.qualityUsedLine(outcome.qualityUsed);
     if (outcome.missedTarget) text += " \u00B7 " + strings.targetMissed();
