@@ -7,7 +7,9 @@
 // by plain encodes beside them.
 //
 // The sides run in turn in every repetition; the median of the repetitions is quoted for the
-// times, and min / median / max for the ratio of each repetition's pair, with the row's goal.
+// times (wall and processor), and min / median / max for the ratio of each repetition's pair,
+// with the row's goal. The files of the encode rows are decoded (by TurboJPEG) and compared with
+// the source picture and with ours, so that a row says the sides did alike work.
 // Two memory policies are shown: "warm", where every side writes into an output buffer grown and
 // touched by an earlier run, and "fresh", where every side writes into newly allocated memory
 // (on virtual machines a first-touched page costs tens of microseconds, so this is not a
@@ -166,6 +168,8 @@ class LibjpegFloat {
         if (buffer != kept_) std::free(buffer);
         return size;
     }
+    // The file of the last warm run.
+    const unsigned char* kept() const { return kept_; }
 
   private:
     size_t capacity_;
@@ -198,6 +202,8 @@ class TurboAccurate {
         if (buffer != kept_) tjFree(buffer);
         return size;
     }
+    // The file of the last warm run.
+    const unsigned char* kept() const { return kept_; }
 
   private:
     tjhandle handle_;
@@ -215,12 +221,13 @@ size_t oursEncode(codec::JpegPixelRows& rows, codec::OutputBuffer& out, int qual
     return out.length();
 }
 
-// Runs every task once per repetition, in turn; the times of each task, in milliseconds.
-std::vector<std::vector<double>> timeInterleaved(int repetitions,
-                                                 const std::vector<std::function<void()>>& tasks) {
-    std::vector<std::vector<double>> times(tasks.size());
+// Runs every task once per repetition, in turn; the wall and processor times of each task, in
+// milliseconds.
+std::vector<bench::Timings> timeInterleaved(int repetitions,
+                                            const std::vector<std::function<void()>>& tasks) {
+    std::vector<bench::Timings> times(tasks.size());
     for (int i = 0; i < repetitions; ++i) {
-        for (size_t t = 0; t < tasks.size(); ++t) times[t].push_back(bench::timeMs(tasks[t]));
+        for (size_t t = 0; t < tasks.size(); ++t) bench::timeRun(times[t], tasks[t]);
     }
     return times;
 }
@@ -245,6 +252,51 @@ std::string ratioText(const std::vector<double>& a, const std::vector<double>& b
 // from an earlier run.
 void onNewThread(const std::function<void()>& run) {
     std::thread(run).join();
+}
+
+// A file decoded to RGB by TurboJPEG (accurate inverse DCT), or empty when it cannot be.
+std::vector<uint8_t> decodeRgb(const unsigned char* file, size_t size) {
+    tjhandle handle = tjInitDecompress();
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    const bool ok =
+        tjDecompressHeader3(handle, file, size, &width, &height, &subsampling, &colorspace) == 0 &&
+        width == kWidth && height == kHeight &&
+        tjDecompress2(handle, file, size, rgb.data(), kWidth, 0, kHeight, TJPF_RGB,
+                      TJFLAG_ACCURATEDCT) == 0;
+    tjDestroy(handle);
+    return ok ? rgb : std::vector<uint8_t>{};
+}
+
+// Peak signal-to-noise ratio of b against a, in dB (0 when either is missing).
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.empty() || a.size() != b.size()) return 0;
+    double squares = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - b[i];
+        squares += d * d;
+    }
+    if (squares == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+}
+
+// The decoded files of the sides against the source and against ours: the peers do the same
+// work when their pictures are as close to the source as ours (within a quarter of a dB).
+void printDecodedComparison(
+    const std::vector<uint8_t>& source,
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>>& sides) {
+    const std::vector<uint8_t>& ours = sides.front().second;
+    const double oursPsnr = psnr(source, ours);
+    bool agree = oursPsnr > 0;
+    std::printf("  decoded (TurboJPEG), PSNR against the source / against ours:");
+    for (const auto& [name, pixels] : sides) {
+        const double p = psnr(source, pixels);
+        agree = agree && p > 0 && std::abs(p - oursPsnr) <= 0.25;
+        std::printf(" %s %.2f dB", name, p);
+        if (&pixels != &ours) std::printf(" / %.2f dB", psnr(ours, pixels));
+        std::printf(";");
+    }
+    std::printf("%s\n", agree ? " alike" : " OUTPUTS DIFFER");
 }
 
 // The plain encode against the two peers, warm and fresh.
@@ -275,7 +327,7 @@ void encodeRows(const std::vector<uint8_t>& rgb, codec::JpegPixelRows& rows, int
          }});
     std::printf(
         "Encode %dx%d RGB (%.1f MP, %s), quality %d, 4:4:4, one thread each; median of %d "
-        "alternating runs\n",
+        "alternating runs, wall and processor time\n",
         kWidth, kHeight, megapixels, photo ? "photograph" : "synthetic", kQuality, repetitions);
     const char* names[] = {"ours (float AAN DCT)",    "libjpeg-turbo float DCT",
                            "TurboJPEG accurate DCT",  "ours (float AAN DCT)",
@@ -287,15 +339,26 @@ void encodeRows(const std::vector<uint8_t>& rgb, codec::JpegPixelRows& rows, int
         if (t == 0) std::printf(" warm output memory\n");
         if (t == 3) std::printf(" fresh output memory, each run on a new thread\n");
         if (t == 6) std::printf(" warm, its per-thread buffers (not paired)\n");
-        const double ms = bench::median(times[t]);
-        std::printf("  %-30s %8.1f ms %7.1f MP/s %9zu bytes\n", names[t], ms, megapixels / ms * 1e3,
-                    sizes[t]);
+        const double ms = bench::median(times[t].wall);
+        std::printf("  %-30s %8.1f ms %7.1f MP/s %8.1f ms processor %9zu bytes\n", names[t], ms,
+                    megapixels / ms * 1e3, bench::median(times[t].cpu), sizes[t]);
     }
-    std::printf("  ratio ours / libjpeg float, min / median / max: warm %s, fresh %s\n",
-                ratioText(times[0], times[1], 1.3).c_str(), ratioText(times[3], times[4]).c_str());
-    std::printf("  ratio ours / TurboJPEG accurate: warm %s, fresh %s\n",
-                ratioText(times[0], times[2], 1.0).c_str(), ratioText(times[3], times[5]).c_str());
+    std::printf(
+        "  ratio ours / libjpeg float, min / median / max: warm %s, fresh %s; processor time warm "
+        "%s\n",
+        ratioText(times[0].wall, times[1].wall, 1.3).c_str(),
+        ratioText(times[3].wall, times[4].wall).c_str(),
+        ratioText(times[0].cpu, times[1].cpu).c_str());
+    std::printf(
+        "  ratio ours / TurboJPEG accurate: warm %s, fresh %s; processor time warm %s, fresh %s\n",
+        ratioText(times[0].wall, times[2].wall, 1.0).c_str(),
+        ratioText(times[3].wall, times[5].wall).c_str(),
+        ratioText(times[0].cpu, times[2].cpu).c_str(),
+        ratioText(times[3].cpu, times[5].cpu).c_str());
     if (freshSize != oursSize || fileSize != oursSize) std::printf("  OUR SIZES DIFFER\n");
+    printDecodedComparison(rgb, {{"ours", decodeRgb(keptOut.data(), oursSize)},
+                                 {"libjpeg float", decodeRgb(libjpeg.kept(), floatSize)},
+                                 {"TurboJPEG accurate", decodeRgb(turbo.kept(), turboSize)}});
 }
 
 // The compressor's search: the highest quality in 10..95 whose size fits.
@@ -442,7 +505,7 @@ void probeRows(codec::JpegPixelRows& rows, int repetitions) {
             }});
         std::printf("  %-34s prepare %.1f ms, one probe %.1f ms (median, one thread, %.0f MB)\n",
                     prepared->keepsCoefficients() ? "coefficients kept" : "samples kept", prepare,
-                    bench::median(probe[0]), prepared->memoryBytes() / 1e6);
+                    bench::median(probe[0].wall), prepared->memoryBytes() / 1e6);
     }
 }
 
