@@ -261,6 +261,37 @@ void TiffImage::chooseImageType() {
             if (wholeBytes) imageType = TiffImageType::generic;
             break;
     }
+    describeWidePixels();
+}
+
+// Pixels of more samples than the photometric interpretation and an alpha need keep those, in
+// as many channels; the further samples (Landsat bands, say) are no part of the picture.
+void TiffImage::describeWidePixels() {
+    const bool cmyk = photometricType == TiffPhotometricType::cmyk;
+    if (samplesPerPixel <= 4 ||
+        (cmyk && samplesPerPixel == 5 && sampleFormat != TiffFormat::float_)) {
+        return;
+    }
+    switch (photometricType) {
+        case TiffPhotometricType::whiteIsZero:
+        case TiffPhotometricType::blackIsZero:
+            wideColourSamples = 1;
+            break;
+        case TiffPhotometricType::rgb:
+            wideColourSamples = 3;
+            break;
+        case TiffPhotometricType::cmyk:
+            wideColourSamples = 4;
+            break;
+        default:
+            // Samples without a colour meaning: the first four, as pixels of four give them.
+            wideColourSamples = 4;
+            outputChannels = 4;
+            return;
+    }
+    const int64_t extra = readTag(kExtraSamples);
+    wideAlpha = extra == 1 || extra == 2;
+    outputChannels = (cmyk ? 3 : wideColourSamples) + (wideAlpha ? 1 : 0);
 }
 
 }  // namespace codec

@@ -9,6 +9,7 @@
 #include "util/bit_utils.h"
 #include "util/color_util.h"
 #include "util/float16.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
@@ -32,6 +33,13 @@ class SampleReader {
         }
         pos_ += bytes;
         return v;
+    }
+
+    void skip(int64_t bytes) {
+        if (bytes > tile_.length - pos_) {
+            throw std::out_of_range("TIFF sample past the end of its tile");
+        }
+        pos_ += bytes;
     }
 
   private:
@@ -85,6 +93,62 @@ void inksToRgb(double c, double m, double y, double k, double max, double rgb[3]
     rgb[0] = std::round((1 - c / max) * max * white);
     rgb[1] = std::round((1 - m / max) * max * white);
     rgb[2] = std::round((1 - y / max) * max * white);
+}
+
+// The bytes readSample takes for one sample: none for the kinds it gives as 0.
+int64_t sampleBytes(const TiffImage& page) {
+    const int64_t bits = page.bitsPerSample;
+    const bool read = page.sampleFormat == TiffFormat::float_
+                          ? bits == 16 || bits == 32 || bits == 64
+                          : bits == 8 || bits == 16 || bits == 32;
+    return read ? bits / 8 : 0;
+}
+
+// The largest value of an integer sample of `bits` bits.
+double integerSampleMax(int64_t bits) {
+    return bits >= 64 ? 18446744073709551615.0 : static_cast<double>((uint64_t{1} << bits) - 1);
+}
+
+// A pixel of more samples than the photometric interpretation and an alpha need: those, then
+// the rest read past.
+void writeWidePixel(SampleReader& reader, const TiffImage& page, ImageData& data, int64_t x,
+                    int64_t y, bool inside) {
+    const double max = data.maxChannelValue();
+    const bool isFloat = page.sampleFormat == TiffFormat::float_;
+    double v[4] = {0, 0, 0, 0};
+    for (int64_t i = 0; i < page.wideColourSamples; ++i) v[i] = readSample(reader, page);
+    const double alpha = page.wideAlpha ? readSample(reader, page) : max;
+    const int64_t rest = page.samplesPerPixel - page.wideColourSamples - (page.wideAlpha ? 1 : 0);
+    reader.skip(saturatedProduct(rest, sampleBytes(page)));
+    if (!inside) return;
+    switch (page.photometricType) {
+        case TiffPhotometricType::whiteIsZero:
+        case TiffPhotometricType::blackIsZero:
+            if (!isFloat && page.isWhiteZero) v[0] = max - v[0];
+            if (page.wideAlpha) {
+                data.setPixelRgba(x, y, v[0], 0, 0, alpha);
+            } else {
+                data.setPixelR(x, y, v[0]);
+            }
+            return;
+        case TiffPhotometricType::cmyk:
+            if (!isFloat) {
+                double rgb[3];
+                inksToRgb(v[0], v[1], v[2], v[3], integerSampleMax(page.bitsPerSample), rgb);
+                std::copy(rgb, rgb + 3, v);
+            }
+            [[fallthrough]];
+        case TiffPhotometricType::rgb:
+            if (page.wideAlpha) {
+                data.setPixelRgba(x, y, v[0], v[1], v[2], alpha);
+            } else {
+                data.setPixelRgb(x, y, v[0], v[1], v[2]);
+            }
+            return;
+        default:
+            data.setPixelRgba(x, y, v[0], v[1], v[2], v[3]);
+            return;
+    }
 }
 
 // Whether a tile's samples are the page's channel values byte for byte.
@@ -180,7 +244,9 @@ void writeTileSamplesPlain(const TiffImage& page, const TiffTileSamples& tile, I
             if (reader.atEnd()) return;
             const int64_t x = tile.left + c;
             const bool inside = x < page.width;
-            if (spp == 1) {
+            if (page.wideColourSamples > 0) {
+                writeWidePixel(reader, page, data, x, y, inside);
+            } else if (spp == 1) {
                 double a = sample();
                 if (!isFloat && page.isWhiteZero) a = max - a;
                 if (inside) data.setPixelR(x, y, a);
@@ -205,10 +271,8 @@ void writeTileSamplesPlain(const TiffImage& page, const TiffTileSamples& tile, I
                 const double e = spp == 5 ? sample() : max;
                 if (!inside) continue;
                 if (cmyk) {
-                    const double sampleMax =
-                        static_cast<double>((uint64_t{1} << page.bitsPerSample) - 1);
                     double rgb[3];
-                    inksToRgb(a, b, c3, d, sampleMax, rgb);
+                    inksToRgb(a, b, c3, d, integerSampleMax(page.bitsPerSample), rgb);
                     data.setPixelRgba(x, y, rgb[0], rgb[1], rgb[2], e);
                 } else {
                     data.setPixelRgba(x, y, a, b, c3, d);
