@@ -1,5 +1,6 @@
 #include "formats/tiff_decoder.h"
 
+#include <new>
 #include <set>
 #include <string>
 
@@ -68,8 +69,17 @@ std::optional<Image> TiffDecoder::decodeContent(std::span<const uint8_t> bytes,
     first->setExif(tiffExif(bytes, limits.exif));
     first->setFrameType(FrameType::page);
     for (int i = 1; i < static_cast<int>(info_->images.size()); ++i) {
-        std::optional<Image> page = decodeFrameContent(i);
-        if (!page) return std::nullopt;
+        // A later page that cannot be read (a thumbnail without strips, say) is left out, as a
+        // damaged later frame is in other formats; only the first page decides the file.
+        std::optional<Image> page;
+        try {
+            page = decodeFrameContent(i);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!page) continue;
         page->setFrameType(FrameType::page);
         first->addFrame(std::move(*page));
     }

@@ -497,6 +497,38 @@ TEST(TiffDecoder, FailingPages) {
     }
 }
 
+// A later page that cannot be read is left out; a first one fails the file.
+TEST(TiffDecoder, LaterPagesThatFailAreLeftOut) {
+    TiffFile f;
+    const uint32_t seven = f.addData({7});
+    const uint32_t nine = f.addData({9});
+    std::vector<Entry> withoutStrips = entries({.width = 1, .height = 1}, seven, 1);
+    std::erase_if(withoutStrips, [](const Entry& e) { return e.tag == 273 || e.tag == 279; });
+    const std::vector<Entry> pages[] = {
+        entries({.width = 1, .height = 1}, seven, 1),
+        withoutStrips,
+        entries({.width = 1, .height = 1, .compression = 99}, seven, 1),
+        entries({.width = 1, .height = 1, .bits = 12}, seven, 1),
+        entries({.width = 1, .height = 1}, nine, 1),
+    };
+    for (const auto& page : pages) f.addDirectory(page);
+    const Image image = decodeOne(f.bytes());
+    ASSERT_EQ(image.numFrames(), 2);
+    EXPECT_EQ(channels(image.frame(0)), std::vector<double>{7});
+    EXPECT_EQ(channels(image.frame(1)), std::vector<double>{9});
+
+    TiffFile firstFails;
+    const uint32_t at = firstFails.addData({7});
+    firstFails.addDirectory(withoutStrips);
+    firstFails.addDirectory(entries({.width = 1, .height = 1}, at, 1));
+    try {
+        TiffDecoder().decode(firstFails.bytes());
+        ADD_FAILURE() << "decoded";
+    } catch (const ImageException& e) {
+        EXPECT_STREQ(e.what(), "Invalid image data: TIFF page without strip or tile offsets");
+    }
+}
+
 TEST(TiffDecoder, DirectoryChains) {
     auto chain = [](int pages, bool loop) {
         TiffFile f;
