@@ -162,6 +162,7 @@ TEST_F(TiffConformance, DecodesLikeImageMagick) {
         {"rgb8 tiles packbits lsb2msb", "rgb8", "-f lsb2msb -t -w 64 -l 64 -c packbits", 0},
         {"gray16 lzw lsb2msb", "gray16", "-f lsb2msb -c lzw", 0},
         {"palette lzw lsb2msb", "palette", "-f lsb2msb -c lzw", 1},
+        {"rgb8 jpeg rgb lsb2msb", "rgb8", "-f lsb2msb -r 16 -c jpeg:r", 2},
         {"bilevel none lsb2msb", "bilevel", "-f lsb2msb", 0},
         {"bilevel packbits lsb2msb", "bilevel", "-f lsb2msb -c packbits", 0},
         // Associated alpha: colours stored premultiplied.

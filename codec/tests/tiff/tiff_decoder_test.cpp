@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exif/exif_data.h"
+#include "formats/jpeg/jpeg_encoder.h"
 #include "formats/tiff/tiff_image.h"
 #include "formats/tiff/tiff_lzw_decoder.h"
 #include "formats/tiff/tiff_predictor.h"
@@ -772,6 +773,21 @@ TEST(TiffDecoder, FillOrderTwoForEveryCompression) {
     EXPECT_EQ(channels(pages.frame(0)), rgbValues);
     EXPECT_EQ(channels(pages.frame(1)), std::vector<double>(stored.begin(), stored.end()));
     EXPECT_EQ(channels(pages.frame(2)), rgbValues);
+
+    // JPEG data stays as stored, in either JPEG compression: its coder reads its own bytes.
+    Image picture(16, 8, {.numChannels = 3});
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) picture.data()->setPixelRgb(x, y, x * 16, y * 32, 128);
+    }
+    const Bytes jpeg = encodeJpg(picture, 90);
+    for (const uint32_t compression : {6u, 7u}) {
+        SCOPED_TRACE(compression);
+        const Page ycc = {
+            .width = 16, .height = 8, .samples = 3, .photometric = 6, .compression = compression};
+        Page lsb = ycc;
+        lsb.extra = {lsbFirst};
+        EXPECT_EQ(channels(decodeOne(onePage(lsb, jpeg))), channels(decodeOne(onePage(ycc, jpeg))));
+    }
 }
 
 // Associated alpha (ExtraSamples 1) stores colours premultiplied: they are divided by alpha.

@@ -182,9 +182,11 @@ Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits,
         }
     }
     // Fill order 2 keeps each byte's bits the other way round. The fax codings read either
-    // order themselves; every other coding reads a copy with the strips' bits turned.
+    // order themselves, and JPEG data is stored as it is coded whatever the tag says (libtiff
+    // writes and reads it so); every other coding reads a copy with the strips' bits turned.
     const bool fax =
         compression == kTiffCcittRle || compression == kTiffCcittT4 || compression == kTiffCcittT6;
+    const bool jpeg = compression == kTiffOldJpeg || compression == kTiffJpeg;
     TiffBitReversedFile own;
     TiffBitReversedFile& file = reversed != nullptr ? *reversed : own;
     // The ranges are turned back however the decode ends.
@@ -195,7 +197,7 @@ Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits,
         }
     } restore;
     InputBuffer turnedInput;
-    if (fillOrder == 2 && !fax) {
+    if (fillOrder == 2 && !fax && !jpeg) {
         turnedInput = InputBuffer(file.turn(*this, input.bytes()), input.bigEndian, input.offset);
         restore.file = &file;
     }
