@@ -117,21 +117,21 @@ const KernelSets<JpegYccKernels>& jpegYccKernelSets() {
 
 namespace {
 
-const JpegYccKernels kKernels = jpegYccKernelSets().best();
+const JpegYccKernels kJpegYccKernels = jpegYccKernelSets().best();
 
 }  // namespace
 
 void jpegYccRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width) {
-    kKernels.ycc(y, cb, cr, rgb, width);
+    kJpegYccKernels.ycc(y, cb, cr, rgb, width);
 }
 
 void jpegReplicateRow(const uint8_t* in, uint8_t* out, int width, int shift, uint8_t* scratch) {
-    kKernels.replicate(in, out, width, shift, scratch);
+    kJpegYccKernels.replicate(in, out, width, shift, scratch);
 }
 
 void jpegYccHalfRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb,
                     int width) {
-    kKernels.yccHalf(y, cb, cr, rgb, width);
+    kJpegYccKernels.yccHalf(y, cb, cr, rgb, width);
 }
 
 void jpegGreyRow(const JpegColorRow& row) {

@@ -33,7 +33,7 @@ const KernelSets<JpegColorKernels>& jpegColorKernelSets() {
 
 namespace {
 
-const JpegColorKernels kKernels = jpegColorKernelSets().best();
+const JpegColorKernels kJpegColorKernels = jpegColorKernelSets().best();
 
 // Pixels with alpha are blended in runs of this many into a buffer (four bytes a pixel, the
 // fourth unused), then converted.
@@ -62,10 +62,10 @@ void convertJpegRow(const uint8_t* pixels, int width, int channels, bool alpha,
                 blended[i * 4 + 1] = static_cast<uint8_t>(g);
                 blended[i * 4 + 2] = static_cast<uint8_t>(b);
             }
-            kKernels.convert(blended, run, 4, rgbYuv, y + start, cb + start, cr + start);
+            kJpegColorKernels.convert(blended, run, 4, rgbYuv, y + start, cb + start, cr + start);
         }
     } else {
-        kKernels.convert(pixels, width, channels, rgbYuv, y, cb, cr);
+        kJpegColorKernels.convert(pixels, width, channels, rgbYuv, y, cb, cr);
     }
     for (int x = width; x < paddedWidth; ++x) {
         y[x] = y[width - 1];

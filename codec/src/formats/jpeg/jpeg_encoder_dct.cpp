@@ -138,7 +138,7 @@ const KernelSets<JpegDctKernels>& jpegDctKernelSets() {
 
 namespace {
 
-const JpegDctKernels kKernels = jpegDctKernelSets().best();
+const JpegDctKernels kJpegDctKernels = jpegDctKernelSets().best();
 
 }  // namespace
 
@@ -156,22 +156,22 @@ void quantizeReference(const float block[64], const float divisors[64], int32_t 
 }
 
 void forwardDctBlock(const int8_t* samples, size_t stride, float zigzagCoefficients[64]) {
-    kKernels.dct(samples, stride, zigzagCoefficients);
+    kJpegDctKernels.dct(samples, stride, zigzagCoefficients);
 }
 
 uint64_t quantizeBlock(const float zigzagCoefficients[64], const float zigzagDivisors[64],
                        int32_t zigzag[64]) {
-    return kKernels.quantize(zigzagCoefficients, zigzagDivisors, zigzag);
+    return kJpegDctKernels.quantize(zigzagCoefficients, zigzagDivisors, zigzag);
 }
 
 uint64_t transformQuantizeBlock(const int8_t* samples, size_t stride,
                                 const double naturalDivisors[64], int32_t zigzag[64]) {
-    return kKernels.transformQuantize(samples, stride, naturalDivisors, zigzag);
+    return kJpegDctKernels.transformQuantize(samples, stride, naturalDivisors, zigzag);
 }
 
 uint64_t transformQuantizeBlock16(const int8_t* samples, size_t stride,
                                   const double naturalDivisors[64], int16_t zigzag[64]) {
-    return kKernels.transformQuantize16(samples, stride, naturalDivisors, zigzag);
+    return kJpegDctKernels.transformQuantize16(samples, stride, naturalDivisors, zigzag);
 }
 
 std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors) {
@@ -182,7 +182,7 @@ std::array<double, 64> widenJpegDivisors(const std::array<float, 64>& divisors) 
 
 bool transformToJpegSteps(const int8_t* samples, size_t stride, int16_t steps[64],
                           uint32_t firstIndex, std::vector<JpegStepEscape>& escapes) {
-    return kKernels.transformSteps(samples, stride, steps, firstIndex, escapes);
+    return kJpegDctKernels.transformSteps(samples, stride, steps, firstIndex, escapes);
 }
 
 }  // namespace codec

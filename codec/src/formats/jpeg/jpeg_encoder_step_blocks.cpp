@@ -87,13 +87,13 @@ const KernelSets<JpegValueBlocksKernels>& jpegValueBlocksKernelSets() {
 
 namespace {
 
-const JpegStepBlocksKernels kKernels = jpegStepBlocksKernelSets().best();
+const JpegStepBlocksKernels kJpegStepBlocksKernels = jpegStepBlocksKernelSets().best();
 
 }  // namespace
 
 void encodeJpegStepBlocks(JpegPackedBits& bits, const int16_t* steps, size_t count,
                           const JpegStepCoding& coding, int32_t predictors[3]) {
-    kKernels.encode(bits, steps, count, coding, predictors);
+    kJpegStepBlocksKernels.encode(bits, steps, count, coding, predictors);
 }
 
 }  // namespace codec

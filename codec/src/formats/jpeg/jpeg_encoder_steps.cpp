@@ -96,23 +96,23 @@ const KernelSets<JpegStepKernels>& jpegStepKernelSets() {
 
 namespace {
 
-const JpegStepKernels kKernels = jpegStepKernelSets().best();
+const JpegStepKernels kJpegStepKernels = jpegStepKernelSets().best();
 
 }  // namespace
 
 bool toJpegSteps(const float zigzagCoefficients[64], int16_t steps[64], uint32_t firstIndex,
                  std::vector<JpegStepEscape>& escapes) {
-    return kKernels.toSteps(zigzagCoefficients, steps, firstIndex, escapes);
+    return kJpegStepKernels.toSteps(zigzagCoefficients, steps, firstIndex, escapes);
 }
 
 uint64_t quantizeJpegSteps(const int16_t steps[64], const int32_t offsets[64],
                            const float factors[64], int32_t zigzag[64]) {
-    return kKernels.quantize(steps, offsets, factors, zigzag);
+    return kJpegStepKernels.quantize(steps, offsets, factors, zigzag);
 }
 
 void jpegStepsNonZeroBlocks(const int16_t* steps, size_t count, const int16_t* const limits[3],
                             uint64_t* masks) {
-    kKernels.nonZeroBlocks(steps, count, limits, masks);
+    kJpegStepKernels.nonZeroBlocks(steps, count, limits, masks);
 }
 
 namespace {

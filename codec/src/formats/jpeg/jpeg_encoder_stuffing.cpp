@@ -29,12 +29,12 @@ const KernelSets<JpegStuffingKernels>& jpegStuffingKernelSets() {
 
 namespace {
 
-const JpegStuffingKernels kKernels = jpegStuffingKernelSets().best();
+const JpegStuffingKernels kJpegStuffingKernels = jpegStuffingKernelSets().best();
 
 }  // namespace
 
 size_t countJpegStuffing(std::span<const uint8_t> bytes) {
-    return kKernels.count(bytes.data(), bytes.size());
+    return kJpegStuffingKernels.count(bytes.data(), bytes.size());
 }
 
 void writeJpegStuffed(OutputBuffer& out, std::span<const uint8_t> bytes) {

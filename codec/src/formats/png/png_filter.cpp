@@ -119,13 +119,13 @@ const KernelSets<PngFilterKernels>& pngFilterKernelSets() {
 
 namespace {
 
-const PngFilterKernels kKernels = pngFilterKernelSets().best();
+const PngFilterKernels kPngFilterKernels = pngFilterKernelSets().best();
 
 }  // namespace
 
 void unfilterRow(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
                  int bpp) {
-    kKernels.unfilter(type, row, previous, length, bpp);
+    kPngFilterKernels.unfilter(type, row, previous, length, bpp);
 }
 
 void unfilterRowPlain(PngFilterType type, uint8_t* row, const uint8_t* previous, size_t length,
