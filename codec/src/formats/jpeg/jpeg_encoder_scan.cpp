@@ -50,6 +50,40 @@ int paddedWidth(int width) {
     cursor.close();
 }
 
+// codeStripWith a group of block positions at a time: the group's blocks are all transformed and
+// quantised before any is coded, so that the transforms, which have no branches, run back to
+// back, and the coder's mispredicted branches do not throw away transforms in flight.
+[[gnu::always_inline]] inline void codeStripGroupedWith(JpegPackedBits& bits, const int8_t* planes,
+                                                        int stride, int blocksX,
+                                                        const JpegScanTables& t,
+                                                        int32_t predictors[3]) {
+    constexpr int kGroup = 8;
+    alignas(32) int16_t values[kGroup][3][64];
+    uint64_t nonZero[kGroup][3];
+    bits.reserve(static_cast<size_t>(blocksX) * 3 * kJpegMaxBlockBytes);
+    JpegPackedBits::Cursor cursor(bits);
+    const double* divisors[3] = {t.yNaturalDivisors.data(), t.uvNaturalDivisors.data(),
+                                 t.uvNaturalDivisors.data()};
+    for (int first = 0; first < blocksX; first += kGroup) {
+        const int n = std::min(kGroup, blocksX - first);
+        for (int b = 0; b < n; ++b) {
+            for (int c = 0; c < 3; ++c) {
+                nonZero[b][c] = transformQuantizeBlock16(planes + c * 8 * stride + (first + b) * 8,
+                                                         stride, divisors[c], values[b][c]);
+            }
+        }
+        for (int b = 0; b < n; ++b) {
+            encodeJpegValueBlock(cursor, values[b][0], nonZero[b][0], predictors[0], *t.ydc,
+                                 *t.yac);
+            encodeJpegValueBlock(cursor, values[b][1], nonZero[b][1], predictors[1], *t.uvdc,
+                                 *t.uvac);
+            encodeJpegValueBlock(cursor, values[b][2], nonZero[b][2], predictors[2], *t.uvdc,
+                                 *t.uvac);
+        }
+    }
+    cursor.close();
+}
+
 // The coding holds the scan's tables laid out for the AVX-512 coder, made once a scan; the other
 // coders use the scan tables alone.
 using StripCoder = void (*)(JpegPackedBits&, const int8_t*, int, int, const JpegScanTables&,
@@ -68,7 +102,7 @@ void codeStripPlain(JpegPackedBits& bits, const int8_t* planes, int stride, int 
 __attribute__((target("avx2,bmi,bmi2,lzcnt"))) void codeStripBitManipulation(
     JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX, const JpegScanTables& t,
     const JpegStepCoding&, int32_t* predictors) {
-    codeStripWith(bits, planes, stride, blocksX, t, predictors);
+    codeStripGroupedWith(bits, planes, stride, blocksX, t, predictors);
 }
 #endif
 
