@@ -50,52 +50,15 @@ __attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_
 
 namespace {
 
-// Two vectors of doubles that the 8-point transform works on side by side, so that their
-// independent operations come interleaved. (Plain vector operators, which take the instructions
-// of the function they are inlined into.)
-struct DoublePair {
-    __m256d v[2];
-};
-[[gnu::always_inline]] inline DoublePair operator+(const DoublePair& a, const DoublePair& b) {
-    return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}};
-}
-[[gnu::always_inline]] inline DoublePair operator-(const DoublePair& a, const DoublePair& b) {
-    return {{a.v[0] - b.v[0], a.v[1] - b.v[1]}};
-}
-[[gnu::always_inline]] inline DoublePair operator*(const DoublePair& a, double c) {
-    return {{a.v[0] * c, a.v[1] * c}};
-}
-[[gnu::always_inline]] inline DoublePair operator*(double c, const DoublePair& a) {
-    return {{c * a.v[0], c * a.v[1]}};
-}
-
-// cvtps_pd(cvtpd_ps(d)) by integer operations on the bits: the significand rounded to 24 bits,
-// half to even (a carry out of it goes into the exponent as it should). Exact for 0 and values
-// within the normal range of floats; the transform's values are far above its least, and one
-// below it would be quantised to 0 either way. Conversions are the busiest pipes' load here.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d roundToFloatAvx2(__m256d d) {
-    const __m256i bits = _mm256_castpd_si256(d);
-    const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(bits, 29), _mm256_set1_epi64x(1));
-    const __m256i up =
-        _mm256_add_epi64(_mm256_add_epi64(bits, _mm256_set1_epi64x(0x0FFFFFFF)), odd);
-    return _mm256_castsi256_pd(_mm256_and_si256(up, _mm256_set1_epi64x(~int64_t{0x1FFFFFFF})));
-}
-
 // The transform of a block with its column pass fused with the quantisation, in natural order:
 // q[h][i] holds coefficients (i, 4h) to (i, 4h + 3). Output i of column c's transform is
 // coefficient (i, c).
 __attribute__((target("avx2"), always_inline)) inline void quantizedColumnsAvx2(
     const int8_t* samples, size_t stride, const double* naturalDivisors, __m128i q[2][8]) {
-    __m128 left[8], right[8];
-    rowTransformsAvx2(samples, stride, left, right);
+    DoublePair d[8];
+    rowTransformsDoubleAvx2(samples, stride, d);
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d half = _mm256_set1_pd(0.5);
-    DoublePair d[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        d[i].v[0] = _mm256_cvtps_pd(left[i]);
-        d[i].v[1] = _mm256_cvtps_pd(right[i]);
-    }
     dct8(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
