@@ -1,6 +1,9 @@
 #include "util/thread_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace codec {
 
@@ -107,9 +110,25 @@ void ThreadPool::run(int parts, const std::function<void(int)>& work) {
     }
 }
 
+int usableCpuCount() {
+    // The affinity mask, not the machine: under taskset or in a container of two CPUs the
+    // process may run on fewer cores than the machine has. The mask is sized for any count.
+    for (size_t cpus = 1024; cpus <= (size_t{1} << 20); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (set == nullptr) break;
+        const size_t bytes = CPU_ALLOC_SIZE(cpus);
+        const int result = sched_getaffinity(0, bytes, set);
+        const int count = result == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const bool tooSmall = result != 0 && errno == EINVAL;
+        CPU_FREE(set);
+        if (count > 0) return count;
+        if (!tooSmall) break;
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int sharedThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 4u));
+    return std::clamp(usableCpuCount(), 1, 4);
 }
 
 ThreadPool& ThreadPool::shared() {

@@ -27,8 +27,8 @@ class ThreadPool {
 
     int workers() const { return static_cast<int>(threads_.size()); }
 
-    // The pool that the codec's parallel work shares: the processor's cores, at most 4 threads
-    // in all (3 workers and the caller), started on first use.
+    // The pool that the codec's parallel work shares: the usable CPUs, at most 4 threads in all
+    // (3 workers and the caller), started on first use.
     static ThreadPool& shared();
 
   private:
@@ -51,7 +51,10 @@ class ThreadPool {
     bool stop_ = false;
 };
 
-// The threads the shared pool runs work on, the caller included: the processor's cores, at most 4.
+// The CPUs this process may run on (its affinity mask), at least 1.
+int usableCpuCount();
+
+// The threads the shared pool runs work on, the caller included: the usable CPUs, at most 4.
 int sharedThreadCount();
 
 }  // namespace codec

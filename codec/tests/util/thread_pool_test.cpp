@@ -1,6 +1,7 @@
 #include "util/thread_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -90,6 +91,39 @@ TEST(ThreadPool, SharedPoolHasAtMostFourThreads) {
     EXPECT_GE(sharedThreadCount(), 1);
     EXPECT_LE(sharedThreadCount(), 4);
     EXPECT_EQ(ThreadPool::shared().workers(), sharedThreadCount() - 1);
+}
+
+// The counts follow the CPUs the process may use, as taskset or a container restricts them, not
+// the machine's cores. Affinity is per thread, and the counts read the calling thread's mask.
+TEST(ThreadPool, CountsFollowTheAffinityMask) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(usableCpuCount(), CPU_COUNT(&saved));
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) allowed.push_back(cpu);
+    }
+    for (size_t n = 1; n <= std::min<size_t>(allowed.size(), 6); ++n) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < n; ++i) CPU_SET(allowed[i], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(usableCpuCount(), static_cast<int>(n));
+        EXPECT_EQ(sharedThreadCount(), std::min(static_cast<int>(n), 4));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+
+    // A process held to one CPU starts its shared pool without workers: the caller does all.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(allowed.front(), &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0) std::exit(2);
+            std::exit(ThreadPool::shared().workers() == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
