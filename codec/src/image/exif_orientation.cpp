@@ -22,6 +22,15 @@ void removeExifOrientation(Image& image) {
     if (image.hasExif()) removeExifOrientation(image.exif());
 }
 
+void exifTurnedUpright(ExifData& exif, int64_t orientation) {
+    removeExifOrientation(exif);
+    if (orientationMovesPixels(orientation)) exif.thumbnail.reset();
+}
+
+void exifTurnedUpright(Image& image, int64_t orientation) {
+    if (image.hasExif()) exifTurnedUpright(image.exif(), orientation);
+}
+
 OrientedSteps orientedSteps(ptrdiff_t width, ptrdiff_t height, ptrdiff_t stride, ptrdiff_t bpp,
                             int64_t orientation) {
     const ptrdiff_t lastCol = bpp * (width - 1);

@@ -19,9 +19,16 @@ std::optional<int64_t> exifOrientation(const ExifData& exif);
 // The orientation of the image's EXIF data; creates no EXIF data on the image.
 std::optional<int64_t> exifOrientation(const Image& image);
 
-// Removes tag 274 from "ifd0", where there is one: for data whose pixels were turned upright.
+// Removes tag 274 from "ifd0", where there is one.
 void removeExifOrientation(ExifData& exif);
 void removeExifOrientation(Image& image);
+
+// For data whose pixels were turned upright from `orientation`: removes tag 274 and, when the
+// turn moved the pixels (2 to 8), the embedded thumbnail, which still shows them as they were
+// stored and would disagree with the picture (decoding it to turn it too is not worth its cost
+// and risk for a preview that viewers make again from the picture).
+void exifTurnedUpright(ExifData& exif, int64_t orientation);
+void exifTurnedUpright(Image& image, int64_t orientation);
 
 // Whether an orientation turns or mirrors the pixels (2 to 8).
 constexpr bool orientationMovesPixels(int64_t orientation) {

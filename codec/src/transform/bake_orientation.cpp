@@ -44,7 +44,7 @@ Image bakeOrientation(const Image& image) {
             break;
     }
     result.setExif(ExifData::from(image.exif()));
-    removeExifOrientation(result);
+    exifTurnedUpright(result, *orientation);
     return result;
 }
 

@@ -177,7 +177,7 @@ Image copyResize(const Image& image, int width, int height, Interpolation /*inte
             result.addFrame(std::move(dst));
         }
     }
-    if (o != 1) removeExifOrientation(result);
+    if (o != 1) exifTurnedUpright(result, o);
     return result;
 }
 

@@ -16,6 +16,8 @@ using test::setOrientation;
 TEST(BakeOrientation, EveryOrientationEveryFormat) {
     for (const auto& c : test::kFormatCases) {
         Image image = randomImage(7, 4, test::optionsOf(c), 5);
+        const std::vector<uint8_t> thumbnail = {0xFF, 0xD8, 0xFF, 0xD9};
+        image.exif().thumbnail = thumbnail;
         for (int o = 1; o <= 8; ++o) {
             setOrientation(image, o);
             const Image baked = bakeOrientation(image);
@@ -23,6 +25,9 @@ TEST(BakeOrientation, EveryOrientationEveryFormat) {
                 << test::nameOf(c) << " orientation " << o;
             EXPECT_EQ(hasOrientationTag(baked), o == 1);
             EXPECT_TRUE(hasOrientationTag(image));
+            // The thumbnail shows the pixels as stored: it goes once they are turned.
+            EXPECT_EQ(baked.exif().thumbnail.has_value(), o == 1) << "orientation " << o;
+            EXPECT_EQ(image.exif().thumbnail, thumbnail);
         }
     }
 }
@@ -36,11 +41,13 @@ TEST(BakeOrientation, ValuesOutsideTheRangeDropTheTagOnly) {
     EXPECT_EQ(turned.height(), 40);
     EXPECT_FALSE(hasOrientationTag(turned));
     EXPECT_TRUE(turned.exif().find("ifd0")->containsKey(271));
+    image.exif().thumbnail = std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9};
     for (int o : {0, 9}) {
         setOrientation(image, o);
         const Image same = bakeOrientation(image);
         EXPECT_TRUE(samePixels(same, image));
         EXPECT_FALSE(hasOrientationTag(same));
+        EXPECT_TRUE(same.exif().thumbnail.has_value()) << "unturned pixels keep their thumbnail";
     }
     Image plain = randomImage(3, 2, {}, 1);
     EXPECT_TRUE(samePixels(bakeOrientation(plain), plain));

@@ -31,6 +31,7 @@ Image withFormat(const Image& image, Format format) {
 TEST(CopyResize, OrientedBytePathEqualsBakedPixelPath) {
     for (int channels : {1, 2, 3, 4}) {
         Image image = randomImage(41, 29, {.numChannels = channels}, channels);
+        image.exif().thumbnail = std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9};
         for (int o = 1; o <= 8; ++o) {
             setOrientation(image, o);
             const Image wide = withFormat(image, Format::uint16);
@@ -43,6 +44,9 @@ TEST(CopyResize, OrientedBytePathEqualsBakedPixelPath) {
                     << channels << " channels, orientation " << o << ", " << w << "x" << h;
                 EXPECT_EQ(hasOrientationTag(fast), o == 1);
                 EXPECT_EQ(hasOrientationTag(slow), o == 1);
+                // A thumbnail stored the old way would disagree with the upright pixels.
+                EXPECT_EQ(fast.exif().thumbnail.has_value(), o == 1);
+                EXPECT_EQ(slow.exif().thumbnail.has_value(), o == 1);
             }
         }
     }

@@ -316,6 +316,39 @@ TEST_F(PipelineTest, RealFilesEndToEnd) {
     EXPECT_EQ(after.size(), before.size() + 3);
 }
 
+// A photo stored on its side carries a thumbnail stored the same way. Once the pixels are turned
+// upright the thumbnail would show the picture on its side, so it is left out; a photo that
+// needs no turn keeps its thumbnail as it was.
+TEST_F(PipelineTest, ThumbnailIsLeftOutOnceTheOrientationIsBaked) {
+    const std::vector<uint8_t> thumbnail = codec::encodeJpg(gradient(16, 12), 80);
+    for (int orientation : {1, 3, 6}) {
+        for (int maxDimension : {0, 32}) {
+            codec::Image photo = gradient(64, 48);
+            photo.exif()["ifd0"].set(274, codec::IfdValueShort(static_cast<uint16_t>(orientation)));
+            photo.exif()["ifd1"].set(259, codec::IfdValueShort(6));  // a JPEG thumbnail
+            photo.exif().thumbnail = thumbnail;
+            writeFile(dir / "in/photo.jpg", codec::encodeJpg(photo, 95));
+            CompressionSettings settings;
+            settings.maxDimension = maxDimension;
+            const auto o = CompressorOps::compressSync((dir / "in/photo.jpg").string(), settings,
+                                                       (dir / "out").string());
+            ASSERT_TRUE(o.ok()) << *o.error;
+            const auto out = codec::decodeImage(readFile(*o.outputPath));
+            fs::remove(*o.outputPath);
+            ASSERT_TRUE(out.has_value());
+            const std::string name = "orientation " + std::to_string(orientation) +
+                                     ", longest side " + std::to_string(maxDimension);
+            EXPECT_EQ(out->width() > out->height(), orientation != 6) << name;
+            if (orientation == 1) {
+                ASSERT_TRUE(out->hasExif()) << name;
+                EXPECT_EQ(out->exif().thumbnail, thumbnail) << name;
+            } else {
+                EXPECT_FALSE(out->hasExif() && out->exif().thumbnail) << name;
+            }
+        }
+    }
+}
+
 TEST_F(PipelineTest, WebPInputsCompress) {
     // A 1 x 1 lossless WebP of the opaque pixel (16, 32, 48), and a lossy wallpaper when present.
     const std::vector<uint8_t> lossless = {

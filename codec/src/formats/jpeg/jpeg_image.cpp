@@ -18,9 +18,10 @@ JpegImageWriter::JpegImageWriter(JpegData& data)
     // Every pixel is written (writeRows covers all rows, and every image the decoder returns has
     // had all of them written), so the storage needs no zero-fill.
     image = Image(size.width, size.height, {.uninitialised = true});
-    // The pixels are turned upright here, so the copy of the EXIF data loses the orientation.
+    // The pixels are turned upright here, so the copy of the EXIF data loses the orientation
+    // (and a thumbnail that shows them the old way).
     ExifData exif = data.exif;
-    removeExifOrientation(exif);
+    exifTurnedUpright(exif, orientation);
     image.setExif(std::move(exif));
     if (auto profile = data.iccProfile()) {
         image.setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, std::move(*profile)));
