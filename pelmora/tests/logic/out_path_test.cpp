@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "logic/compress/path_names.h"
 #include "logic/compress/unique_out_path.h"
+#include "syscall_filter.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +61,10 @@ class OutPathTest : public ::testing::Test {
     }
     void touch(const std::string& name, const std::string& content = "x") {
         std::ofstream(dir / name) << content;
+    }
+    std::string contentOf(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
     }
     // Files in the folder, so that tests can see that no temporary file is left.
     size_t fileCount() const {
@@ -113,6 +123,92 @@ TEST_F(OutPathTest, UnwritableFolderLeavesNothing) {
 TEST_F(OutPathTest, MissingFolderFails) {
     const std::vector<uint8_t> data(10, 7);
     EXPECT_THROW(writeUniqueFile((dir / "nope").string(), "a.jpg", data), std::runtime_error);
+}
+
+// The calls that a file system without unnamed files or without hard links refuses: an open with
+// O_TMPFILE, and link/linkat.
+test::SyscallRule refuseUnnamedFiles(int err) {
+    return {SYS_openat, test::failWith(err), 2, static_cast<uint32_t>(O_TMPFILE & ~O_DIRECTORY)};
+}
+std::vector<test::SyscallRule> linkRules(uint32_t action) {
+    std::vector<test::SyscallRule> rules{{SYS_linkat, action}};
+#ifdef SYS_link
+    rules.push_back({SYS_link, action});
+#endif
+    return rules;
+}
+
+// Whether this kernel takes a filter on a thread's calls (on a thread that then ends).
+bool filtersWork() {
+    bool works = false;
+    std::thread([&] { works = test::filterThisThread({}); }).join();
+    return works;
+}
+
+// The output is whole, under the next free name, next to nothing else, and never over an
+// existing file, whichever of the two ways writes it: an unnamed file named by a link where the
+// file system allows it, else a named temporary file (and, without hard links, the name created
+// exclusively).
+TEST_F(OutPathTest, WritesWhetherUnnamedFilesAndLinksWorkOrNot) {
+    if (!filtersWork()) GTEST_SKIP() << "this kernel takes no system call filter (seccomp)";
+    std::vector<test::SyscallRule> bothRefused = linkRules(test::failWith(EPERM));
+    bothRefused.push_back(refuseUnnamedFiles(EOPNOTSUPP));
+    const struct {
+        const char* name;
+        std::vector<test::SyscallRule> rules;
+    } cases[] = {
+        {"both work", {}},
+        {"no unnamed files on this file system", {refuseUnnamedFiles(EOPNOTSUPP)}},
+        {"no unnamed files in this kernel", {refuseUnnamedFiles(EISDIR)}},
+        {"no hard links", linkRules(test::failWith(EPERM))},
+        {"neither", bothRefused},
+    };
+    const std::string folder = dir.string();
+    const std::vector<uint8_t> data = {0xFF, 0xD8, 0, 1, 2, 0xFF, 0xD9};
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        touch("photo.jpg");
+        std::string written;
+        std::exception_ptr failure;
+        std::thread([&] {
+            try {
+                if (!test::filterThisThread(c.rules)) throw std::runtime_error("no filter");
+                written = writeUniqueFile(folder, "photo.jpg", data);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }).join();
+        ASSERT_FALSE(failure) << c.name;
+        EXPECT_EQ(written, folder + "/photo-1.jpg") << c.name;
+        EXPECT_EQ(contentOf(written), std::string(data.begin(), data.end())) << c.name;
+        EXPECT_EQ(contentOf(folder + "/photo.jpg"), "x") << c.name;
+        EXPECT_EQ(fileCount(), 2u) << c.name;
+        struct stat st;
+        ASSERT_EQ(stat(written.c_str(), &st), 0);
+        EXPECT_NE(st.st_mode & S_IRGRP, 0u) << c.name << ": output should not stay owner-only";
+    }
+}
+
+// A process killed after the bytes are written and before they get their name leaves nothing
+// in the output folder.
+TEST_F(OutPathTest, KilledBeforeNamingLeavesNothing) {
+    if (!filtersWork()) GTEST_SKIP() << "this kernel takes no system call filter (seccomp)";
+    const int probe = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) GTEST_SKIP() << "the test folder's file system holds no unnamed files";
+    close(probe);
+    touch("photo.jpg");
+    const std::vector<uint8_t> data(5000, 7);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            if (!test::filterThisThread(linkRules(test::kKillProcess))) std::_Exit(2);
+            writeUniqueFile(dir.string(), "photo.jpg", data);
+            std::_Exit(3);
+        },
+        ::testing::KilledBySignal(SIGSYS), "");
+    EXPECT_EQ(fileCount(), 1u);
+    EXPECT_EQ(contentOf((dir / "photo.jpg").string()), "x");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -132,8 +133,48 @@ std::string uniqueOutPath(const std::string& folder, const std::string& fileName
     noFreeName(folder, fileName);
 }
 
-std::string writeUniqueFile(const std::string& folder, const std::string& fileName,
-                            std::span<const uint8_t> data) {
+namespace {
+
+// Links the unnamed file open at fd to the first free candidate name. Returns the name, or
+// nothing when the folder's file system will not link it (the caller then writes the named way).
+std::optional<std::string> linkUnnamed(int fd, const std::string& folder,
+                                       const std::string& fileName) {
+    // Linking the descriptor itself (AT_EMPTY_PATH) needs a privilege; its /proc name does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int n = 0; n <= kMaxNameNumber; ++n) {
+        const std::string candidate = candidatePath(folder, fileName, n);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return candidate;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    noFreeName(folder, fileName);
+}
+
+// Writes data into an unnamed file in the folder and then names it, so that a process stopped
+// at any point leaves no file behind. Nothing when the folder cannot hold an unnamed file or
+// the file cannot be named; the named way then repeats the work and reports any failure.
+std::optional<std::string> writeUnnamed(const std::string& folder, const std::string& fileName,
+                                        std::span<const uint8_t> data) {
+    // The mode is applied with the process's umask, as for any new file.
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> written;
+    try {
+        writeAll(fd, data, folder);
+        written = linkUnnamed(fd, folder, fileName);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+    return written;
+}
+
+// The named way: a hidden temporary file in the folder, linked to the first free name, or, on
+// file systems without hard links, the name created exclusively and written.
+std::string writeThroughNamedTemp(const std::string& folder, const std::string& fileName,
+                                  std::span<const uint8_t> data) {
     TempFile temp(folder);
     writeAll(temp.fd(), data, temp.path());
     bool linksWork = true;
@@ -151,6 +192,14 @@ std::string writeUniqueFile(const std::string& folder, const std::string& fileNa
         if (writeExclusive(candidate, data)) return candidate;
     }
     noFreeName(folder, fileName);
+}
+
+}  // namespace
+
+std::string writeUniqueFile(const std::string& folder, const std::string& fileName,
+                            std::span<const uint8_t> data) {
+    if (auto written = writeUnnamed(folder, fileName, data)) return *written;
+    return writeThroughNamedTemp(folder, fileName, data);
 }
 
 }  // namespace pelmora

@@ -17,10 +17,11 @@ std::string candidatePath(const std::string& folder, const std::string& fileName
 std::string uniqueOutPath(const std::string& folder, const std::string& fileName);
 
 // Writes data under the first free candidate name without ever replacing a file: the bytes go
-// to a temporary file in the folder, are flushed to disk, and are then linked to the name
-// (which fails, rather than replaces, when the name was taken meanwhile: the next number is
-// tried). On any failure the temporary file is removed and nothing is left behind. Returns the
-// path written; throws std::runtime_error with the reason.
+// to an unnamed file in the folder (O_TMPFILE), are flushed to disk, and are then linked to the
+// name (which fails, rather than replaces, when the name was taken meanwhile: the next number is
+// tried), so that even a killed process leaves nothing behind. Where the file system has no
+// unnamed files, a hidden temporary file takes their place and is removed on any failure.
+// Returns the path written; throws std::runtime_error with the reason.
 std::string writeUniqueFile(const std::string& folder, const std::string& fileName,
                             std::span<const uint8_t> data);
 
