@@ -155,7 +155,9 @@ std::string_view PnmDecoder::magicNumber(std::span<const uint8_t> bytes) {
     if (pos >= end) return {};
     input->offset = pos;
     const std::string_view t = nextToken();
-    if (t == "P1" || t == "P2" || t == "P3" || t == "P5" || t == "P6") return t;
+    // P4 is taken so that it fails here with its own message: its bytes could otherwise pass a
+    // later content test (TGA's) and be read as a huge noise image.
+    if (t == "P1" || t == "P2" || t == "P3" || t == "P4" || t == "P5" || t == "P6") return t;
     return {};
 }
 
@@ -170,6 +172,7 @@ const PnmInfo* PnmDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
         input.reset();
         return nullptr;
     }
+    if (magic == "P4") throw ImageException("Binary PBM (P4) is not supported");
     PnmInfo header;
     switch (magic[1]) {
         case '1':

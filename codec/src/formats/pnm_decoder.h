@@ -23,10 +23,11 @@ class PnmInfo : public DecodeInfo {
     PnmFormat format = PnmFormat::pbm;
 };
 
-// Plain PBM (P1), plain and raw PGM (P2, P5) and PPM (P3, P6). Tokens are separated by any white
-// space and a "#" that begins a token comments out the rest of its line, in the header and in
-// the plain rasters alike; plain PBM samples are single digits, with or without separators.
-// Samples are scaled from 0..maxval to the range of the channel format that maxval selects.
+// Plain PBM (P1), plain and raw PGM (P2, P5) and PPM (P3, P6); raw PBM (P4) is recognised and
+// refused with an error. Tokens are separated by any white space and a "#" that begins a token
+// comments out the rest of its line, in the header and in the plain rasters alike; plain PBM
+// samples are single digits, with or without separators. Samples are scaled from 0..maxval to
+// the range of the channel format that maxval selects.
 class PnmDecoder : public Decoder {
   public:
     using Decoder::Decoder;
@@ -35,13 +36,14 @@ class PnmDecoder : public Decoder {
     std::optional<InputBuffer> input;
 
   protected:
-    // The magic number, width and height; nothing for another magic number or an empty side.
+    // The magic number, width and height; nothing for another magic number or an empty side;
+    // throws for P4.
     const PnmInfo* startDecodeContent(std::span<const uint8_t> bytes) override;
     // The pixels after startDecode; nothing without a start or for a maxval below 1.
     std::optional<Image> decodeFrameContent(int frame) override;
     std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
                                        std::optional<int> frame) override;
-    // After any comment lines, the data begins with P1, P2, P3, P5 or P6 as a token of its own.
+    // After any comment lines, the data begins with P1 to P6 as a token of its own.
     bool isValidContent(std::span<const uint8_t> bytes) override;
 
   private:

@@ -179,7 +179,7 @@ TEST(FormatDetection, ContentTestsInOrder) {
         {"bmp header size 125", bmpBadHeader, "none"},
         {"pnm one line", text("P6 2 1 255\n"), "pnm"},
         {"pnm comment first", text("# made by hand\nP2\n2 2\n"), "pnm"},
-        {"pnm P4", text("P4\n2 2\n"), "none"},
+        {"pnm P4", text("P4\n2 2\n"), "pnm"},
         {"pnm tabs separate tokens", text("P2\t2\t2\n"), "pnm"},
         {"pnm magic run into a number", text("P22 2\n"), "none"},
         {"pnm blank first line", text("\nP2\n"), "none"},
@@ -198,6 +198,19 @@ TEST(FormatDetection, ContentTestsInOrder) {
         {"pvr version 3", pvr3(), "pvr"},
     };
     for (const auto& c : cases) EXPECT_EQ(detected(c.bytes), c.expected) << c.name;
+}
+
+TEST(FormatDetection, BinaryPbmFailsAsOneAtOnce) {
+    // Its first 18 bytes are also a run-length TGA header of 25956 x 8224 pixels of 32 bits.
+    const Bytes p4 = text("P4\n# hand-made   bitmap\n2 2\n\x40\x80");
+    ASSERT_TRUE(TgaDecoder().isValidFile(p4));
+    std::string message = "(no exception)";
+    try {
+        decodeImage(p4);
+    } catch (const ImageException& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, "Binary PBM (P4) is not supported");
 }
 
 TEST(FormatDetection, RecognisedFormatsWithoutDecoderGiveNoImage) {

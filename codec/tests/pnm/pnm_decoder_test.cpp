@@ -193,7 +193,7 @@ TEST(PnmDecoder, RejectsAndFails) {
     };
     const std::vector<Case> cases = {
         {"a blank first line", "\nP2 1 1 255 0\n", false, ""},
-        {"binary pbm", "P4\n2 2\n\x01\x02", false, ""},
+        {"binary pbm", "P4\n2 2\n\x01\x02", true, "Binary PBM (P4) is not supported"},
         {"pam", "P7\nWIDTH 1\n", false, ""},
         {"a magic number run into the width", "P25 1 255 0\n", false, ""},
         {"width 0", "P2 0 5 255\n", true, ""},
