@@ -15,6 +15,8 @@ namespace {
 
 constexpr int64_t kHeaderSize = 18;
 constexpr int kPaletteSize = 256;
+// Pixels of one run-length packet at most.
+constexpr int64_t kMaxPacketPixels = 128;
 
 // Descriptor bits: alpha bits per pixel, columns right to left, rows top down.
 constexpr int kAlphaBits = 0x0F;
@@ -91,10 +93,16 @@ std::optional<Image> TgaDecoder::decodeFrameContent(int) {
     const TgaPixelReader reader(h.pixelDepth, outChannels, attributeAlpha);
     const std::span<const uint8_t> data =
         input_.bytes().subspan(0, static_cast<size_t>(input_.end));
-    // Uncompressed rows must all be there before the image is made.
-    const int64_t stride = int64_t{h.width} * reader.bytesPerPixel();
-    if (!rle && (info->imageOffset > static_cast<int64_t>(data.size()) ||
-                 (static_cast<int64_t>(data.size()) - info->imageOffset) / stride < h.height)) {
+    // Before the image is made, the data must be able to cover it: uncompressed, every row in
+    // full; run-length, at least one run packet (a header byte and one value) for each
+    // kMaxPacketPixels pixels. Run-length data that could cover the image and does not is
+    // decoded as far as it goes.
+    const int64_t bpp = reader.bytesPerPixel();
+    const int64_t area = int64_t{h.width} * h.height;  // 16-bit sides: no overflow
+    const int64_t needed =
+        rle ? (area + kMaxPacketPixels - 1) / kMaxPacketPixels * (1 + bpp) : area * bpp;
+    if (info->imageOffset > static_cast<int64_t>(data.size()) ||
+        static_cast<int64_t>(data.size()) - info->imageOffset < needed) {
         throw std::out_of_range("TGA pixel data ends before the last row");
     }
     Image image(h.width, h.height, options);
@@ -125,9 +133,9 @@ std::optional<Image> TgaDecoder::decodeFrameContent(int) {
     }
 
     for (int64_t j = 0; j < height; ++j) {
-        const uint8_t* src = data.data() + info->imageOffset + j * stride;
+        const uint8_t* src = data.data() + info->imageOffset + j * width * bpp;
         for (int64_t x = 0; x < width; ++x) {
-            reader.convert(src + x * reader.bytesPerPixel(), row.data() + x * outChannels);
+            reader.convert(src + x * bpp, row.data() + x * outChannels);
         }
         writer.write(row.data(), j, width, placement);
     }

@@ -32,6 +32,8 @@ TEST(CostlyHeaders, FailBeforeTheirImageIsMade) {
          "EXR block of 0 bytes too small for its 1073741824 bytes of pixels"},
         {"tga-raw-16384-16-bytes.tga",
          "Invalid image data: TGA pixel data ends before the last row"},
+        {"tga-rle-16384-one-packet.tga",
+         "Invalid image data: TGA pixel data ends before the last row"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

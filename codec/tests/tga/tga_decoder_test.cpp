@@ -221,6 +221,13 @@ TEST(TgaDecoder, RejectsAndFails) {
          "Invalid image data: "},
         {"a run-length pixel cut short", tgaFile(trueColour(10, 24), {}, {0x83, 1, 2}), true,
          "Invalid image data: "},
+        // A packet gives at most 128 pixels: 129 need two packets of at least 4 bytes each.
+        {"run-length data one byte short of covering the image",
+         tgaFile(trueColour(10, 24, 0, 129, 1), {}, {0xFF, 1, 2, 3, 0x80, 4, 5}), true,
+         "Invalid image data: TGA pixel data ends before the last row"},
+        {"run-length data far too short for the image",
+         tgaFile(trueColour(10, 32, 0, 200, 200), {}, {0xFF, 1, 2, 3, 4}), true,
+         "Invalid image data: TGA pixel data ends before the last row"},
         {"over the pixel limit", tgaFile(trueColour(2, 24, 0, 20000, 20000), {}, {}), true,
          "Image dimensions 20000x20000 exceed the maximum of 268435456 pixels"},
     };
