@@ -153,7 +153,7 @@ normal_build() {
     # Optimised as ./run.sh builds the program (-O2), without its debug information: that costs
     # a third of the compile time, and no check needs it.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" &&
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPM_WARNINGS_AS_ERRORS=ON &&
         cmake --build build -j "$JOBS"
 }
 # The codec, the compressor's logic and the frame's settings services under ASan+UBSan. Qt
@@ -164,13 +164,14 @@ sanitizer_build() {
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPM_CODEC_ONLY=ON -DPM_BENCH=OFF \
-        -DPM_SANITIZE=ON -DPM_FUZZ=ON -DPM_WITH_LOGIC=ON &&
+        -DPM_SANITIZE=ON -DPM_FUZZ=ON -DPM_WITH_LOGIC=ON -DPM_WARNINGS_AS_ERRORS=ON &&
         cmake --build build-asan -j "$JOBS"
 }
 # The Windows host, cross-built with mingw-w64 and tested under Wine in Xvfb.
 host_build() {
     cmake -S host -B build-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/host/cmake/mingw-w64-x86_64.cmake" &&
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/host/cmake/mingw-w64-x86_64.cmake" \
+        -DPM_WARNINGS_AS_ERRORS=ON &&
         cmake --build build-host -j "$JOBS"
 }
 

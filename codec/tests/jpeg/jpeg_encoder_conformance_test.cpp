@@ -143,7 +143,10 @@ TEST(JpegEncoderConformance, EveryStorageDecodesWithDjpeg) {
                     }
                 }
             }
-            const std::string path = dir.file("f" + std::to_string(n++) + ".jpg");
+            // Appended: "f" + a temporary gets a false restrict warning from gcc 12 at -O3.
+            std::string name = "f";
+            name += std::to_string(n++);
+            const std::string path = dir.file(name + ".jpg");
             writeFile(path, encodeJpg(image, static_cast<int>(random() % 100) + 1));
             files += " " + path;
             expectedInfo += path + " " + std::to_string(w) + " x " + std::to_string(h) + "\n";

@@ -141,7 +141,8 @@ inline size_t findMarker(const std::vector<uint8_t>& bytes, uint8_t marker, size
 inline std::vector<uint8_t> segment(uint8_t marker, const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> s = {0xFF, marker, static_cast<uint8_t>((payload.size() + 2) >> 8),
                               static_cast<uint8_t>((payload.size() + 2) & 0xFF)};
-    s.insert(s.end(), payload.begin(), payload.end());
+    // Byte by byte: an insert here gets a false array-bounds warning from gcc 12 at -O3.
+    for (const uint8_t b : payload) s.push_back(b);
     return s;
 }
 

@@ -201,10 +201,9 @@ class BlockWriter {
                   LIBDEFLATE_SUCCESS)
             << "libdeflate takes the hand-made stream";
         const uLong adler = adler32(adler32(0, nullptr, 0), out.data(), produced);
-        Bytes z(raw.size() + 2);
-        z[0] = 0x78;
-        z[1] = 0x01;
-        std::copy(raw.begin(), raw.end(), z.begin() + 2);
+        // Byte by byte: a std::copy here gets a false stringop-overflow warning from gcc 12 at -O3.
+        Bytes z = {0x78, 0x01};
+        for (const uint8_t b : raw) z.push_back(b);
         for (const int shift : {24, 16, 8, 0}) z.push_back(static_cast<uint8_t>(adler >> shift));
         return z;
     }
