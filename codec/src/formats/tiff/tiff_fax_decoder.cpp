@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,13 +25,25 @@ class FaxChanges {
 
     void clear() { size_ = 0; }
     size_t size() const { return size_; }
-    int64_t operator[](size_t i) const { return items_[i]; }
+    const int64_t* data() const { return items_.data(); }
     void push(int64_t position) {
-        if (size_ == items_.size()) grow();
+        if (size_ == room()) grow();
         items_[size_++] = position;
     }
 
-  private:
+    // Two positions past every other just after the list's end: the search for b1 stops at one
+    // of them without checking the index at every step.
+    void terminate() {
+        if (items_.size() < size_ + 2) items_.resize(size_ + 2);
+        items_[size_] = items_[size_ + 1] = std::numeric_limits<int64_t>::max();
+    }
+
+    // A row's decoding appends through its own copy of the end and the room (see FaxRowWriter)
+    // and hands the count back.
+    int64_t* items() { return items_.data(); }
+    // The storage's entries up to the capacity (past it stand only the end's two).
+    size_t room() const { return std::min(items_.size(), capacity_); }
+    void setSize(size_t size) { size_ = size; }
     // Kept out of push() so that push stays small enough to inline at every run.
     [[gnu::noinline]] void grow() {
         if (size_ == capacity_) {
@@ -39,16 +52,64 @@ class FaxChanges {
         items_.resize(std::min(capacity_, std::max<size_t>(64, size_ * 2)));
     }
 
+  private:
     std::vector<int64_t> items_;
     size_t size_ = 0;
     size_t capacity_;
 };
 
+// Appends to a FaxChanges from locals: the rows are written through byte pointers, which may
+// alias anything in memory, so a list's end kept there would be reloaded after every run.
+class FaxRowWriter {
+  public:
+    explicit FaxRowWriter(FaxChanges& changes)
+        : changes_(changes),
+          items_(changes.items()),
+          size_(changes.size()),
+          room_(changes.room()) {}
+
+    [[gnu::always_inline]] void push(int64_t position) {
+        if (size_ == room_) grow();
+        items_[size_++] = position;
+    }
+    // Hands the count back to the list (before anything else appends to it).
+    void finish() { changes_.setSize(size_); }
+    // Takes the list's count and storage again after something else appended to it.
+    void reload() {
+        items_ = changes_.items();
+        size_ = changes_.size();
+        room_ = changes_.room();
+    }
+
+  private:
+    [[gnu::noinline]] void grow() {
+        changes_.setSize(size_);
+        changes_.grow();
+        items_ = changes_.items();
+        room_ = changes_.room();
+    }
+
+    FaxChanges& changes_;
+    int64_t* items_;
+    size_t size_;
+    size_t room_;
+};
+
+[[noreturn, gnu::noinline, gnu::cold]] void throwFax(const char* message) {
+    throw ImageException(message);
+}
+
 // The decoder's state over one strip: the read position, the output rows, and the changing
 // elements (the positions where a run ends) of the row being decoded and of the one before.
 // Codes are read most significant bit first; `FillOrder` is the bit each byte holds first.
+//
+// A row decodes with the reader, the list's end and its own progress in locals (the rows are
+// written through byte pointers, which may alias any member) and puts them back when it ends;
+// a failure puts back the progress that decodedInRow() reports.
 template <BitOrder FillOrder>
 class FaxStrip {
+    using Reader = BitReader<BitOrder::msbFirst, FillOrder>;
+
   public:
     FaxStrip(std::span<const uint8_t> data, std::span<uint8_t> out, int64_t width, int64_t kept,
              int64_t stride)
@@ -83,90 +144,161 @@ class FaxStrip {
 
     // One row of run lengths, white first. Under modified Huffman a row that comes out exactly
     // `width` pixels long is followed by the fill bits to the next byte.
-    void oneDimensionalRow(int64_t row, bool alignAfter) {
+    [[gnu::flatten]] void oneDimensionalRow(int64_t row, bool alignAfter) {
         uint8_t* line = rowBytes(row);
         current_.clear();
-        int64_t p = 0;
-        bool complete = false;
-        while (p < width_) {
-            p += runLength<true>();
-            record(p);
-            if (p == width_) {
-                complete = true;
-                break;
+        Reader r = reader_;
+        FaxRowWriter changes(current_);
+        const int64_t width = width_;
+        const int64_t kept = kept_;
+        int64_t lastRunEnd = lastRunEnd_;
+        const auto record = [&](int64_t position) {
+            changes.push(position);
+            lastRunEnd = position;
+        };
+        try {
+            int64_t p = 0;
+            bool complete = false;
+            while (p < width) {
+                p += runLength<true>(r, whiteRuns_);
+                record(p);
+                if (p == width) {
+                    complete = true;
+                    break;
+                }
+                if (p > width) break;
+                const int64_t black = runLength<false>(r, blackRuns_);
+                setBlack(line, p, p + black, kept);
+                p += black;
+                record(p);
+                if (p == width) {
+                    complete = true;
+                    break;
+                }
             }
-            if (p > width_) break;
-            const int64_t black = runLength<false>();
-            setBlack(line, p, p + black);
-            p += black;
+            if (complete && alignAfter) r.alignToByte();
             record(p);
-            if (p == width_) {
-                complete = true;
-                break;
-            }
+        } catch (...) {
+            lastRunEnd_ = lastRunEnd;
+            throw;
         }
-        if (complete && alignAfter) reader_.alignToByte();
-        record(p);
+        changes.finish();
+        reader_ = r;
+        lastRunEnd_ = lastRunEnd;
     }
 
     // One row of modified READ against the row before. T.6 also takes uncompressed mode.
-    void twoDimensionalRow(int64_t row, bool t6) {
+    [[gnu::flatten]] void twoDimensionalRow(int64_t row, bool t6) {
         uint8_t* line = rowBytes(row);
         std::swap(reference_, current_);
         current_.clear();
-        lastChangeIndex_ = 0;
-        int64_t p = 0;
-        int64_t a0 = -1;
-        bool white = true;
-        while (p < width_) {
-            findB1B2(a0, white);
-            const FaxModeEntry mode = modes_[peek(kFaxModePeekBits)];
-            switch (mode.mode) {
-                case FaxMode::pass:
-                    consume(mode.length);
-                    if (!white) setBlack(line, p, b2_);
-                    p = a0 = b2_;
-                    break;
-                case FaxMode::horizontal: {
-                    consume(mode.length);
-                    const int64_t first = white ? runLength<true>() : runLength<false>();
-                    const int64_t second = white ? runLength<false>() : runLength<true>();
-                    const int64_t a1 = p + first;
-                    const int64_t a2 = a1 + second;
-                    if (white) {
-                        setBlack(line, a1, a2);
-                    } else {
-                        setBlack(line, p, a1);
+        Reader r = reader_;
+        FaxRowWriter changes(current_);
+        reference_.terminate();
+        const int64_t* reference = reference_.data();
+        const size_t referenceSize = reference_.size();
+        const int64_t width = width_;
+        const int64_t kept = kept_;
+        int64_t lastRunEnd = lastRunEnd_;
+        int64_t b1 = b1_;
+        int64_t b2 = b2_;
+        size_t searchFrom = 0;  // the index before the last hit
+        const auto record = [&](int64_t position) {
+            changes.push(position);
+            lastRunEnd = position;
+        };
+        // b1: the first change on the reference row to the right of a0 to the colour opposite
+        // the current one; b2 the change after it. Changes to black stand at even indices,
+        // changes to white at odd ones, so the search steps by 2 from the index before the last
+        // hit, its bit 0 cleared for white and set for black. Without a hit b1 and b2 stay as
+        // they were.
+        const auto findB1B2 = [&](int64_t a0, bool white) {
+            size_t i = (searchFrom & ~size_t{1}) | size_t{!white};
+            while (reference[i] <= a0) i += 2;
+            if (i >= referenceSize) return;
+            b1 = reference[i];
+            searchFrom = i - size_t{i > 0};
+            if (i + 1 < referenceSize) b2 = reference[i + 1];
+        };
+        // Uncompressed mode works on the members: true while they hold the row's state.
+        bool inMembers = false;
+        try {
+            int64_t p = 0;
+            int64_t a0 = -1;
+            bool white = true;
+            while (p < width) {
+                findB1B2(a0, white);
+                const FaxModeEntry mode = modes_[peekBits(r, kFaxModePeekBits)];
+                switch (mode.mode) {
+                    case FaxMode::pass:
+                        r.skip(mode.length);
+                        if (!white) setBlack(line, p, b2, kept);
+                        p = a0 = b2;
+                        break;
+                    case FaxMode::horizontal: {
+                        r.skip(mode.length);
+                        int64_t a1;
+                        int64_t a2;
+                        if (white) {
+                            a1 = p + runLength<true>(r, whiteRuns_);
+                            a2 = a1 + runLength<false>(r, blackRuns_);
+                            setBlack(line, a1, a2, kept);
+                        } else {
+                            a1 = p + runLength<false>(r, blackRuns_);
+                            a2 = a1 + runLength<true>(r, whiteRuns_);
+                            setBlack(line, p, a1, kept);
+                        }
+                        record(a1);
+                        record(a2);
+                        p = a0 = a2;
+                        break;
                     }
-                    record(a1);
-                    record(a2);
-                    p = a0 = a2;
-                    break;
+                    case FaxMode::vertical: {
+                        r.skip(mode.length);
+                        const int64_t a1 = b1 + mode.offset;
+                        record(a1);
+                        if (!white) setBlack(line, p, a1, kept);
+                        p = a0 = a1;
+                        white = !white;
+                        break;
+                    }
+                    case FaxMode::extension:
+                        if (!t6) throwFax("TIFFFaxDecoder4");
+                        r.skip(mode.length);
+                        // 111 selects uncompressed mode, the only extension taken.
+                        if (peekBits(r, 3) != 7) throwFax("TIFFFaxDecoder5");
+                        r.skip(3);
+                        changes.finish();
+                        reader_ = r;
+                        lastRunEnd_ = lastRunEnd;
+                        inMembers = true;
+                        {
+                            // A copy, so that `white` itself stays out of memory.
+                            bool colour = white;
+                            p = uncompressed(line, p, colour);
+                            white = colour;
+                        }
+                        inMembers = false;
+                        changes.reload();
+                        r = reader_;
+                        lastRunEnd = lastRunEnd_;
+                        a0 = p;
+                        break;
+                    case FaxMode::invalid:
+                        if (!t6) throwFax("TIFFFaxDecoder4");
+                        throwFax("TIFFFaxDecoder5 10");
                 }
-                case FaxMode::vertical: {
-                    consume(mode.length);
-                    const int64_t a1 = b1_ + mode.offset;
-                    record(a1);
-                    if (!white) setBlack(line, p, a1);
-                    p = a0 = a1;
-                    white = !white;
-                    break;
-                }
-                case FaxMode::extension:
-                    if (!t6) throw ImageException("TIFFFaxDecoder4");
-                    consume(mode.length);
-                    // 111 selects uncompressed mode, the only extension taken.
-                    if (peek(3) != 7) throw ImageException("TIFFFaxDecoder5");
-                    consume(3);
-                    p = uncompressed(line, p, white);
-                    a0 = p;
-                    break;
-                case FaxMode::invalid:
-                    if (!t6) throw ImageException("TIFFFaxDecoder4");
-                    throw ImageException("TIFFFaxDecoder5 10");
             }
+            record(p);
+        } catch (...) {
+            if (!inMembers) lastRunEnd_ = lastRunEnd;
+            throw;
         }
-        record(p);
+        changes.finish();
+        reader_ = r;
+        lastRunEnd_ = lastRunEnd;
+        b1_ = b1;
+        b2_ = b2;
     }
 
     // The end-of-line code before a T.4 row, after the fill bits when they are allowed. Its
@@ -215,39 +347,36 @@ class FaxStrip {
     // The next n bits. A code word must begin inside the data; the bits after the data's end
     // read as 0. While the window holds 32 bits of data the read position is inside it, so
     // only a low window refills and checks.
-    uint32_t peek(int n) {
-        if (reader_.bitsInWindow() < 32) refill();
-        return reader_.peek(n);
-    }
-    // After a fill the window is empty only when every bit of the data has been read.
-    void refill() {
-        reader_.fill();
-        if (reader_.bitsInWindow() == 0) {
-            throw ImageException("TIFF fax data ends inside the strip's rows");
+    [[gnu::always_inline]] static uint32_t peekBits(Reader& r, int n) {
+        if (r.bitsInWindow() < 32) {
+            // After a fill the window is empty only when every bit of the data has been read.
+            r.fill();
+            if (r.bitsInWindow() == 0) throwFax("TIFF fax data ends inside the strip's rows");
         }
+        return r.peek(n);
     }
+    uint32_t peek(int n) { return peekBits(reader_, n); }
     void consume(int n) { reader_.skip(n); }
 
     // One whole run: make-up codes, then the terminating code.
     template <bool White>
-    int64_t runLength() {
+    [[gnu::always_inline]] static int64_t runLength(Reader& r, const FaxRunEntry* runs) {
         int64_t run = 0;
         for (;;) {
-            const FaxRunEntry e =
-                White ? whiteRuns_[peek(kFaxWhitePeekBits)] : blackRuns_[peek(kFaxBlackPeekBits)];
+            const FaxRunEntry e = runs[peekBits(r, White ? kFaxWhitePeekBits : kFaxBlackPeekBits)];
             switch (e.kind) {
                 case FaxRunKind::terminating:
                 case FaxRunKind::blackFiller:
-                    consume(e.length);
+                    r.skip(e.length);
                     return run + e.run;
                 case FaxRunKind::makeUp:
-                    consume(e.length);
+                    r.skip(e.length);
                     run += e.run;
                     break;
                 case FaxRunKind::endOfLine:
-                    throw ImageException(White ? "TIFFFaxDecoder1" : "TIFFFaxDecoder2");
+                    throwFax(White ? "TIFFFaxDecoder1" : "TIFFFaxDecoder2");
                 case FaxRunKind::invalid:
-                    throw ImageException("TIFFFaxDecoder0");
+                    throwFax("TIFFFaxDecoder0");
             }
         }
     }
@@ -256,24 +385,6 @@ class FaxStrip {
     void record(int64_t position) {
         current_.push(position);
         lastRunEnd_ = position;
-    }
-
-    // b1: the first change on the reference row to the right of a0 to the colour opposite the
-    // current one; b2 the change after it. Changes to black stand at even indices, changes to
-    // white at odd ones, so the search steps by 2 from the index before the last hit, its bit
-    // 0 cleared for white and set for black. Without a hit b1 and b2 stay as they were.
-    void findB1B2(int64_t a0, bool white) {
-        size_t i = lastChangeIndex_ > 0 ? lastChangeIndex_ - 1 : 0;
-        i = white ? (i & ~size_t{1}) : (i | 1);
-        const size_t size = reference_.size();
-        for (; i < size; i += 2) {
-            if (reference_[i] > a0) {
-                b1_ = reference_[i];
-                lastChangeIndex_ = i;
-                if (i + 1 < size) b2_ = reference_[i + 1];
-                return;
-            }
-        }
     }
 
     // Uncompressed mode from p in the given colour, up to its exit code; returns the position
@@ -288,7 +399,7 @@ class FaxStrip {
                 record(p);
                 white = toWhite;
             }
-            if (!toWhite) setBlack(line, p, p + n);
+            if (!toWhite) setBlack(line, p, p + n, kept_);
             p += n;
         };
         for (;;) {
@@ -320,11 +431,12 @@ class FaxStrip {
     }
 
     // Sets the pixels [from, to) of a row black, cut to the row's kept columns.
-    void setBlack(uint8_t* line, int64_t from, int64_t to) const {
-        setRowBits(line, std::max<int64_t>(from, 0), std::min(to, kept_));
+    [[gnu::always_inline]] static void setBlack(uint8_t* line, int64_t from, int64_t to,
+                                                int64_t kept) {
+        setRowBits(line, std::max<int64_t>(from, 0), std::min(to, kept));
     }
 
-    BitReader<BitOrder::msbFirst, FillOrder> reader_;
+    Reader reader_;
     std::span<uint8_t> out_;
     int64_t width_;
     int64_t kept_;
@@ -335,7 +447,6 @@ class FaxStrip {
     FaxChanges reference_;  // the row before
     FaxChanges current_;    // the row being decoded
     int64_t lastRunEnd_ = 0;
-    size_t lastChangeIndex_ = 0;
     int64_t b1_ = 0;
     int64_t b2_ = 0;
 };
