@@ -57,11 +57,16 @@ bool VP8L::decodeHeader() {
     return version == 0;
 }
 
-int VP8L::copyDistance(int symbol, VP8LBitReader& br) {
+// Inlined into the pixel loop, which reads a length and a distance at every copy.
+[[gnu::always_inline]] inline int VP8L::copyDistance(int symbol, VP8LBitReader& br) {
     if (symbol < 4) return symbol + 1;
     const int extraBits = (symbol - 2) >> 1;
     const int offset = (2 + (symbol & 1)) << extraBits;
     return offset + static_cast<int>(br.readBits(extraBits)) + 1;
+}
+
+int VP8L::getCopyDistance(int symbol) {
+    return copyDistance(symbol, br_);
 }
 
 bool VP8L::readTransform(int& xsize, int ysize) {
@@ -236,20 +241,22 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
     VP8LBitReader br = br_;
     VP8LColorCache* cache = colorCacheSize_ > 0 ? &*colorCache_ : nullptr;
     const int colorCacheLimit = numLiteralCodes + numLengthCodes + colorCacheSize_;
+    const uint32_t huffmanMask = huffmanMask_;
     int lastCached = src;
     const auto updateCache = [&] {
-        if (cache) {
-            while (lastCached < src) cache->insert(data[lastCached++]);
+        if (cache && lastCached < src) {
+            cache->insert(data + lastCached, data + src);
+            lastCached = src;
         }
     };
     while (src < last) {
-        if ((static_cast<uint32_t>(col) & huffmanMask_) == 0) group = groupForPos(col, row);
+        if ((static_cast<uint32_t>(col) & huffmanMask) == 0) group = groupForPos(col, row);
         int code;
         if (group->isTrivialCode) {
             data[src] = group->literalArb;
             goto advance;
         }
-        br.fill();
+        br.fillForTwoSymbols();
         if (group->usePackedTable) {
             const HuffmanCode32& e = group->packedTable[br.peek(huffmanPackedBits)];
             if (e.bits < 256) {
@@ -267,7 +274,7 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
                 data[src] = group->literalArb | static_cast<uint32_t>(code) << 8;
             } else {
                 const uint32_t r = static_cast<uint32_t>(group->readSymbol(red, br));
-                br.fill();
+                br.fillForTwoSymbols();
                 const uint32_t b = static_cast<uint32_t>(group->readSymbol(blue, br));
                 const uint32_t a = static_cast<uint32_t>(group->readSymbol(alpha, br));
                 data[src] = a << 24 | r << 16 | static_cast<uint32_t>(code) << 8 | b;
@@ -304,7 +311,7 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
                 ++row;
                 if (sink != RowSink::none && row <= lastRow) processRows(sink, row, true);
             }
-            if (static_cast<uint32_t>(col) & huffmanMask_) group = groupForPos(col, row);
+            if (static_cast<uint32_t>(col) & huffmanMask) group = groupForPos(col, row);
             updateCache();
         } else if (code < colorCacheLimit) {
             updateCache();

@@ -48,7 +48,7 @@ class VP8L {
     // Test hooks: the transforms read, and the value of a length or distance prefix symbol.
     const std::vector<VP8LTransform>& transforms() const { return transforms_; }
     int colorCacheSize() const { return colorCacheSize_; }
-    int getCopyDistance(int symbol) { return copyDistance(symbol, br_); }
+    int getCopyDistance(int symbol);
 
   private:
     enum class RowSink { none, image, alpha };

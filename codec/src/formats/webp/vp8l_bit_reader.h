@@ -26,6 +26,12 @@ class VP8LBitReader {
     void skip(int n) { reader_.skip(n); }
     // Tops up the window before a symbol or a pixel is decoded.
     void fill() { reader_.fill(); }
+    // Tops up the window only when fewer than 32 bits are left in it: enough for two symbols
+    // (15 bits at most each), so a pixel's four symbols need two such checks and most pass
+    // without a load.
+    void fillForTwoSymbols() {
+        if (reader_.bitsInWindow() < 32) reader_.fill();
+    }
     bool eos() const { return reader_.eos(); }
 
   private:

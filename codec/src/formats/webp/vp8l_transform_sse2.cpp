@@ -61,25 +61,23 @@ __m128i widen(uint32_t pixel) {
 // needs the one just undone, so the pixels go one by one; the top side's distances of four
 // pixels are found together.
 void predictSelectRun(uint32_t* row, const uint32_t* top, int x, int xEnd) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i evenPixels = _mm_set_epi32(0, -1, 0, -1);
     for (; x + 4 <= xEnd; x += 4) {
         const __m128i t = load4(top + x);
         const __m128i tl = load4(top + x - 1);
-        const __m128i diff = _mm_or_si128(_mm_subs_epu8(t, tl), _mm_subs_epu8(tl, t));
-        // Sums of pixels 0 and 2, then of 1 and 3, in the low bits of each half; the second
-        // pair moved up a pixel fills the gaps.
-        const __m128i even = _mm_sad_epu8(_mm_and_si128(diff, evenPixels), zero);
-        const __m128i odd = _mm_sad_epu8(_mm_srli_epi64(diff, 32), zero);
+        // Sums of pixels 0 and 2, then of 1 and 3, in the low bits of each half (the sum of
+        // absolute differences of 8 bytes, the other pixel of each half zero on both sides);
+        // the second pair moved up a pixel fills the gaps.
+        const __m128i even =
+            _mm_sad_epu8(_mm_and_si128(t, evenPixels), _mm_and_si128(tl, evenPixels));
+        const __m128i odd = _mm_sad_epu8(_mm_srli_epi64(t, 32), _mm_srli_epi64(tl, 32));
         alignas(16) uint32_t topDistance[4];
         store4(topDistance, _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
         uint32_t left = row[x - 1];
         for (int i = 0; i < 4; ++i) {
             const __m128i l = _mm_cvtsi32_si128(static_cast<int>(left));
             const __m128i c = _mm_cvtsi32_si128(static_cast<int>(top[x + i - 1]));
-            const __m128i d = _mm_or_si128(_mm_subs_epu8(l, c), _mm_subs_epu8(c, l));
-            const auto leftDistance =
-                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_sad_epu8(d, zero)));
+            const auto leftDistance = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_sad_epu8(l, c)));
             const uint32_t pred = topDistance[i] < leftDistance ? left : top[x + i];
             const __m128i sum = _mm_add_epi8(_mm_cvtsi32_si128(static_cast<int>(row[x + i])),
                                              _mm_cvtsi32_si128(static_cast<int>(pred)));
