@@ -58,6 +58,7 @@ __attribute__((target("avx2"))) void convertAvx2Pixels(const uint8_t* pixels, in
     for (; x + 16 + overrun <= count; x += 16) {
         const uint8_t* p = pixels + static_cast<size_t>(x) * Channels;
         __m256i out[3][2];
+#pragma GCC unroll 2
         for (int h = 0; h < 2; ++h) {
             const uint8_t* q = p + h * 8 * Channels;
             const __m256i bytes = _mm256_inserti128_si256(
@@ -67,6 +68,7 @@ __attribute__((target("avx2"))) void convertAvx2Pixels(const uint8_t* pixels, in
                          out[0][h], out[1][h], out[2][h]);
         }
         int8_t* targets[3] = {y + x, cb + x, cr + x};
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             // out[c][0] holds pixels 0-3 | 4-7 and out[c][1] 8-11 | 12-15; the packs work per
             // 128-bit lane, so the quarters are put back in order afterwards.
