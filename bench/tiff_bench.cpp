@@ -1,10 +1,12 @@
-// Side by side in one run: decoding a 5120 x 2880 RGB TIFF (a wallpaper of Debian's
-// plasma-workspace-wallpapers, decoded from its JPEG and written here by libtiff in strips of
-// 8 rows, as libtiff's tools write them) with TiffDecoder and with libtiff (all strips read
-// into one new buffer), for LZW with the horizontal predictor and for deflate. Both read the
-// same bytes from memory.
+// Side by side in one run: decoding 5120 x 2880 RGB TIFFs made from two wallpapers of Debian's
+// plasma-workspace-wallpapers (Flow, a smooth picture, and SafeLanding, a photograph, each
+// decoded from its JPEG and written here by libtiff in strips of 16 rows, as `tiffcp -s -r 16`
+// writes them) with TiffDecoder and with libtiff (all strips read into one new buffer), for LZW
+// with the horizontal predictor and for deflate. Both read the same bytes from memory. A
+// smooth picture flatters the entropy decoders; the photograph gives deflate many dynamic
+// blocks and LZW many table resets.
 //
-// Then a fax page: the same picture sampled to 1728 x 2200 grey and made bilevel twice, by a
+// Then a fax page: the smooth picture sampled to 1728 x 2200 grey and made bilevel twice, by a
 // threshold (large areas, as a scanned page) and by an ordered dither (a change at almost
 // every pixel, the worst case), written by libtiff as one min-is-white strip in T.4
 // two-dimensional and in T.6; ours decodes into its 1-bit page, libtiff into packed rows.
@@ -36,7 +38,10 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr double kGoal = 1.2;
-constexpr const char* kSource = "/usr/share/wallpapers/Flow/contents/images/5120x2880.jpg";
+constexpr int kRowsPerStrip = 16;
+constexpr const char* kWallpapers = "/usr/share/wallpapers/";
+// The pictures, by wallpaper name; the first also gives the fax pages.
+constexpr const char* kPictures[] = {"Flow", "SafeLanding"};
 
 // A TIFF held in memory, for libtiff's client procedures.
 struct Memory {
@@ -97,7 +102,7 @@ std::vector<uint8_t> writeTiff(const codec::Image& image, uint16_t compression,
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     if (predictor != 1) TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
     const auto pixels = image.toUint8List();
     // libtiff's predictor differences the row it is given in place: hand it a copy, so that the
     // picture stays as decoded for the files and the fax pages made after this one.
@@ -245,80 +250,103 @@ void faxRows(const codec::Image& source, bench::MemoryPolicy policy) {
     }
 }
 
+// The wallpaper's 5120 x 2880 picture, decoded; nothing when the package is not installed.
+std::optional<codec::Image> picture(const char* name) {
+    const std::string path = std::string(kWallpapers) + name + "/contents/images/5120x2880.jpg";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::printf("%s: not found (Debian package plasma-workspace-wallpapers)\n", path.c_str());
+        return std::nullopt;
+    }
+    const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), {}};
+    return codec::JpegDecoder().decode(jpeg);
+}
+
+struct Variant {
+    const char* name;
+    uint16_t compression;
+    uint16_t predictor;
+};
+
+constexpr Variant kVariants[] = {{"LZW, predictor 2", COMPRESSION_LZW, 2},
+                                 {"deflate", COMPRESSION_ADOBE_DEFLATE, 1},
+                                 {"deflate, predictor 2", COMPRESSION_ADOBE_DEFLATE, 2}};
+
+// One picture's files.
+struct Picture {
+    const char* name;
+    codec::Image image;
+    std::vector<Memory> files;
+};
+
+void pictureRows(Picture& picture, bench::MemoryPolicy policy) {
+    for (size_t i = 0; i < picture.files.size(); ++i) {
+        const Variant& v = kVariants[i];
+        Memory& file = picture.files[i];
+        char label[128];
+        std::snprintf(label, sizeof label, "%s %s %dx%d, %.1f MB, %s", picture.name, v.name,
+                      picture.image.width(), picture.image.height(),
+                      static_cast<double>(file.bytes.size()) / 1e6, bench::toString(policy));
+        const bool deflate = v.compression == COMPRESSION_ADOBE_DEFLATE;
+        // Deflate runs twice: against libtiff as Debian builds it (inflating with
+        // libdeflate) and against libtiff inflating with zlib.
+        const std::string mainLabel =
+            deflate ? std::string(label) + ": libtiff with libdeflate" : label;
+        const std::string zlibLabel = std::string(label) + ": libtiff with zlib";
+        std::optional<codec::Image> image;
+        Pixels pixels;
+        auto runOurs = [&] {
+            image.reset();
+            image = codec::TiffDecoder().decode(file.bytes);
+        };
+        if (bench::rowSelected(mainLabel)) {
+            bench::Timings ours, libtiff;
+            bench::alternate(
+                bench::runCount(kRuns), runOurs,
+                [&] {
+                    pixels = {};
+                    libtiffDecode(file, pixels, false);
+                },
+                ours, libtiff);
+            bench::printComparison(mainLabel, "libtiff", ours, libtiff, kGoal,
+                                   samePixels(image, pixels));
+        }
+        if (!deflate || !bench::rowSelected(zlibLabel)) continue;
+        Pixels zlibPixels;
+        bench::Timings oursAgain, zlib;
+        bench::alternate(
+            bench::runCount(kRuns), runOurs,
+            [&] {
+                zlibPixels = {};
+                libtiffDecode(file, zlibPixels, true);
+            },
+            oursAgain, zlib);
+        bench::printComparison(zlibLabel, "libtiff", oursAgain, zlib, bench::kNoGoal,
+                               samePixels(image, zlibPixels));
+    }
+}
+
 }  // namespace
 
 int main() {
     bench::printKernelLevel();
     TIFFSetWarningHandler(nullptr);
-    std::ifstream in(kSource, std::ios::binary);
-    if (!in) {
-        std::printf("%s: not found (Debian package plasma-workspace-wallpapers)\n", kSource);
-        return 0;
+    std::vector<Picture> pictures;
+    for (const char* name : kPictures) {
+        std::optional<codec::Image> image = picture(name);
+        if (!image) continue;
+        Picture& p = pictures.emplace_back(Picture{name, std::move(*image), {}});
+        for (const Variant& v : kVariants) {
+            p.files.push_back({writeTiff(p.image, v.compression, v.predictor)});
+        }
     }
-    const std::vector<uint8_t> jpeg{std::istreambuf_iterator<char>(in), {}};
-    const std::optional<codec::Image> source = codec::JpegDecoder().decode(jpeg);
-    if (!source) return 1;
+    if (pictures.empty()) return 0;
     bench::printLegend(bench::runCount(kRuns));
-    struct Variant {
-        const char* name;
-        uint16_t compression;
-        uint16_t predictor;
-    };
-    const Variant variants[] = {{"LZW, predictor 2", COMPRESSION_LZW, 2},
-                                {"deflate", COMPRESSION_ADOBE_DEFLATE, 1},
-                                {"deflate, predictor 2", COMPRESSION_ADOBE_DEFLATE, 2}};
-    std::vector<Memory> files(std::size(variants));
-    for (size_t i = 0; i < files.size(); ++i) {
-        files[i].bytes = writeTiff(*source, variants[i].compression, variants[i].predictor);
-    }
     for (const bench::MemoryPolicy policy :
          {bench::MemoryPolicy::warm, bench::MemoryPolicy::fresh}) {
         bench::setMemoryPolicy(policy);
-        for (size_t i = 0; i < files.size(); ++i) {
-            const Variant& v = variants[i];
-            Memory& file = files[i];
-            char label[128];
-            std::snprintf(label, sizeof label, "%s %dx%d, %.1f MB, %s", v.name, source->width(),
-                          source->height(), static_cast<double>(file.bytes.size()) / 1e6,
-                          bench::toString(policy));
-            const bool deflate = v.compression == COMPRESSION_ADOBE_DEFLATE;
-            // Deflate runs twice: against libtiff as Debian builds it (inflating with
-            // libdeflate) and against libtiff inflating with zlib.
-            const std::string mainLabel =
-                deflate ? std::string(label) + ": libtiff with libdeflate" : label;
-            const std::string zlibLabel = std::string(label) + ": libtiff with zlib";
-            std::optional<codec::Image> image;
-            Pixels pixels;
-            auto runOurs = [&] {
-                image.reset();
-                image = codec::TiffDecoder().decode(file.bytes);
-            };
-            if (bench::rowSelected(mainLabel)) {
-                bench::Timings ours, libtiff;
-                bench::alternate(
-                    bench::runCount(kRuns), runOurs,
-                    [&] {
-                        pixels = {};
-                        libtiffDecode(file, pixels, false);
-                    },
-                    ours, libtiff);
-                bench::printComparison(mainLabel, "libtiff", ours, libtiff, kGoal,
-                                       samePixels(image, pixels));
-            }
-            if (!deflate || !bench::rowSelected(zlibLabel)) continue;
-            Pixels zlibPixels;
-            bench::Timings oursAgain, zlib;
-            bench::alternate(
-                bench::runCount(kRuns), runOurs,
-                [&] {
-                    zlibPixels = {};
-                    libtiffDecode(file, zlibPixels, true);
-                },
-                oursAgain, zlib);
-            bench::printComparison(zlibLabel, "libtiff", oursAgain, zlib, bench::kNoGoal,
-                                   samePixels(image, zlibPixels));
-        }
-        faxRows(*source, policy);
+        for (Picture& p : pictures) pictureRows(p, policy);
+        faxRows(pictures.front().image, policy);
     }
     return 0;
 }
