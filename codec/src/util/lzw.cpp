@@ -9,6 +9,33 @@ namespace {
 
 constexpr int kMaxWidth = 12;
 
+// Two moves of `width` bytes, from the start and to the end of the string, loaded before
+// either is stored: exactly `length` bytes (width to 2 * width) change.
+template <typename Word>
+[[gnu::always_inline]] inline void copyEnds(uint8_t* to, const uint8_t* from, uint32_t length) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+}
+
+// The bytes of a string of two or more bytes that does not overlap its copy. Most strings are
+// short: these take no call, and no byte past the string is written, as the output past the
+// decoded bytes must stay as it was when the data ends there.
+[[gnu::always_inline]] inline void copyString(uint8_t* to, const uint8_t* from, uint32_t length) {
+    if (length > 16) {
+        std::memcpy(to, from, length);
+    } else if (length >= 8) {
+        copyEnds<uint64_t>(to, from, length);
+    } else if (length >= 4) {
+        copyEnds<uint32_t>(to, from, length);
+    } else {
+        copyEnds<uint16_t>(to, from, length);
+    }
+}
+
 }  // namespace
 
 void LzwDecoder::reset(const LzwOptions& options) {
@@ -40,11 +67,12 @@ void LzwDecoder::reset(const LzwOptions& options) {
 
 void LzwDecoder::clearTable() {
     // Only entries below next_ were written since the last clear.
-    for (uint32_t i = end_ + 1; i < next_; ++i) {
-        prefix_[i] = kNoCode;
-        suffix_[i] = 0;
-        length_[i] = 0;
-    }
+    // (With no room for codes at all, end_ lies past the table.)
+    const uint32_t last = std::min<uint32_t>(next_, kMaxCodes);
+    const uint32_t first = std::min(end_ + 1, last);
+    std::fill(prefix_.begin() + first, prefix_.begin() + last, kNoCode);
+    std::fill(suffix_.begin() + first, suffix_.begin() + last, uint8_t{0});
+    std::fill(length_.begin() + first, length_.begin() + last, uint16_t{0});
     next_ = end_ + 1;
     width_ = options_.minCodeSize + 1;
     previous_ = kNoCode;
@@ -96,6 +124,20 @@ LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int
     uint32_t previous = previous_;
     int64_t previousAt = previousAt_;
     const uint32_t early = options_.earlyChange ? 1 : 0;
+    // Members read in the loop are held here: a byte stored to `out` could alias them.
+    const uint8_t* const inEnd = inEnd_;
+    const uint32_t clear = clear_;
+    const uint32_t end = end_;
+    const bool lenient = options_.lenient;
+    // The previous code's string length (0 when not known for good) and first byte, as its
+    // entry holds them.
+    const auto entryOf = [&](uint32_t code, uint32_t& length, uint32_t& first) {
+        length = code < kMaxCodes ? length_[code] : 0;
+        first = code < kMaxCodes ? first_[code] : 0;
+    };
+    uint32_t previousLength;
+    uint32_t previousFirst;
+    entryOf(previous, previousLength, previousFirst);
     const auto save = [&] {
         bitBuffer_ = bits;
         bitCount_ = bitCount;
@@ -106,7 +148,7 @@ LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int
         previousAt_ = previousAt;
     };
     LzwStatus status = LzwStatus::ok;
-    while (inEnd_ - in >= 8 && width <= kMaxWidth && at < count) {
+    while (inEnd - in >= 8 && width <= kMaxWidth && at < count) {
         if (bitCount < width) {
             // Whole bytes up to 63 bits: at least 7 of them, as fewer than 12 bits are left.
             uint64_t word;
@@ -132,17 +174,16 @@ LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int
             bits >>= width;
         }
         const size_t room = count - at;
-        const bool entry =
-            (code < clear_ || code > end_) && previous != kNoCode && next < kMaxCodes;
+        const bool entry = (code < clear || code > end) && previous != kNoCode && next < kMaxCodes;
         uint32_t first;
         uint32_t length;
         if (entry && code < next && (length = length_[code]) != 0 && length <= room) {
-            writeString(code, out + at, out, base);
+            writeString(code, length, out + at, out, base);
             first = first_[code];
-        } else if (entry && code >= next && (options_.lenient || code == next) &&
-                   (length = length_[previous]) != 0 && length < room) {
-            writeString(previous, out + at, out, base);
-            first = first_[previous];
+        } else if (entry && code >= next && (lenient || code == next) &&
+                   (length = previousLength) != 0 && length < room) {
+            writeString(previous, length, out + at, out, base);
+            first = previousFirst;
             out[at + length] = static_cast<uint8_t>(first);
             ++length;
         } else {
@@ -154,6 +195,7 @@ LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int
             width = width_;
             previous = previous_;
             previousAt = previousAt_;
+            entryOf(previous, previousLength, previousFirst);
             if (status != LzwStatus::ok || stackTop_ != 0 || afterClear_ ||
                 stopped_ != LzwStatus::ok) {
                 break;
@@ -163,10 +205,18 @@ LzwStatus LzwDecoder::fastCodes(uint8_t* out, size_t& written, size_t count, int
         // The entry after the previous code's string: that string and this one's first byte.
         prefix_[next] = static_cast<uint16_t>(previous);
         suffix_[next] = static_cast<uint8_t>(first);
-        if (const uint32_t previousLength = length_[previous]; previousLength != 0) {
+        if (previousLength != 0) {
             length_[next] = static_cast<uint16_t>(previousLength + 1);
-            first_[next] = first_[previous];
+            first_[next] = static_cast<uint8_t>(previousFirst);
             at_[next] = previousAt;
+        }
+        // This code's string is its entry's (just made, when it is the code `next` was),
+        // but for a lenient decoder's code past the table: its entry holds what it holds.
+        if (code <= next) {
+            previousLength = length;
+            previousFirst = first;
+        } else {
+            entryOf(code, previousLength, previousFirst);
         }
         ++next;
         if (next >= (1u << width) - early && width < kMaxWidth) ++width;
@@ -191,9 +241,9 @@ int LzwDecoder::pushString(uint32_t code) {
     }
 }
 
-[[gnu::always_inline]] inline void LzwDecoder::writeString(uint32_t code, uint8_t* to, uint8_t* out,
+[[gnu::always_inline]] inline void LzwDecoder::writeString(uint32_t code, uint32_t length,
+                                                           uint8_t* to, uint8_t* out,
                                                            int64_t base) {
-    const uint32_t length = length_[code];
     if (length == 1) {
         *to = first_[code];
         return;
@@ -201,7 +251,7 @@ int LzwDecoder::pushString(uint32_t code) {
     // Where the string was written in this output it ends before `to`: a plain copy.
     const int64_t from = at_[code];
     if (from >= base) {
-        std::memcpy(to, out + (from - base), length);
+        copyString(to, out + (from - base), length);
         return;
     }
     uint32_t c = code;
@@ -233,7 +283,7 @@ LzwStatus LzwDecoder::step(uint32_t code, uint8_t* out, size_t& written, size_t 
     if (code < next_) {
         const uint32_t length = length_[code];
         if (length != 0 && length <= count - written) {
-            writeString(code, out + written, out, base);
+            writeString(code, length, out + written, out, base);
             written += length;
             first = first_[code];
         } else {
@@ -247,7 +297,7 @@ LzwStatus LzwDecoder::step(uint32_t code, uint8_t* out, size_t& written, size_t 
         }
         const uint32_t length = length_[previous_];
         if (length != 0 && length < count - written) {
-            writeString(previous_, out + written, out, base);
+            writeString(previous_, length, out + written, out, base);
             first = first_[previous_];
             out[written + length] = static_cast<uint8_t>(first);
             written += length + 1;

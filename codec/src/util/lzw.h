@@ -85,9 +85,9 @@ class LzwDecoder {
     // Decodes one code; its string goes to out[written, count) when it fits there, else onto
     // the stack. `base` is the stream position of out[0].
     LzwStatus step(uint32_t code, uint8_t* out, size_t& written, size_t count, int64_t base);
-    // Writes the string of `code` (known length) to `to`, from the bytes where it was last
-    // written when they lie in the current output, else by walking its prefixes.
-    void writeString(uint32_t code, uint8_t* to, uint8_t* out, int64_t base);
+    // Writes the string of `code` (its entry's length, known) to `to`, from the bytes where it
+    // was last written when they lie in the current output, else by walking its prefixes.
+    void writeString(uint32_t code, uint32_t length, uint8_t* to, uint8_t* out, int64_t base);
     // Pushes the string of `code` onto the stack (last byte first); its first byte, or -1 when
     // it is too long.
     int pushString(uint32_t code);
