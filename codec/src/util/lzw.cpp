@@ -70,9 +70,13 @@ void LzwDecoder::clearTable() {
     // (With no room for codes at all, end_ lies past the table.)
     const uint32_t last = std::min<uint32_t>(next_, kMaxCodes);
     const uint32_t first = std::min(end_ + 1, last);
-    std::fill(prefix_.begin() + first, prefix_.begin() + last, kNoCode);
-    std::fill(suffix_.begin() + first, suffix_.begin() + last, uint8_t{0});
-    std::fill(length_.begin() + first, length_.begin() + last, uint16_t{0});
+    // Four prefixes a store: a plain loop of two-byte stores is most of a clear's cost.
+    constexpr uint64_t kNoCodes = uint64_t{kNoCode} * 0x0001000100010001;
+    uint32_t i = first;
+    for (; i + 4 <= last; i += 4) std::memcpy(&prefix_[i], &kNoCodes, sizeof kNoCodes);
+    std::fill(prefix_.begin() + i, prefix_.begin() + last, kNoCode);
+    std::memset(suffix_.data() + first, 0, last - first);
+    std::memset(length_.data() + first, 0, (last - first) * sizeof length_[0]);
     next_ = end_ + 1;
     width_ = options_.minCodeSize + 1;
     previous_ = kNoCode;
