@@ -294,35 +294,25 @@ void pictureRows(Picture& picture, bench::MemoryPolicy policy) {
             deflate ? std::string(label) + ": libtiff with libdeflate" : label;
         const std::string zlibLabel = std::string(label) + ": libtiff with zlib";
         std::optional<codec::Image> image;
-        Pixels pixels;
-        auto runOurs = [&] {
-            image.reset();
-            image = codec::TiffDecoder().decode(file.bytes);
-        };
-        if (bench::rowSelected(mainLabel)) {
+        // One row against libtiff, inflating with zlib or as Debian builds it.
+        const auto compare = [&](const std::string& row, bool withZlib, double goal) {
+            Pixels pixels;
             bench::Timings ours, libtiff;
             bench::alternate(
-                bench::runCount(kRuns), runOurs,
+                bench::runCount(kRuns),
+                [&] {
+                    image.reset();
+                    image = codec::TiffDecoder().decode(file.bytes);
+                },
                 [&] {
                     pixels = {};
-                    libtiffDecode(file, pixels, false);
+                    libtiffDecode(file, pixels, withZlib);
                 },
                 ours, libtiff);
-            bench::printComparison(mainLabel, "libtiff", ours, libtiff, kGoal,
-                                   samePixels(image, pixels));
-        }
-        if (!deflate || !bench::rowSelected(zlibLabel)) continue;
-        Pixels zlibPixels;
-        bench::Timings oursAgain, zlib;
-        bench::alternate(
-            bench::runCount(kRuns), runOurs,
-            [&] {
-                zlibPixels = {};
-                libtiffDecode(file, zlibPixels, true);
-            },
-            oursAgain, zlib);
-        bench::printComparison(zlibLabel, "libtiff", oursAgain, zlib, bench::kNoGoal,
-                               samePixels(image, zlibPixels));
+            bench::printComparison(row, "libtiff", ours, libtiff, goal, samePixels(image, pixels));
+        };
+        if (bench::rowSelected(mainLabel)) compare(mainLabel, false, kGoal);
+        if (deflate && bench::rowSelected(zlibLabel)) compare(zlibLabel, true, bench::kNoGoal);
     }
 }
 
