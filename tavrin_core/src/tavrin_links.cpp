@@ -39,14 +39,18 @@ std::string tavrinTrackedUrl(std::string_view url, std::string_view medium, std:
     result += url.find('?') != std::string_view::npos ? '&' : '?';
     result += "utm_source=" + encodeQueryComponent(id);
     result += "&utm_medium=" + encodeQueryComponent(medium);
-    result += "&utm_campaign=" + encodeQueryComponent("v" + std::string(version));
+    // Appended: "v" + a temporary gets a false restrict warning from gcc 12 at -O3.
+    result += "&utm_campaign=" + encodeQueryComponent(std::string("v").append(version));
     return result;
 }
 
 std::string tavrinFeedbackUrl(TavrinLocale locale, std::string_view site) {
     while (site.ends_with('/')) site.remove_suffix(1);
     std::string result(site);
-    if (locale != TavrinLocale::en) result += "/" + std::string(localeCode(locale));
+    if (locale != TavrinLocale::en) {
+        result += '/';
+        result += localeCode(locale);
+    }
     return result + "/feedback/";
 }
 

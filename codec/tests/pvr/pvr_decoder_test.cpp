@@ -17,6 +17,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Rgba = std::array<int, 4>;
 
+// Byte by byte: an insert after the 52-byte header gets a false array-bounds warning from gcc 12
+// at -O3.
+void append(Bytes& b, const Bytes& more) {
+    for (const uint8_t v : more) b.push_back(v);
+}
+
 void putLe32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -48,7 +54,7 @@ Bytes pvr2(uint32_t width, uint32_t height, uint32_t flags, uint32_t bitCount, u
     putLe32(b, 40, alphaMask);
     putLe32(b, 44, Pvr2Info::kTag);
     putLe32(b, 48, surfaces);
-    b.insert(b.end(), pixels.begin(), pixels.end());
+    append(b, pixels);
     return b;
 }
 
@@ -61,8 +67,8 @@ Bytes pvr3(uint32_t width, uint32_t height, uint32_t format, uint32_t order, con
     putLe32(b, 24, height);
     putLe32(b, 28, width);
     putLe32(b, 48, static_cast<uint32_t>(metadata.size()));
-    b.insert(b.end(), metadata.begin(), metadata.end());
-    b.insert(b.end(), data.begin(), data.end());
+    append(b, metadata);
+    append(b, data);
     return b;
 }
 
