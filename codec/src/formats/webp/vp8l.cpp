@@ -301,6 +301,9 @@ bool VP8L::decodeImageData(uint32_t* data, int width, int height, int lastRow, R
             const uint32_t* from = to - distance;
             if (distance >= length) {
                 std::memcpy(to, from, static_cast<size_t>(length) * sizeof(uint32_t));
+            } else if (distance == 1) {
+                // A run of the pixel before: what the overlapping copy below makes of it.
+                std::fill_n(to, length, from[0]);
             } else {
                 for (int i = 0; i < length; ++i) to[i] = from[i];
             }
