@@ -8,10 +8,13 @@ if [ ! -d "$dir" ]; then
     exit 1
 fi
 printf '%-40s %12s %10s  %s\n' file "peak RSS KB" "CPU s" outcome
-for f in "$dir"/*.png "$dir"/*.jpg "$dir"/*.tif "$dir"/*.exr "$dir"/*.tga "$dir"/*.bmp; do
-    [ -f "$f" ] || continue
-    out=$(/usr/bin/time -f '%M %U %S' "$build/bench/decode_cost" "$f" 2>&1)
-    outcome=$(printf '%s\n' "$out" | grep -v '^[0-9]* [0-9.]* [0-9.]*$' | sed 's/.*: //' | tail -1)
-    set -- $(printf '%s\n' "$out" | tail -1)
-    printf '%-40s %12s %10s  %s\n' "$(basename "$f")" "$1" "$(echo "$2 + $3" | bc)" "$outcome"
+# The files of every format the codec reads, by the extensions of its table of formats.
+for ext in $("$build/bench/decode_cost" --extensions); do
+    for f in "$dir"/*."$ext"; do
+        [ -f "$f" ] || continue
+        out=$(/usr/bin/time -f '%M %U %S' "$build/bench/decode_cost" "$f" 2>&1)
+        outcome=$(printf '%s\n' "$out" | grep -v '^[0-9]* [0-9.]* [0-9.]*$' | sed 's/.*: //' | tail -1)
+        set -- $(printf '%s\n' "$out" | tail -1)
+        printf '%-40s %12s %10s  %s\n' "$(basename "$f")" "$1" "$(echo "$2 + $3" | bc)" "$outcome"
+    done
 done

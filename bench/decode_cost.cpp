@@ -1,10 +1,13 @@
 // The cost of decoding one file through format detection: run it under `/usr/bin/time -v` for
-// the peak memory; it prints the outcome and the process's CPU time.
+// the peak memory; it prints the outcome and the process's CPU time. With --extensions it prints
+// the file extensions of every format detection knows, for cost_files.sh.
 //   decode_cost FILE
+//   decode_cost --extensions
 #include <ctime>
 
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "formats/formats.h"
@@ -12,6 +15,13 @@
 #include "util/image_exception.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--extensions") {
+        for (const codec::ImageFormat& format : codec::imageFormats()) {
+            std::printf("%.*s\n", static_cast<int>(format.extensions.size()),
+                        format.extensions.data());
+        }
+        return 0;
+    }
     bench::printKernelLevel();
     if (argc != 2) {
         std::fprintf(stderr, "usage: decode_cost FILE\n");

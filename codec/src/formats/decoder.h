@@ -10,7 +10,8 @@
 
 namespace codec {
 
-// The base of the twelve decoders. It holds what every decoder shares:
+// The base of the formats' decoders (imageFormats(), formats.h). It holds what every decoder
+// shares:
 // - the limits `limits` of what a decode may allocate, open to callers so that detection, tests
 //   and fuzz targets lower them through a Decoder pointer; the pixel limit among them, set by
 //   the constructor (default defaultMaxPixels; a limit below 1 means no limit), is also reached

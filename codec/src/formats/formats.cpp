@@ -1,5 +1,7 @@
 #include "formats/formats.h"
 
+#include <algorithm>
+
 #include "formats/bmp_decoder.h"
 #include "formats/exr_decoder.h"
 #include "formats/gif_decoder.h"
@@ -18,26 +20,51 @@ namespace codec {
 namespace {
 
 template <typename D>
-std::unique_ptr<Decoder> tryDecoder(std::span<const uint8_t> bytes) {
-    auto decoder = std::make_unique<D>(Decoder::defaultMaxPixels);
-    if (!decoder->isValidFile(bytes)) return nullptr;
-    return decoder;
+std::unique_ptr<Decoder> make(int64_t maxPixels) {
+    return std::make_unique<D>(maxPixels);
 }
+
+constexpr ImageFormat kFormats[] = {
+    {"jpeg", "jpg jpeg jpe jfif", make<JpegDecoder>},
+    {"png", "png apng", make<PngDecoder>},
+    {"gif", "gif", make<GifDecoder>},
+    {"webp", "webp", make<WebPDecoder>},
+    {"tiff", "tif tiff", make<TiffDecoder>},
+    {"psd", "psd", make<PsdDecoder>},
+    {"exr", "exr", make<ExrDecoder>},
+    {"bmp", "bmp dib", make<BmpDecoder>},
+    {"pnm", "pbm pgm ppm pnm", make<PnmDecoder>},
+    {"tga", "tga", make<TgaDecoder>},
+    {"ico", "ico", make<IcoDecoder>},
+    {"pvr", "pvr", make<PvrDecoder>},
+};
 
 }  // namespace
 
-std::unique_ptr<Decoder> findDecoderForData(std::span<const uint8_t> bytes) {
-    using Try = std::unique_ptr<Decoder> (*)(std::span<const uint8_t>);
-    static constexpr Try order[] = {
-        tryDecoder<JpegDecoder>, tryDecoder<PngDecoder>,  tryDecoder<GifDecoder>,
-        tryDecoder<WebPDecoder>, tryDecoder<TiffDecoder>, tryDecoder<PsdDecoder>,
-        tryDecoder<ExrDecoder>,  tryDecoder<BmpDecoder>,  tryDecoder<PnmDecoder>,
-        tryDecoder<TgaDecoder>,  tryDecoder<IcoDecoder>,  tryDecoder<PvrDecoder>,
-    };
-    for (Try t : order) {
-        if (auto decoder = t(bytes)) return decoder;
+std::vector<std::string> ImageFormat::extensionList() const {
+    std::vector<std::string> list;
+    for (size_t at = 0; at < extensions.size();) {
+        const size_t end = std::min(extensions.find(' ', at), extensions.size());
+        list.emplace_back(extensions.substr(at, end - at));
+        at = end + 1;
     }
-    return nullptr;
+    return list;
+}
+
+std::span<const ImageFormat> imageFormats() {
+    return kFormats;
+}
+
+DetectedFormat detectFormat(std::span<const uint8_t> bytes) {
+    for (const ImageFormat& format : kFormats) {
+        auto decoder = format.makeDecoder(Decoder::defaultMaxPixels);
+        if (decoder->isValidFile(bytes)) return {&format, std::move(decoder)};
+    }
+    return {};
+}
+
+std::unique_ptr<Decoder> findDecoderForData(std::span<const uint8_t> bytes) {
+    return detectFormat(bytes).decoder;
 }
 
 std::optional<Image> decodeImage(std::span<const uint8_t> bytes) {

@@ -1,24 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
-#include "formats/bmp_decoder.h"
-#include "formats/exr_decoder.h"
 #include "formats/formats.h"
-#include "formats/gif_decoder.h"
-#include "formats/ico_decoder.h"
-#include "formats/jpeg_decoder.h"
-#include "formats/png_decoder.h"
-#include "formats/pnm_decoder.h"
-#include "formats/psd_decoder.h"
-#include "formats/pvr_decoder.h"
 #include "formats/tga_decoder.h"
 #include "formats/tiff_decoder.h"
-#include "formats/webp_decoder.h"
 #include "jpeg/jpeg_test_files.h"
 #include "util/image_exception.h"
 
@@ -39,24 +30,12 @@ void putLe32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// The name of the decoder that detection picks, or "none".
+// The name of the format that detection picks, or "none".
 std::string detected(const Bytes& bytes) {
-    auto d = findDecoderForData(bytes);
-    if (!d) return "none";
-    const Decoder& r = *d;
-    if (typeid(r) == typeid(JpegDecoder)) return "jpeg";
-    if (typeid(r) == typeid(PngDecoder)) return "png";
-    if (typeid(r) == typeid(GifDecoder)) return "gif";
-    if (typeid(r) == typeid(WebPDecoder)) return "webp";
-    if (typeid(r) == typeid(TiffDecoder)) return "tiff";
-    if (typeid(r) == typeid(PsdDecoder)) return "psd";
-    if (typeid(r) == typeid(ExrDecoder)) return "exr";
-    if (typeid(r) == typeid(BmpDecoder)) return "bmp";
-    if (typeid(r) == typeid(PnmDecoder)) return "pnm";
-    if (typeid(r) == typeid(TgaDecoder)) return "tga";
-    if (typeid(r) == typeid(IcoDecoder)) return "ico";
-    if (typeid(r) == typeid(PvrDecoder)) return "pvr";
-    return "other";
+    const DetectedFormat found = detectFormat(bytes);
+    if (found.format == nullptr) return "none";
+    EXPECT_NE(found.decoder, nullptr);
+    return std::string(found.format->name);
 }
 
 // A little-endian TIFF whose first directory holds the given (tag, short value) entries.
@@ -211,6 +190,31 @@ TEST(FormatDetection, BinaryPbmFailsAsOneAtOnce) {
         message = e.message();
     }
     EXPECT_EQ(message, "Binary PBM (P4) is not supported");
+}
+
+TEST(FormatDetection, TableKeepsTheOrderAndGivesEachExtensionOneFormat) {
+    // The formats read so far keep their places relative to one another.
+    const std::vector<std::string> order = {"jpeg", "png", "gif", "webp", "tiff", "psd",
+                                            "exr",  "bmp", "pnm", "tga",  "ico",  "pvr"};
+    std::vector<std::string> names;
+    std::set<std::string> extensions;
+    for (const ImageFormat& format : imageFormats()) {
+        names.emplace_back(format.name);
+        const std::vector<std::string> list = format.extensionList();
+        EXPECT_FALSE(list.empty()) << format.name;
+        for (const std::string& extension : list) {
+            EXPECT_FALSE(extension.empty() || extension.starts_with('.')) << format.name;
+            EXPECT_TRUE(extensions.insert(extension).second) << extension;
+        }
+        auto decoder = format.makeDecoder(Decoder::defaultMaxPixels);
+        ASSERT_NE(decoder, nullptr) << format.name;
+        EXPECT_EQ(decoder->limits.maxPixels, Decoder::defaultMaxPixels) << format.name;
+    }
+    auto at = names.begin();
+    for (const std::string& name : order) {
+        at = std::find(at, names.end(), name);
+        ASSERT_NE(at, names.end()) << name << " missing or out of order";
+    }
 }
 
 TEST(FormatDetection, RecognisedFormatsWithoutDecoderGiveNoImage) {

@@ -24,6 +24,11 @@ class FilePicker {
     virtual void chooseFolder(std::function<void(std::optional<std::string>)> done) = 0;
 };
 
+// The extensions the open dialog's image filter names, without dots: the common ones first
+// (jpg, jpeg, png, webp, bmp, gif, tif, tiff), then the further names of their formats' files,
+// then those of the other formats the codec reads, in the codec's order of formats.
+std::vector<std::string> imageExtensions();
+
 // The dialogs of the host's file-selection plug-in; a missing plug-in makes a dialog answer
 // with nothing.
 std::shared_ptr<FilePicker> pluginFilePicker(engine::AppHost& host);
