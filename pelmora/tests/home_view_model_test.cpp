@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaProperty>
 #include <QPromise>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <regex>
+#include <set>
+#include <string>
 
 #include "fake_settings.h"
 
@@ -82,37 +89,79 @@ void countChanges(HomeViewModel& model, int& changes) {
     }
 }
 
-QVariantMap enabledMap(bool add, bool clear, bool remove, bool compress) {
-    QVariantMap map;
+// Whether each control reacts, read through the properties the screen binds to.
+std::map<std::string, bool> enabledControls(const HomeViewModel& model) {
+    std::map<std::string, bool> enabled;
+    const QMetaObject& meta = *model.metaObject();
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const std::string name = meta.property(i).name();
+        if (name.ends_with("Enabled")) enabled[name] = meta.property(i).read(&model).toBool();
+    }
+    return enabled;
+}
+
+std::map<std::string, bool> enabledMap(bool add, bool clear, bool remove, bool compress) {
+    std::map<std::string, bool> map;
     for (const char* name :
          {"mode", "quality", "target", "unit", "maxSide", "chooseFolder", "resetFolder"}) {
-        map.insert(QString::fromLatin1(name), true);
+        map[std::string(name) + "Enabled"] = true;
     }
-    map.insert(QStringLiteral("add"), add);
-    map.insert(QStringLiteral("clear"), clear);
-    map.insert(QStringLiteral("remove"), remove);
-    map.insert(QStringLiteral("compress"), compress);
+    map["addEnabled"] = add;
+    map["clearEnabled"] = clear;
+    map["removeEnabled"] = remove;
+    map["compressEnabled"] = compress;
     return map;
 }
 
 TEST(HomeViewModel, EnablesEveryControlByListAndRun) {
     Screen screen;
     HomeViewModel& model = *screen.model;
-    EXPECT_EQ(model.enabled(), enabledMap(true, false, true, false));
+    EXPECT_EQ(enabledControls(model), enabledMap(true, false, true, false));
     EXPECT_TRUE(model.filesEmpty());
     EXPECT_EQ(model.compressText(), QStringLiteral("Compress 0 images"));
 
     screen.controller->addFiles({"/p/a.png"});
-    EXPECT_EQ(model.enabled(), enabledMap(true, true, true, true));
+    EXPECT_EQ(enabledControls(model), enabledMap(true, true, true, true));
     EXPECT_EQ(model.compressText(), QStringLiteral("Compress 1 image"));
 
     // During a run only the settings and the folder stay open.
     model.compressAll();
     ASSERT_TRUE(screen.controller->state().busy);
-    EXPECT_EQ(model.enabled(), enabledMap(false, false, false, false));
+    EXPECT_EQ(enabledControls(model), enabledMap(false, false, false, false));
     screen.finish(CompressionOutcome::failure("missing"));
     EXPECT_FALSE(screen.controller->state().busy);
-    EXPECT_EQ(model.enabled(), enabledMap(true, true, true, true));
+    EXPECT_EQ(enabledControls(model), enabledMap(true, true, true, true));
+}
+
+// A name the views read from Home that the model lacks would only read as undefined when the
+// binding runs: every one must be a property, an invokable or a value of its enumeration.
+TEST(HomeViewModel, ViewsReadOnlyNamesTheModelHas) {
+    const QMetaObject& meta = HomeViewModel::staticMetaObject;
+    std::set<std::string> names;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        names.insert(meta.property(i).name());
+    }
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        names.insert(meta.method(i).name().toStdString());
+    }
+    for (int i = meta.enumeratorOffset(); i < meta.enumeratorCount(); ++i) {
+        for (int k = 0; k < meta.enumerator(i).keyCount(); ++k) {
+            names.insert(meta.enumerator(i).key(k));
+        }
+    }
+    const std::regex read(R"(\bHome\.([A-Za-z_][A-Za-z0-9_]*))");
+    int reads = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PM_QML_SOURCE_DIR)) {
+        if (entry.path().extension() != ".qml") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), read);
+             m != std::sregex_iterator(); ++m, ++reads) {
+            EXPECT_TRUE(names.count((*m)[1].str()))
+                << entry.path().filename() << " reads Home." << (*m)[1].str();
+        }
+    }
+    EXPECT_GT(reads, 50);
 }
 
 TEST(HomeViewModel, ShowsTheInvitationThenTheProgressThenTheRows) {

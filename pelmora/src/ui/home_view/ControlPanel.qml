@@ -56,7 +56,7 @@ Item {
                         Layout.fillWidth: true
                         labels: Home.modeLabels
                         currentIndex: Home.modeIndex
-                        enabled: Home.enabled.mode
+                        enabled: Home.modeEnabled
                         onActivated: index => Home.selectMode(index)
                     }
 
@@ -79,7 +79,7 @@ Item {
                             to: 95
                             stepSize: 1
                             snapMode: Slider.SnapAlways
-                            enabled: Home.enabled.quality
+                            enabled: Home.qualityEnabled
                             onMoved: Home.setQuality(value)
 
                             background: Rectangle {
@@ -146,7 +146,7 @@ Item {
                                 TavrinTextField {
                                     objectName: "target"
                                     Layout.fillWidth: true
-                                    enabled: Home.enabled.target
+                                    enabled: Home.targetEnabled
                                     validator: RegularExpressionValidator {
                                         regularExpression: /[0-9]*/
                                     }
@@ -161,7 +161,7 @@ Item {
                                     Layout.preferredWidth: 150
                                     labels: Home.unitLabels
                                     currentIndex: Home.unitIndex
-                                    enabled: Home.enabled.unit
+                                    enabled: Home.unitEnabled
                                     onActivated: index => Home.selectUnit(index)
                                 }
                             }
@@ -179,7 +179,7 @@ Item {
                         TavrinTextField {
                             objectName: "maxdim"
                             Layout.fillWidth: true
-                            enabled: Home.enabled.maxSide
+                            enabled: Home.maxSideEnabled
                             validator: RegularExpressionValidator {
                                 regularExpression: /[0-9]*/
                             }
@@ -219,7 +219,7 @@ Item {
                             objectName: "chooseFolder"
                             kind: "text"
                             text: Home.chooseFolderText
-                            enabled: Home.enabled.chooseFolder
+                            enabled: Home.chooseFolderEnabled
                             onClicked: Home.chooseFolder()
                         }
                         TavrinButton {
@@ -227,7 +227,7 @@ Item {
                             kind: "text"
                             visible: Home.outDirChosen
                             text: Home.resetFolderText
-                            enabled: Home.enabled.resetFolder
+                            enabled: Home.resetFolderEnabled
                             onClicked: Home.resetFolder()
                         }
                     }
@@ -244,14 +244,14 @@ Item {
                                 objectName: "addFiles"
                                 iconName: "add_photo_alternate"
                                 toolTip: Home.addFilesToolTip
-                                enabled: Home.enabled.add
+                                enabled: Home.addEnabled
                                 onClicked: Home.addFiles()
                             }
                             TavrinIconButton {
                                 objectName: "clearList"
                                 iconName: "clear_all"
                                 toolTip: Home.clearListToolTip
-                                enabled: Home.enabled.clear
+                                enabled: Home.clearEnabled
                                 onClicked: Home.clearFiles()
                             }
                         }
@@ -314,7 +314,7 @@ Item {
                                 objectName: "removeFile"
                                 iconName: "close"
                                 toolTip: Home.removeToolTip
-                                enabled: Home.enabled.remove
+                                enabled: Home.removeEnabled
                                 onClicked: Home.removeFile(fileRow.path)
                             }
                         }
@@ -376,7 +376,7 @@ Item {
                     kind: "filled"
                     iconName: "compress"
                     text: Home.compressText
-                    enabled: Home.enabled.compress
+                    enabled: Home.compressEnabled
                     onClicked: Home.compressAll()
                 }
             }

@@ -160,23 +160,17 @@ QString HomeViewModel::compressText() const {
     return q(text().compressButton(static_cast<int>(state().files.size())));
 }
 
-QVariantMap HomeViewModel::enabled() const {
-    const bool idle = !state().busy;
-    const bool listed = !state().files.empty();
-    // The settings and the folder stay open during a run: they apply to later files and runs.
-    return {
-        {QStringLiteral("mode"), true},
-        {QStringLiteral("quality"), true},
-        {QStringLiteral("target"), true},
-        {QStringLiteral("unit"), true},
-        {QStringLiteral("maxSide"), true},
-        {QStringLiteral("chooseFolder"), true},
-        {QStringLiteral("resetFolder"), true},
-        {QStringLiteral("add"), idle},
-        {QStringLiteral("clear"), idle && listed},
-        {QStringLiteral("remove"), idle},
-        {QStringLiteral("compress"), idle && listed},
-    };
+bool HomeViewModel::addEnabled() const {
+    return !state().busy;
+}
+bool HomeViewModel::clearEnabled() const {
+    return !state().busy && !state().files.empty();
+}
+bool HomeViewModel::removeEnabled() const {
+    return !state().busy;
+}
+bool HomeViewModel::compressEnabled() const {
+    return !state().busy && !state().files.empty();
 }
 
 HomeViewModel::ResultsView HomeViewModel::resultsView() const {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QVariantMap>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,9 +53,19 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(bool filesEmpty READ filesEmpty NOTIFY filesChanged)
     Q_PROPERTY(QString infoText READ infoText NOTIFY textsChanged)
     Q_PROPERTY(QString compressText READ compressText NOTIFY filesChanged)
-    // Whether each control reacts, by name: mode, quality, target, unit, maxSide, chooseFolder,
-    // resetFolder, add, clear, remove, compress.
-    Q_PROPERTY(QVariantMap enabled READ enabled NOTIFY filesChanged)
+    // Whether each control reacts. The settings and the folder stay open during a run: they apply
+    // to later files and runs.
+    Q_PROPERTY(bool modeEnabled READ settingEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool qualityEnabled READ settingEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool targetEnabled READ settingEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool unitEnabled READ settingEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool maxSideEnabled READ settingEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool chooseFolderEnabled READ settingEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool resetFolderEnabled READ settingEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool addEnabled READ addEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool clearEnabled READ clearEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool removeEnabled READ removeEnabled NOTIFY filesChanged)
+    Q_PROPERTY(bool compressEnabled READ compressEnabled NOTIFY filesChanged)
 
     // Results area: which of its three views shows.
     Q_PROPERTY(ResultsView resultsView READ resultsView NOTIFY filesChanged)
@@ -106,7 +115,11 @@ class HomeViewModel : public QObject {
     bool filesEmpty() const;
     QString infoText() const;
     QString compressText() const;
-    QVariantMap enabled() const;
+    bool settingEnabled() const { return true; }
+    bool addEnabled() const;
+    bool clearEnabled() const;
+    bool removeEnabled() const;
+    bool compressEnabled() const;
 
     ResultsView resultsView() const;
     QString idleTitle() const;
