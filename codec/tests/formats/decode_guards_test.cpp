@@ -16,18 +16,14 @@
 #include "formats/jpeg_decoder.h"
 #include "formats/max_pixels.h"
 #include "jpeg/jpeg_test_files.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
 namespace {
 
 std::string messageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "(no exception)";
+    return test::failureMessage(f);
 }
 
 TEST(GuardDecode, PassesResultsAndImageExceptionsAndWrapsOtherFailures) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gif/gif_test_util.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -25,12 +26,7 @@ Bytes indicesOf(const Image& image) {
 }
 
 std::string failureOf(const Bytes& bytes) {
-    try {
-        GifDecoder().decode(bytes);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "(no exception)";
+    return test::failureMessage([&] { GifDecoder().decode(bytes); });
 }
 
 TEST(GifDecoder, ContentTest) {

@@ -13,6 +13,7 @@
 #include "formats/jpeg_decoder.h"
 #include "image/icc_profile.h"
 #include "jpeg/jpeg_test_files.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -31,12 +32,7 @@ std::optional<Image> decode(const Bytes& bytes) {
 
 // The decode's ImageException message, or "ok".
 std::string outcome(const Bytes& bytes) {
-    try {
-        decode(bytes);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "ok";
+    return test::failureMessage([&] { decode(bytes); }, "ok");
 }
 
 // Length of the segment whose marker stands at `at`, its marker included.

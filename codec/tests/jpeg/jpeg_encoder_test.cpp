@@ -9,6 +9,7 @@
 #include "formats/jpeg/jpeg_encoder_prepared.h"
 #include "image/image.h"
 #include "jpeg/jpeg_encoder_test_util.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec::test {
@@ -19,12 +20,7 @@ Image picture(int w, int h, int channels, uint32_t seed = 1) {
 }
 
 std::string failure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "no failure";
+    return test::failureMessage(f, "no failure");
 }
 
 ExifData exifWith(const std::string& description) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/png_decoder.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec::testing {
@@ -176,12 +177,7 @@ inline std::filesystem::path testdataDir() {
 
 // The decode's ImageException message, or "(no exception)".
 inline std::string failureOf(const Bytes& file, int64_t maxPixels = Decoder::defaultMaxPixels) {
-    try {
-        PngDecoder(maxPixels).decode(file);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "(no exception)";
+    return test::failureMessage([&] { PngDecoder(maxPixels).decode(file); });
 }
 
 }  // namespace codec::testing

@@ -10,6 +10,7 @@
 #include "formats/psd/psd_channel.h"
 #include "formats/psd/psd_image.h"
 #include "formats/psd/psd_layer.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -137,14 +138,11 @@ Bytes block(const std::string& key, const Bytes& data, const std::string& signat
 }
 
 std::string failureOf(const Bytes& file, const DecodeLimits& limits = {}) {
-    try {
+    return test::failureMessage([&] {
         PsdDecoder decoder;
         decoder.limits = limits;
         decoder.decode(file);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "(no exception)";
+    });
 }
 
 std::vector<int> samples(const Image& image) {

@@ -9,6 +9,7 @@
 
 #include "formats/pvr/pvr_info.h"
 #include "formats/pvr/pvr_packet.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -81,12 +82,7 @@ Rgba pixelAt(const Image& image, int x, int y) {
 }
 
 std::string failureOf(const Bytes& file) {
-    try {
-        PvrDecoder().decode(file);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "(no exception)";
+    return test::failureMessage([&] { PvrDecoder().decode(file); });
 }
 
 TEST(PvrDecoder, RecognisesHeaders) {

@@ -21,6 +21,17 @@ inline void expectMessage(const std::string& failure, const std::string& expecte
     }
 }
 
+// The message of the ImageException that `call` raises; `none` when it raises none.
+template <typename Call>
+std::string failureMessage(Call&& call, const std::string& none = "(no exception)") {
+    try {
+        call();
+    } catch (const ImageException& e) {
+        return e.message();
+    }
+    return none;
+}
+
 // Runs `decode` (a call that returns an optional image) and expects no image, with the failure
 // `expected` as expectMessage takes it ("": no ImageException either).
 template <typename Decode>

@@ -8,6 +8,7 @@
 #include "formats/webp/vp8l.h"
 #include "formats/webp/webp_alpha.h"
 #include "formats/webp/webp_filters.h"
+#include "support/expect_failure.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -84,12 +85,7 @@ std::optional<Image> decode(const std::vector<uint8_t>& bytes, WebPInfo& info) {
 
 std::string decodeError(const std::vector<uint8_t>& bytes) {
     WebPInfo info;
-    try {
-        decode(bytes, info);
-    } catch (const ImageException& e) {
-        return e.message();
-    }
-    return "";
+    return test::failureMessage([&] { decode(bytes, info); }, "");
 }
 
 // Header, no transform, no cache, no meta codes, then the five codes.
