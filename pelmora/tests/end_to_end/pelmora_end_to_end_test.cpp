@@ -341,6 +341,16 @@ void expectColumnsWhole(QTreeView& tree, const std::string& where) {
     EXPECT_LE(header.length(), tree.viewport()->width() + 1) << where;
 }
 
+// A type group as a Qt dialog's name filter shows it: "label (*.a *.b)".
+std::string filterOf(const std::string& label, const std::vector<std::string>& extensions) {
+    std::string filter = label + " (";
+    for (const std::string& extension : extensions) {
+        if (&extension != &extensions.front()) filter += ' ';
+        filter += "*." + extension;
+    }
+    return filter + ")";
+}
+
 // Makes a small image with ImageMagick in the format its extension names.
 bool magickImage(const fs::path& path) {
     const std::string command =
@@ -357,437 +367,540 @@ struct TempFolder {
     fs::path path;
 };
 
-TEST(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
-    if (!engine::testing::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    if (!engine::testing::onPath("openbox")) GTEST_SKIP() << "openbox is not installed";
-    if (!engine::testing::onPath("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-    const auto autumn = wallpaper("Autumn");
-    const auto water = wallpaper("BytheWater");
-    if (!autumn || !water) GTEST_SKIP() << "the plasma-workspace-wallpapers photographs are absent";
+// The program under test and what its steps share: the engine as the runner starts it, in a
+// real window on a virtual X server with a window manager, with the scripted dialogs in place of
+// the real ones until the dialogs' step.
+class PelmoraEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!engine::testing::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!engine::testing::onPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+        if (!engine::testing::onPath("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+        autumn_ = wallpaper("Autumn");
+        water_ = wallpaper("BytheWater");
+        if (!autumn_ || !water_) {
+            GTEST_SKIP() << "the plasma-workspace-wallpapers photographs are absent";
+        }
+        display_.emplace();
+        ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
+        windowManager_.emplace(display_->name());
+        ASSERT_TRUE(windowManager_->running()) << "the window manager did not start";
+        ::setenv("DISPLAY", display_->name().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("TAVRIN_DATA_DIR", (folder_.path / "settings").c_str(), 1);
+        ::setenv("TAVRIN_LOCALE", "en", 1);
+        qmlWarnings = &warnings_;
+        qInstallMessageHandler(recordQmlWarnings);
+    }
 
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    const engine::testing::WindowManager windowManager(display.name());
-    ASSERT_TRUE(windowManager.running()) << "the window manager did not start";
-    TempFolder folder;
-    ::setenv("DISPLAY", display.name().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("TAVRIN_DATA_DIR", (folder.path / "settings").c_str(), 1);
-    ::setenv("TAVRIN_LOCALE", "en", 1);
+    void TearDown() override {
+        if (x_ != nullptr) XCloseDisplay(x_);
+        if (controller_ != nullptr) engine_view_controller_destroy(controller_);
+        qInstallMessageHandler(nullptr);
+        qmlWarnings = nullptr;
+    }
 
-    std::vector<std::string> warnings;
-    qmlWarnings = &warnings;
-    qInstallMessageHandler(recordQmlWarnings);
+  public:
+    // Runs each step in turn, named in any failure it has, up to the first fatal one.
+    void run(std::initializer_list<std::pair<const char*, void (PelmoraEndToEnd::*)()>> steps) {
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(std::string("step: ") + name);
+            (this->*step)();
+            if (HasFatalFailure()) return;
+        }
+    }
 
-    // The engine as the runner starts it, with the scripted dialogs in place of the real ones.
-    const std::string assets = (bundle / "data/ui_assets").string();
-    const std::string icu = (bundle / "data/icudtl.dat").string();
-    const std::string library = (bundle / "data/app.so").string();
-    EngineProject project{};
-    project.struct_size = sizeof(EngineProject);
-    project.assets_path = assets.c_str();
-    project.icu_data_path = icu.c_str();
-    project.app_library_path = library.c_str();
-    EngineRef engine = engine_create(&project);
-    ASSERT_NE(engine, nullptr);
-    EngineViewControllerRef controller = engine_view_controller_create(1280, 720, engine);
-    ASSERT_NE(controller, nullptr);
-    engine = engine_view_controller_get_engine(controller);
-    auto scripted = std::make_shared<ScriptedDialogs>();
-    registerScriptedFileSelection(engine_get_plugin_registrar(engine, kFileSelectionPluginName),
-                                  scripted);
-    screen_information_plugin_register(
-        engine_get_plugin_registrar(engine, kScreenInformationPluginName));
-    window_management_plugin_register(
-        engine_get_plugin_registrar(engine, kWindowManagementPluginName));
-    auto* window = qobject_cast<QQuickWindow*>(static_cast<QWindow*>(
-        engine_view_get_native_window(engine_view_controller_get_view(controller))));
-    ASSERT_NE(window, nullptr);
-    engine_set_next_frame_callback(
-        engine, [](void* w) { static_cast<QWindow*>(w)->show(); }, window);
-    engine_view_controller_force_redraw(controller);
+    // The engine, its window and the plug-ins, with the scripted file selection; the screen
+    // appears.
+    void startTheProgram() {
+        const std::string assets = (bundle / "data/ui_assets").string();
+        const std::string icu = (bundle / "data/icudtl.dat").string();
+        const std::string library = (bundle / "data/app.so").string();
+        EngineProject project{};
+        project.struct_size = sizeof(EngineProject);
+        project.assets_path = assets.c_str();
+        project.icu_data_path = icu.c_str();
+        project.app_library_path = library.c_str();
+        engine_ = engine_create(&project);
+        ASSERT_NE(engine_, nullptr);
+        controller_ = engine_view_controller_create(1280, 720, engine_);
+        ASSERT_NE(controller_, nullptr);
+        engine_ = engine_view_controller_get_engine(controller_);
+        registerScriptedFileSelection(
+            engine_get_plugin_registrar(engine_, kFileSelectionPluginName), scripted_);
+        screen_information_plugin_register(
+            engine_get_plugin_registrar(engine_, kScreenInformationPluginName));
+        window_management_plugin_register(
+            engine_get_plugin_registrar(engine_, kWindowManagementPluginName));
+        window_ = qobject_cast<QQuickWindow*>(static_cast<QWindow*>(
+            engine_view_get_native_window(engine_view_controller_get_view(controller_))));
+        ASSERT_NE(window_, nullptr);
+        engine_set_next_frame_callback(
+            engine_, [](void* w) { static_cast<QWindow*>(w)->show(); }, window_);
+        engine_view_controller_force_redraw(controller_);
+        ASSERT_TRUE(waitUntil(
+            [&] { return window_->isExposed() && visibleItem(*window_, "addFiles") != nullptr; },
+            120s))
+            << "the compressor's screen did not appear";
+    }
 
     // The inputs: colour noise that no quality brings to 120 KB, two photographs and a file
     // that only claims to be one.
-    const fs::path inputs = folder.path / "photos";
-    fs::create_directories(inputs);
-    ASSERT_EQ(std::system(("convert -size 1600x1200 xc: +noise Random -quality 95 '" +
-                           (inputs / "noise.jpg").string() + "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
-    ASSERT_TRUE(writePhoto(*autumn, inputs / "autumn.jpg"));
-    ASSERT_TRUE(writePhoto(*water, inputs / "water.jpg"));
-    std::ofstream(inputs / "broken.png") << "not an image at all";
-    scripted->files = {(inputs / "noise.jpg").string(), (inputs / "autumn.jpg").string(),
-                       (inputs / "water.jpg").string(), (inputs / "broken.png").string()};
-
-    ASSERT_TRUE(waitUntil(
-        [&] { return window->isExposed() && visibleItem(*window, "addFiles") != nullptr; }, 120s))
-        << "the compressor's screen did not appear";
+    void makeTheInputs() {
+        fs::create_directories(inputs_);
+        ASSERT_EQ(std::system(("convert -size 1600x1200 xc: +noise Random -quality 95 '" +
+                               (inputs_ / "noise.jpg").string() + "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        ASSERT_TRUE(writePhoto(*autumn_, inputs_ / "autumn.jpg"));
+        ASSERT_TRUE(writePhoto(*water_, inputs_ / "water.jpg"));
+        std::ofstream(inputs_ / "broken.png") << "not an image at all";
+        scripted_->files = {(inputs_ / "noise.jpg").string(), (inputs_ / "autumn.jpg").string(),
+                            (inputs_ / "water.jpg").string(), (inputs_ / "broken.png").string()};
+    }
 
     // Target mode, 120 KB.
-    click(*window, *visibleItem(*window, "modeSwitch"), 0.75);
-    ASSERT_TRUE(waitUntil([&] { return visibleItem(*window, "target") != nullptr; }, 30s));
-    QQuickItem* target = visibleItem(*window, "target");
-    click(*window, *target);
-    ASSERT_TRUE(waitUntil([&] { return target->hasActiveFocus(); }, 10s));
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    for (const char digit : {'1', '2', '0'}) QTest::keyClick(window, digit);
-    EXPECT_EQ(target->property("text").toString(), QStringLiteral("120"));
+    void setATargetOf120Kb() {
+        click(*window_, *visibleItem(*window_, "modeSwitch"), 0.75);
+        ASSERT_TRUE(waitUntil([&] { return visibleItem(*window_, "target") != nullptr; }, 30s));
+        QQuickItem* target = visibleItem(*window_, "target");
+        click(*window_, *target);
+        ASSERT_TRUE(waitUntil([&] { return target->hasActiveFocus(); }, 10s));
+        QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+        for (const char digit : {'1', '2', '0'}) QTest::keyClick(window_, digit);
+        EXPECT_EQ(target->property("text").toString(), QStringLiteral("120"));
+    }
 
-    click(*window, *visibleItem(*window, "addFiles"));
-    ASSERT_TRUE(waitUntil([&] { return itemsNamed(*window, "removeFile").size() == 4; }, 30s))
-        << "the chosen files were not listed";
-    ASSERT_EQ(scripted->asked.size(), 1u);
-    ASSERT_FALSE(scripted->asked[0].typeGroups.empty());
-    EXPECT_EQ(scripted->asked[0].typeGroups[0].label, "Images");
-    EXPECT_EQ(scripted->asked[0].typeGroups.size(), 2u);
-    QQuickItem* compress = visibleItem(*window, "compressButton");
-    ASSERT_NE(compress, nullptr);
-    EXPECT_TRUE(compress->isEnabled());
-    click(*window, *compress);
+    // The scripted dialog's four files are listed, asked for under "Images".
+    void addTheFiles() {
+        click(*window_, *visibleItem(*window_, "addFiles"));
+        ASSERT_TRUE(waitUntil([&] { return itemsNamed(*window_, "removeFile").size() == 4; }, 30s))
+            << "the chosen files were not listed";
+        ASSERT_EQ(scripted_->asked.size(), 1u);
+        ASSERT_FALSE(scripted_->asked[0].typeGroups.empty());
+        EXPECT_EQ(scripted_->asked[0].typeGroups[0].label, "Images");
+        EXPECT_EQ(scripted_->asked[0].typeGroups.size(), 2u);
+        // The extensions the app asks for, which the real dialogs must show.
+        imageExtensions_ = scripted_->asked[0].typeGroups[0].extensions;
+    }
 
     // The run: the progress view, then the rows with their outcomes. Polled, with room for a
     // busy machine.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return visibleItem(*window, "progressView") != nullptr ||
-                   visibleItem(*window, "savedHeader") != nullptr;
-        },
-        30s));
-    std::map<QString, QString> statuses;
-    const bool ended = waitUntil(
-        [&] {
-            if (visibleItem(*window, "resultsView") == nullptr) return false;
-            statuses.clear();
-            for (QQuickItem* row : itemsNamed(*window, "resultRow")) {
-                if (row->property("kind").toInt() == 0) return false;  // not processed yet
-                statuses[row->property("name").toString()] = row->property("status").toString();
-            }
-            return statuses.size() == 4;
-        },
-        600s);
-    ASSERT_TRUE(ended) << "the run did not end with four result rows";
-    ASSERT_NE(visibleItem(*window, "savedHeader"), nullptr);
-    EXPECT_EQ(statuses[QStringLiteral("broken.png")], QStringLiteral("Unsupported image"));
-    EXPECT_TRUE(statuses[QStringLiteral("noise.jpg")].endsWith(
-        QStringLiteral(" \u00B7 quality 10 \u00B7 target not reached")))
-        << statuses[QStringLiteral("noise.jpg")].toStdString();
-    for (const char* name : {"autumn.jpg", "water.jpg"}) {
-        const QString status = statuses[QString::fromLatin1(name)];
-        EXPECT_TRUE(status.contains(QStringLiteral(" \u2192 ")) &&
-                    status.contains(QStringLiteral(" \u00B7 quality ")))
-            << name << ": " << status.toStdString();
+    void compressAndReadTheRows() {
+        QQuickItem* compress = visibleItem(*window_, "compressButton");
+        ASSERT_NE(compress, nullptr);
+        EXPECT_TRUE(compress->isEnabled());
+        click(*window_, *compress);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return visibleItem(*window_, "progressView") != nullptr ||
+                       visibleItem(*window_, "savedHeader") != nullptr;
+            },
+            30s));
+        const bool ended = waitUntil(
+            [&] {
+                if (visibleItem(*window_, "resultsView") == nullptr) return false;
+                statuses_.clear();
+                for (QQuickItem* row : itemsNamed(*window_, "resultRow")) {
+                    if (row->property("kind").toInt() == 0) return false;  // not processed yet
+                    statuses_[row->property("name").toString()] =
+                        row->property("status").toString();
+                }
+                return statuses_.size() == 4;
+            },
+            600s);
+        ASSERT_TRUE(ended) << "the run did not end with four result rows";
+        ASSERT_NE(visibleItem(*window_, "savedHeader"), nullptr);
+        EXPECT_EQ(statuses_[QStringLiteral("broken.png")], QStringLiteral("Unsupported image"));
+        EXPECT_TRUE(statuses_[QStringLiteral("noise.jpg")].endsWith(
+            QStringLiteral(" \u00B7 quality 10 \u00B7 target not reached")))
+            << statuses_[QStringLiteral("noise.jpg")].toStdString();
+        for (const char* name : {"autumn.jpg", "water.jpg"}) {
+            const QString status = statuses_[QString::fromLatin1(name)];
+            EXPECT_TRUE(status.contains(QStringLiteral(" \u2192 ")) &&
+                        status.contains(QStringLiteral(" \u00B7 quality ")))
+                << name << ": " << status.toStdString();
+        }
+        const QString header = visibleItem(*window_, "savedHeader")->property("text").toString();
+        EXPECT_TRUE(header.startsWith(QStringLiteral("Total saved: "))) << header.toStdString();
     }
-    const QString header = visibleItem(*window, "savedHeader")->property("text").toString();
-    EXPECT_TRUE(header.startsWith(QStringLiteral("Total saved: "))) << header.toStdString();
 
     // The outputs: beside the inputs under free names, never over them, decodable, at the
     // input's size and within the target unless the row says it was missed.
-    for (const char* name : {"autumn", "water"}) {
-        const fs::path output = inputs / (std::string(name) + "-1.jpg");
-        ASSERT_TRUE(fs::exists(output)) << output;
-        const QImage written(QString::fromStdString(output.string()));
-        EXPECT_EQ(written.size(), QSize(1024, 640)) << output;
-        const QString status = statuses[QString::fromLatin1(name) + QStringLiteral(".jpg")];
-        if (!status.endsWith(QStringLiteral("target not reached"))) {
-            EXPECT_LE(fs::file_size(output), 120u * 1024u) << output;
+    void checkTheOutputs() {
+        for (const char* name : {"autumn", "water"}) {
+            const fs::path output = inputs_ / (std::string(name) + "-1.jpg");
+            ASSERT_TRUE(fs::exists(output)) << output;
+            const QImage written(QString::fromStdString(output.string()));
+            EXPECT_EQ(written.size(), QSize(1024, 640)) << output;
+            const QString status = statuses_[QString::fromLatin1(name) + QStringLiteral(".jpg")];
+            if (!status.endsWith(QStringLiteral("target not reached"))) {
+                EXPECT_LE(fs::file_size(output), 120u * 1024u) << output;
+            }
         }
+        EXPECT_FALSE(fs::exists(inputs_ / "broken.jpg"));
+        EXPECT_FALSE(fs::exists(inputs_ / "broken-1.jpg"));
     }
-    EXPECT_FALSE(fs::exists(inputs / "broken.jpg"));
-    EXPECT_FALSE(fs::exists(inputs / "broken-1.jpg"));
 
     // What the window shows, read back from the X server.
-    Display* x = engine::testing::openDisplay(display.name());
-    ASSERT_NE(x, nullptr);
-    std::optional<Window> xWindow;
-    ASSERT_TRUE(waitUntil(
-        [&] { return (xWindow = engine::testing::findViewableWindow(x, "Pelmora")).has_value(); },
-        30s));
-    XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(x, *xWindow, &attributes));
-    QImage shot;
-    const QRect rowsArea(400, 80, attributes.width - 420, 150);
-    waitUntil(
-        [&] {
-            shot = engine::testing::capture(x, *xWindow, attributes.width, attributes.height);
-            return !shot.isNull() && engine::testing::colourCount(shot, rowsArea) > 8;
-        },
-        30s);
-    ASSERT_FALSE(shot.isNull());
-    shot.save(QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_end_to_end.png"));
-    EXPECT_GT(engine::testing::colourCount(shot), 16u) << "the window looks blank";
-    EXPECT_GT(engine::testing::colourCount(shot, rowsArea), 8u) << "no rows to be seen";
+    void readTheWindowFromTheServer() {
+        x_ = engine::testing::openDisplay(display_->name());
+        ASSERT_NE(x_, nullptr);
+        std::optional<Window> found;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return (found = engine::testing::findViewableWindow(x_, "Pelmora")).has_value();
+            },
+            30s));
+        xWindow_ = *found;
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(x_, xWindow_, &attributes));
+        QImage shot;
+        const QRect rowsArea(400, 80, attributes.width - 420, 150);
+        waitUntil(
+            [&] {
+                shot = engine::testing::capture(x_, xWindow_, attributes.width, attributes.height);
+                return !shot.isNull() && engine::testing::colourCount(shot, rowsArea) > 8;
+            },
+            30s);
+        ASSERT_FALSE(shot.isNull());
+        shot.save(QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_end_to_end.png"));
+        EXPECT_GT(engine::testing::colourCount(shot), 16u) << "the window looks blank";
+        EXPECT_GT(engine::testing::colourCount(shot, rowsArea), 8u) << "no rows to be seen";
+    }
 
     // The target field shows the target in effect once editing ends: "1" MB is 10 MB.
-    click(*window, *visibleItem(*window, "unitSwitch"), 0.75);
-    target = visibleItem(*window, "target");
-    click(*window, *target);
-    ASSERT_TRUE(waitUntil([&] { return target->hasActiveFocus(); }, 10s));
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window, '1');
-    EXPECT_EQ(target->property("text").toString(), QStringLiteral("1"));
-    QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_EQ(target->property("text").toString(), QStringLiteral("10"));
+    void endATargetEdit() {
+        click(*window_, *visibleItem(*window_, "unitSwitch"), 0.75);
+        QQuickItem* target = visibleItem(*window_, "target");
+        click(*window_, *target);
+        ASSERT_TRUE(waitUntil([&] { return target->hasActiveFocus(); }, 10s));
+        QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window_, '1');
+        EXPECT_EQ(target->property("text").toString(), QStringLiteral("1"));
+        QTest::keyClick(window_, Qt::Key_Return);
+        EXPECT_EQ(target->property("text").toString(), QStringLiteral("10"));
+    }
 
     // Every language at the default and at the smallest size: nothing covers the info card, and
     // at the default size the file list, which scrolls its rows, stands whole in the panel's
     // upper part with room for a row at least.
-    for (const QSize size : {QSize(1100, 760), QSize(680, 480)}) {
-        resizeTo(*window, size.width(), size.height());
-        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
-        for (const char* name : languageNames) {
-            const QString language = QString::fromUtf8(name);
-            ASSERT_TRUE(chooseLanguage(*window, language))
-                << name << " button at " << sceneRect(*visibleItem(*window, "languageButton")).y()
-                << " window " << window->width() << "x" << window->height() << " content "
-                << window->contentItem()->height();
-            waitUntil([] { return false; }, 300ms);
-            const std::string where = std::string(name) + " at " + at;
-            expectInfoCardWhole(*window, where);
-            if (size == QSize(680, 480)) {
-                EXPECT_GE(expectStatusesWhole(*window, where), 1)
-                    << where << ": the row whose target was missed is not in view";
-            }
-            if (size == QSize(1100, 760)) {
-                QQuickItem* upper = visibleItem(*window, "panelScroll");
-                ASSERT_NE(upper, nullptr);
-                expectInside(*window, "fileList", sceneRect(*upper), where);
-                EXPECT_GE(visibleItem(*window, "fileList")->height(), 40) << where;
-            }
-            const std::map<QString, const char*> shots = {{QStringLiteral("Deutsch"), "de"},
-                                                          {QStringLiteral("Русский"), "ru"},
-                                                          {QStringLiteral("日本語"), "ja"}};
-            if (const auto shot = shots.find(language); shot != shots.end()) {
-                window->grabWindow().save(
-                    QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_%1%2.png")
-                        .arg(QString::fromLatin1(shot->second),
-                             size == QSize(1100, 760)
-                                 ? QString()
-                                 : QStringLiteral("_") + QString::fromStdString(at)));
+    void layOutEveryLanguage() {
+        for (const QSize size : {QSize(1100, 760), QSize(680, 480)}) {
+            resizeTo(*window_, size.width(), size.height());
+            const std::string at =
+                std::to_string(size.width()) + "x" + std::to_string(size.height());
+            for (const char* name : languageNames) {
+                const QString language = QString::fromUtf8(name);
+                ASSERT_TRUE(chooseLanguage(*window_, language))
+                    << name << " button at "
+                    << sceneRect(*visibleItem(*window_, "languageButton")).y() << " window "
+                    << window_->width() << "x" << window_->height() << " content "
+                    << window_->contentItem()->height();
+                waitUntil([] { return false; }, 300ms);
+                const std::string where = std::string(name) + " at " + at;
+                expectInfoCardWhole(*window_, where);
+                if (size == QSize(680, 480)) {
+                    EXPECT_GE(expectStatusesWhole(*window_, where), 1)
+                        << where << ": the row whose target was missed is not in view";
+                }
+                if (size == QSize(1100, 760)) {
+                    QQuickItem* upper = visibleItem(*window_, "panelScroll");
+                    ASSERT_NE(upper, nullptr);
+                    expectInside(*window_, "fileList", sceneRect(*upper), where);
+                    EXPECT_GE(visibleItem(*window_, "fileList")->height(), 40) << where;
+                }
+                const std::map<QString, const char*> shots = {{QStringLiteral("Deutsch"), "de"},
+                                                              {QStringLiteral("Русский"), "ru"},
+                                                              {QStringLiteral("日本語"), "ja"}};
+                if (const auto shot = shots.find(language); shot != shots.end()) {
+                    window_->grabWindow().save(
+                        QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_%1%2.png")
+                            .arg(QString::fromLatin1(shot->second),
+                                 size == QSize(1100, 760)
+                                     ? QString()
+                                     : QStringLiteral("_") + QString::fromStdString(at)));
+                }
             }
         }
     }
 
     // The smallest sizes: the compress button stands whole in the window and reacts.
-    for (const QSize size : {QSize(680, 480), QSize(760, 520)}) {
-        resizeTo(*window, size.width(), size.height());
-        const std::string where =
-            std::to_string(size.width()) + "x" + std::to_string(size.height());
-        QQuickItem* panel = visibleItem(*window, "controlPanel");
-        ASSERT_NE(panel, nullptr);
-        const QRectF inPanel = sceneRect(*panel) & QRectF(0, 0, size.width(), size.height());
-        expectInside(*window, "compressButton", inPanel, where);
-        expectInside(*window, "bottomRegion", inPanel, where);
-        QQuickItem* upper = visibleItem(*window, "panelScroll");
-        const QRectF bottom = sceneRect(*visibleItem(*window, "bottomRegion"));
-        EXPECT_LE(sceneRect(*upper).bottom(), bottom.top()) << where;
-        window->grabWindow().save(
-            QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_%1.png").arg(QString::fromStdString(where)));
+    void compressAtTheSmallestSizes() {
+        for (const QSize size : {QSize(680, 480), QSize(760, 520)}) {
+            resizeTo(*window_, size.width(), size.height());
+            const std::string where =
+                std::to_string(size.width()) + "x" + std::to_string(size.height());
+            QQuickItem* panel = visibleItem(*window_, "controlPanel");
+            ASSERT_NE(panel, nullptr);
+            const QRectF inPanel = sceneRect(*panel) & QRectF(0, 0, size.width(), size.height());
+            expectInside(*window_, "compressButton", inPanel, where);
+            expectInside(*window_, "bottomRegion", inPanel, where);
+            QQuickItem* upper = visibleItem(*window_, "panelScroll");
+            const QRectF bottom = sceneRect(*visibleItem(*window_, "bottomRegion"));
+            EXPECT_LE(sceneRect(*upper).bottom(), bottom.top()) << where;
+            window_->grabWindow().save(QStringLiteral(PM_SCREENSHOT_DIR "/pelmora_%1.png")
+                                           .arg(QString::fromStdString(where)));
+        }
+        click(*window_, *visibleItem(*window_, "compressButton"));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return visibleItem(*window_, "progressView") != nullptr ||
+                       fs::exists(inputs_ / "autumn-2.jpg");
+            },
+            60s))
+            << "the compress button did not react at the smallest size";
+        ASSERT_TRUE(
+            waitUntil([&] { return visibleItem(*window_, "resultsView") != nullptr; }, 600s));
+        resizeTo(*window_, 1100, 760);
     }
-    click(*window, *visibleItem(*window, "compressButton"));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return visibleItem(*window, "progressView") != nullptr ||
-                   fs::exists(inputs / "autumn-2.jpg");
-        },
-        60s))
-        << "the compress button did not react at the smallest size";
-    ASSERT_TRUE(waitUntil([&] { return visibleItem(*window, "resultsView") != nullptr; }, 600s));
-    resizeTo(*window, 1100, 760);
 
-    // The real dialogs. A folder of images in formats beyond the common ones, and a file that is
-    // none.
-    const fs::path more = folder.path / "more images";
-    fs::create_directories(more);
-    for (const char* name : {"layers.psd", "light.exr", "targa.tga", "pixels.ppm", "icon.ico"}) {
-        ASSERT_TRUE(magickImage(more / name)) << name;
+    // The real dialogs from here on, and a folder of images in formats beyond the common ones,
+    // with a file that is none.
+    void useTheRealDialogs() {
+        fs::create_directories(more_);
+        for (const char* name :
+             {"layers.psd", "light.exr", "targa.tga", "pixels.ppm", "icon.ico"}) {
+            ASSERT_TRUE(magickImage(more_ / name)) << name;
+        }
+        fs::copy_file(inputs_ / "autumn.jpg", more_ / "a photograph with a longer name.jpg");
+        std::ofstream(more_ / "notes.txt") << "not an image";
+        file_selection_plugin_register(
+            engine_get_plugin_registrar(engine_, kFileSelectionPluginName));
+        themeButton_ = visibleItem(*window_, "themeButton");
+        ASSERT_NE(themeButton_, nullptr);
+        ASSERT_TRUE(chooseLanguage(*window_, QStringLiteral("English")));
+        waitUntil([] { return false; }, 300ms);
     }
-    fs::copy_file(inputs / "autumn.jpg", more / "a photograph with a longer name.jpg");
-    std::ofstream(more / "notes.txt") << "not an image";
-    file_selection_plugin_register(engine_get_plugin_registrar(engine, kFileSelectionPluginName));
-    QQuickItem* themeButton = visibleItem(*window, "themeButton");
-    ASSERT_NE(themeButton, nullptr);
-    // The theme button goes from the system's theme (light here) to light, to dark and back; its
-    // icon names the next.
-    const auto theme = [&] { return themeButton->property("iconName").toString(); };
-    const auto dark = [&] { return theme() == QStringLiteral("brightness_auto"); };
-    QPoint themePoint;
+
+    // English, light: the first dialog opens in the pictures (or home) folder, modal and above
+    // the window, centred on it, within the screen, and lists every format the codec reads.
+    void openTheFirstDialog() {
+        const QString before = theme();
+        ASSERT_FALSE(dark());
+        dialog_ = openAdd();
+        ASSERT_NE(dialog_, nullptr) << "the file dialog did not open";
+        EXPECT_NE(QDir(dialog_->directory()).canonicalPath(), QDir::current().canonicalPath());
+        EXPECT_EQ(dialog_->nameFilters().join(QLatin1Char('|')).toStdString(),
+                  filterOf("Images", imageExtensions_) + "|All files (*)");
+        const QRect dialogFrame = dialog_->frameGeometry();
+        const QRect windowFrame = window_->frameGeometry();
+        EXPECT_TRUE(QRect(0, 0, engine::testing::kScreenWidth, engine::testing::kScreenHeight)
+                        .contains(dialogFrame));
+        EXPECT_LE((dialogFrame.center() - windowFrame.center()).manhattanLength(), 8)
+            << "dialog at " << dialogFrame.x() << "," << dialogFrame.y() << " "
+            << dialogFrame.width() << "x" << dialogFrame.height() << ", window at "
+            << windowFrame.x() << "," << windowFrame.y() << " " << windowFrame.width() << "x"
+            << windowFrame.height();
+        // A click on the window behind the dialog changes nothing, and the dialog stays above.
+        themePoint_ = screenPoint(*window_, *themeButton_);
+        ASSERT_FALSE(dialogFrame.contains(themePoint_)) << "the dialog covers the theme button";
+        engine::testing::clickAt(x_, themePoint_.x(), themePoint_.y());
+        waitUntil([] { return false; }, 700ms);
+        EXPECT_EQ(theme(), before) << "a click on the window acted behind the modal dialog";
+        EXPECT_TRUE(dialog_->isVisible());
+        EXPECT_EQ(openFileDialogs(), 1);
+        const auto stacking = engine::testing::stackingOrder(x_);
+        const auto below = std::find(stacking.begin(), stacking.end(), window_->winId());
+        const auto above =
+            std::find(stacking.begin(), stacking.end(), dialog_->windowHandle()->winId());
+        EXPECT_TRUE(below != stacking.end() && above != stacking.end() && below < above)
+            << "the dialog went behind the window";
+    }
+
+    // Into the folder of more images, as a user types its path; its listing shows the images
+    // alone, their columns whole. A PSD, an EXR and a TGA chosen by name are listed. A click on
+    // one first, as a user would, takes the selection off the folder just entered, which Qt's
+    // dialog would otherwise enter once more.
+    void chooseImagesByName() {
+        auto* nameField = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameField, nullptr);
+        nameField->setText(QString::fromStdString(more_.string()));
+        QTest::keyClick(nameField, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return QDir(dialog_->directory()).canonicalPath() ==
+                       QDir(QString::fromStdString(more_.string())).canonicalPath();
+            },
+            10s));
+        QTreeView* tree = listing(*dialog_, 6);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->model()->rowCount(tree->rootIndex()), 6) << "the Images filter hides some";
+        expectColumnsWhole(*tree, "English");
+        screenshot("pelmora_dialog_en_light.png");
+
+        auto* entries = qobject_cast<QFileSystemModel*>(tree->model());
+        ASSERT_NE(entries, nullptr);
+        const QModelIndex first =
+            entries->index(QString::fromStdString((more_ / "layers.psd").string()));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+        const auto* rows = qobject_cast<QAbstractItemModel*>(
+            visibleItem(*window_, "fileList")->property("model").value<QObject*>());
+        ASSERT_NE(rows, nullptr);
+        const int listed = rows->rowCount();
+        nameField->setText(QStringLiteral("\"layers.psd\" \"light.exr\" \"targa.tga\""));
+        QTest::keyClick(nameField, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == listed + 3; }, 30s))
+            << "the chosen images were not listed";
+        std::set<QString> names;
+        const int nameRole = rows->roleNames().key("name");
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            names.insert(rows->index(row, 0).data(nameRole).toString());
+        }
+        for (const char* name : {"layers.psd", "light.exr", "targa.tga"}) {
+            EXPECT_TRUE(names.count(QString::fromLatin1(name))) << name;
+        }
+        waitUntil([] { return openFileDialogs() == 0; }, 10s);
+    }
+
+    // Dark now, by a click the window takes while no dialog is open; the second Add opens where
+    // the first ended, and so does the folder choice.
+    void openWhereTheLastEnded() {
+        ASSERT_TRUE(makeDark(true)) << "the clicks on the theme button did not reach it";
+        dialog_ = openAdd();
+        ASSERT_NE(dialog_, nullptr);
+        EXPECT_EQ(QDir(dialog_->directory()).canonicalPath().toStdString(),
+                  QDir(QString::fromStdString(more_.string())).canonicalPath().toStdString());
+        if (QTreeView* tree = listing(*dialog_, 6)) expectColumnsWhole(*tree, "English, dark");
+        screenshot("pelmora_dialog_en_dark.png");
+        dialog_->reject();
+        waitUntil([] { return openFileDialogs() == 0; }, 10s);
+        click(*window_, *visibleItem(*window_, "chooseFolder"));
+        ASSERT_TRUE(waitUntil([] { return openFileDialog() != nullptr; }, 30s));
+        dialog_ = openFileDialog();
+        EXPECT_EQ(dialog_->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(QDir(dialog_->directory()).canonicalPath().toStdString(),
+                  QDir(QString::fromStdString(more_.string())).canonicalPath().toStdString());
+        EXPECT_EQ(dialog_->windowModality(), Qt::WindowModal);
+        dialog_->reject();
+        waitUntil([] { return openFileDialogs() == 0; }, 10s);
+    }
+
+    // German, dark and then light: the dialog speaks the program's language.
+    void openInGerman() {
+        ASSERT_TRUE(chooseLanguage(*window_, QStringLiteral("Deutsch")));
+        waitUntil([] { return false; }, 300ms);
+        dialog_ = openAdd();
+        ASSERT_NE(dialog_, nullptr);
+        EXPECT_EQ(dialog_->labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
+        EXPECT_EQ(dialog_->nameFilters().join(QLatin1Char('|')).toStdString(),
+                  filterOf("Bilder", imageExtensions_) + "|Alle Dateien (*)");
+        if (QTreeView* tree = listing(*dialog_, 6)) expectColumnsWhole(*tree, "German, dark");
+        screenshot("pelmora_dialog_de_dark.png");
+        // The filter as the user meets it: the type list, opened.
+        auto* types = dialog_->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_TRUE(types->currentText().startsWith(QStringLiteral("Bilder (*.jpg ")))
+            << types->currentText().toStdString();
+        types->showPopup();
+        waitUntil([] { return false; }, 700ms);
+        screenshot("pelmora_dialog_de_filter.png");
+        types->hidePopup();
+        dialog_->reject();
+        waitUntil([] { return openFileDialogs() == 0; }, 10s);
+        ASSERT_TRUE(makeDark(false));
+        dialog_ = openAdd();
+        ASSERT_NE(dialog_, nullptr);
+        if (QTreeView* tree = listing(*dialog_, 6)) expectColumnsWhole(*tree, "German, light");
+        screenshot("pelmora_dialog_de_light.png");
+    }
+
+    // Closing the window as a window manager would: the window that the dialog blocks stays
+    // while the dialog is open; once the dialog is cancelled, closing it ends the program.
+    void closeTheWindow() {
+        engine::testing::requestClose(x_, xWindow_);
+        waitUntil([] { return false; }, 1s);
+        EXPECT_TRUE(window_->isVisible()) << "the window closed behind its modal dialog";
+        EXPECT_TRUE(dialog_->isVisible());
+        dialog_->reject();
+        waitUntil([] { return openFileDialogs() == 0; }, 10s);
+        engine::testing::requestClose(x_, xWindow_);
+        QTimer::singleShot(60s, [] { QCoreApplication::exit(3); });
+        EXPECT_EQ(QGuiApplication::exec(), 0) << "the program went on after its window closed";
+        bool dialogLeft = false;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QFileDialog*>(widget) && widget->isVisible()) dialogLeft = true;
+        }
+        EXPECT_FALSE(dialogLeft) << "the dialog outlived the window";
+    }
+
+    // No view warned (failed bindings, missing types) along the way.
+    void noQmlWarnings() { EXPECT_TRUE(warnings_.empty()) << warnings_.front(); }
+
+    // The theme button goes from the system's theme (light here) to light, to dark and back;
+    // its icon names the next.
+    QString theme() const { return themeButton_->property("iconName").toString(); }
+    bool dark() const { return theme() == QStringLiteral("brightness_auto"); }
+
     // Clicks the theme button through the server until the frame is dark or not; each click
     // must take effect.
-    const auto makeDark = [&](bool wanted) {
+    bool makeDark(bool wanted) {
         for (int clicks = 0; clicks < 3 && dark() != wanted; ++clicks) {
             const QString before = theme();
-            engine::testing::clickAt(x, themePoint.x(), themePoint.y());
+            engine::testing::clickAt(x_, themePoint_.x(), themePoint_.y());
             if (!waitUntil([&] { return theme() != before; }, 10s)) return false;
         }
         waitUntil([] { return false; }, 300ms);
         return dark() == wanted;
-    };
+    }
+
     // The whole screen, dialog and window as the user sees them.
-    const auto screenshot = [&](const char* name) {
-        engine::testing::capture(x, DefaultRootWindow(x), engine::testing::kScreenWidth,
+    void screenshot(const char* name) {
+        engine::testing::capture(x_, DefaultRootWindow(x_), engine::testing::kScreenWidth,
                                  engine::testing::kScreenHeight)
             .save(QStringLiteral(PM_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
-    };
-    const auto openAdd = [&]() -> QFileDialog* {
-        click(*window, *visibleItem(*window, "addFiles"));
+    }
+
+    // The Add button's dialog, shown, placed and drawn by the window manager.
+    QFileDialog* openAdd() {
+        click(*window_, *visibleItem(*window_, "addFiles"));
         waitUntil([] { return openFileDialog() != nullptr; }, 30s);
         QFileDialog* dialog = openFileDialog();
-        // Shown, placed and drawn by the window manager.
         waitUntil([] { return false; }, 700ms);
         return dialog;
-    };
-    ASSERT_TRUE(chooseLanguage(*window, QStringLiteral("English")));
-    waitUntil([] { return false; }, 300ms);
-
-    // English, light: the first dialog opens in the pictures (or home) folder, modal and above
-    // the window, centred on it, within the screen, and lists every format the codec reads.
-    const QString before = theme();
-    ASSERT_FALSE(dark());
-    QFileDialog* dialog = openAdd();
-    ASSERT_NE(dialog, nullptr) << "the file dialog did not open";
-    EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
-    EXPECT_EQ(dialog->nameFilters().join(QLatin1Char('|')).toStdString(),
-              "Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff *.jpe *.jfif *.apng "
-              "*.dib *.psd *.exr *.pbm *.pgm *.ppm *.pnm *.tga *.ico *.pvr)|All files (*)");
-    const QRect dialogFrame = dialog->frameGeometry();
-    const QRect windowFrame = window->frameGeometry();
-    EXPECT_TRUE(QRect(0, 0, engine::testing::kScreenWidth, engine::testing::kScreenHeight)
-                    .contains(dialogFrame));
-    EXPECT_LE((dialogFrame.center() - windowFrame.center()).manhattanLength(), 8)
-        << "dialog at " << dialogFrame.x() << "," << dialogFrame.y() << " " << dialogFrame.width()
-        << "x" << dialogFrame.height() << ", window at " << windowFrame.x() << ","
-        << windowFrame.y() << " " << windowFrame.width() << "x" << windowFrame.height();
-    // A click on the window behind the dialog changes nothing, and the dialog stays above.
-    themePoint = screenPoint(*window, *themeButton);
-    ASSERT_FALSE(dialogFrame.contains(themePoint)) << "the dialog covers the theme button";
-    engine::testing::clickAt(x, themePoint.x(), themePoint.y());
-    waitUntil([] { return false; }, 700ms);
-    EXPECT_EQ(theme(), before) << "a click on the window acted behind the modal dialog";
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(openFileDialogs(), 1);
-    const auto stacking = engine::testing::stackingOrder(x);
-    const auto below = std::find(stacking.begin(), stacking.end(), window->winId());
-    const auto above = std::find(stacking.begin(), stacking.end(), dialog->windowHandle()->winId());
-    EXPECT_TRUE(below != stacking.end() && above != stacking.end() && below < above)
-        << "the dialog went behind the window";
-
-    // Into the folder of more images, as a user types its path; its listing shows the images
-    // alone, their columns whole.
-    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(nameField, nullptr);
-    nameField->setText(QString::fromStdString(more.string()));
-    QTest::keyClick(nameField, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return QDir(dialog->directory()).canonicalPath() ==
-                   QDir(QString::fromStdString(more.string())).canonicalPath();
-        },
-        10s));
-    QTreeView* tree = listing(*dialog, 6);
-    ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->model()->rowCount(tree->rootIndex()), 6) << "the Images filter hides some";
-    expectColumnsWhole(*tree, "English");
-    screenshot("pelmora_dialog_en_light.png");
-
-    // A PSD, an EXR and a TGA chosen by name are listed. A click on one first, as a user
-    // would, takes the selection off the folder just entered, which Qt's dialog would
-    // otherwise enter once more.
-    auto* entries = qobject_cast<QFileSystemModel*>(tree->model());
-    ASSERT_NE(entries, nullptr);
-    const QModelIndex first =
-        entries->index(QString::fromStdString((more / "layers.psd").string()));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
-    const auto* rows = qobject_cast<QAbstractItemModel*>(
-        visibleItem(*window, "fileList")->property("model").value<QObject*>());
-    ASSERT_NE(rows, nullptr);
-    const int listed = rows->rowCount();
-    nameField->setText(QStringLiteral("\"layers.psd\" \"light.exr\" \"targa.tga\""));
-    QTest::keyClick(nameField, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() == listed + 3; }, 30s))
-        << "the chosen images were not listed";
-    std::set<QString> names;
-    const int nameRole = rows->roleNames().key("name");
-    for (int row = 0; row < rows->rowCount(); ++row) {
-        names.insert(rows->index(row, 0).data(nameRole).toString());
     }
-    for (const char* name : {"layers.psd", "light.exr", "targa.tga"}) {
-        EXPECT_TRUE(names.count(QString::fromLatin1(name))) << name;
-    }
-    waitUntil([] { return openFileDialogs() == 0; }, 10s);
 
-    // Dark now, by a click the window takes while no dialog is open; the second Add opens where
-    // the first ended, and so does the folder choice.
-    ASSERT_TRUE(makeDark(true)) << "the clicks on the theme button did not reach it";
-    dialog = openAdd();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(QDir(dialog->directory()).canonicalPath().toStdString(),
-              QDir(QString::fromStdString(more.string())).canonicalPath().toStdString());
-    if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "English, dark");
-    screenshot("pelmora_dialog_en_dark.png");
-    dialog->reject();
-    waitUntil([] { return openFileDialogs() == 0; }, 10s);
-    click(*window, *visibleItem(*window, "chooseFolder"));
-    ASSERT_TRUE(waitUntil([] { return openFileDialog() != nullptr; }, 30s));
-    dialog = openFileDialog();
-    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    EXPECT_EQ(QDir(dialog->directory()).canonicalPath().toStdString(),
-              QDir(QString::fromStdString(more.string())).canonicalPath().toStdString());
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    dialog->reject();
-    waitUntil([] { return openFileDialogs() == 0; }, 10s);
+    std::optional<fs::path> autumn_;
+    std::optional<fs::path> water_;
+    std::optional<VirtualDisplay> display_;
+    std::optional<engine::testing::WindowManager> windowManager_;
+    TempFolder folder_;
+    std::vector<std::string> warnings_;
+    EngineRef engine_ = nullptr;
+    EngineViewControllerRef controller_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+    std::shared_ptr<ScriptedDialogs> scripted_ = std::make_shared<ScriptedDialogs>();
+    const fs::path inputs_ = folder_.path / "photos";
+    const fs::path more_ = folder_.path / "more images";
+    std::vector<std::string> imageExtensions_;
+    std::map<QString, QString> statuses_;
+    Display* x_ = nullptr;
+    Window xWindow_ = 0;
+    QQuickItem* themeButton_ = nullptr;
+    QPoint themePoint_;
+    QFileDialog* dialog_ = nullptr;
+};
 
-    // German, dark and then light: the dialog speaks the program's language.
-    ASSERT_TRUE(chooseLanguage(*window, QStringLiteral("Deutsch")));
-    waitUntil([] { return false; }, 300ms);
-    dialog = openAdd();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
-    EXPECT_EQ(dialog->nameFilters().join(QLatin1Char('|')).toStdString(),
-              "Bilder (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.tif *.tiff *.jpe *.jfif *.apng "
-              "*.dib *.psd *.exr *.pbm *.pgm *.ppm *.pnm *.tga *.ico *.pvr)|Alle Dateien (*)");
-    if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "German, dark");
-    screenshot("pelmora_dialog_de_dark.png");
-    // The filter as the user meets it: the type list, opened.
-    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-    ASSERT_NE(types, nullptr);
-    EXPECT_TRUE(types->currentText().startsWith(QStringLiteral("Bilder (*.jpg ")))
-        << types->currentText().toStdString();
-    types->showPopup();
-    waitUntil([] { return false; }, 700ms);
-    screenshot("pelmora_dialog_de_filter.png");
-    types->hidePopup();
-    dialog->reject();
-    waitUntil([] { return openFileDialogs() == 0; }, 10s);
-    ASSERT_TRUE(makeDark(false));
-    dialog = openAdd();
-    ASSERT_NE(dialog, nullptr);
-    if ((tree = listing(*dialog, 6)) != nullptr) expectColumnsWhole(*tree, "German, light");
-    screenshot("pelmora_dialog_de_light.png");
-
-    // Closing the window as a window manager would: the window that the dialog blocks stays
-    // while the dialog is open; once the dialog is cancelled, closing it ends the program.
-    engine::testing::requestClose(x, *xWindow);
-    waitUntil([] { return false; }, 1s);
-    EXPECT_TRUE(window->isVisible()) << "the window closed behind its modal dialog";
-    EXPECT_TRUE(dialog->isVisible());
-    dialog->reject();
-    waitUntil([] { return openFileDialogs() == 0; }, 10s);
-    engine::testing::requestClose(x, *xWindow);
-    QTimer::singleShot(60s, [] { QCoreApplication::exit(3); });
-    EXPECT_EQ(QGuiApplication::exec(), 0) << "the program went on after its window closed";
-    bool dialogLeft = false;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QFileDialog*>(widget) && widget->isVisible()) dialogLeft = true;
-    }
-    EXPECT_FALSE(dialogLeft) << "the dialog outlived the window";
-    XCloseDisplay(x);
-
-    engine_view_controller_destroy(controller);
-    qInstallMessageHandler(nullptr);
-    qmlWarnings = nullptr;
-    EXPECT_TRUE(warnings.empty()) << warnings.front();
+TEST_F(PelmoraEndToEnd, CompressesTwoPhotosAndABrokenFileToATargetSize) {
+    run({
+        {"start the program", &PelmoraEndToEnd::startTheProgram},
+        {"make the inputs", &PelmoraEndToEnd::makeTheInputs},
+        {"set a target of 120 KB", &PelmoraEndToEnd::setATargetOf120Kb},
+        {"add the files", &PelmoraEndToEnd::addTheFiles},
+        {"compress and read the rows", &PelmoraEndToEnd::compressAndReadTheRows},
+        {"check the outputs", &PelmoraEndToEnd::checkTheOutputs},
+        {"read the window from the X server", &PelmoraEndToEnd::readTheWindowFromTheServer},
+        {"end a target edit", &PelmoraEndToEnd::endATargetEdit},
+        {"lay out every language", &PelmoraEndToEnd::layOutEveryLanguage},
+        {"compress at the smallest sizes", &PelmoraEndToEnd::compressAtTheSmallestSizes},
+        {"use the real dialogs", &PelmoraEndToEnd::useTheRealDialogs},
+        {"open the first dialog", &PelmoraEndToEnd::openTheFirstDialog},
+        {"choose images by name", &PelmoraEndToEnd::chooseImagesByName},
+        {"open where the last ended", &PelmoraEndToEnd::openWhereTheLastEnded},
+        {"open in German", &PelmoraEndToEnd::openInGerman},
+        {"close the window", &PelmoraEndToEnd::closeTheWindow},
+        {"no QML warnings", &PelmoraEndToEnd::noQmlWarnings},
+    });
 }
 
 }  // namespace
