@@ -385,7 +385,7 @@ struct SearchTarget {
     const char* name;
     int maxDimension;
     size_t target;
-    double goal;  // for the one-thread warm ratio search / plain encode
+    double goal;  // for the one-thread ratios search / plain encode, warm and fresh
 };
 
 // The image a search starts from: the photograph decoded by this codec, or the synthetic
@@ -411,6 +411,7 @@ void searchRows(const codec::Image& full, int repetitions) {
         {"1000 KB, no resize", 0, 1000 * 1024, bench::kNoGoal},
         {"300 KB at 2048 px", 2048, 300 * 1024, bench::kNoGoal},
         {"3 MB, no resize", 0, 3 * 1024 * 1024, 2.5},
+        {"4.2 MB, no resize", 0, 4300 * 1024, 2.5},
         {"300 KB at 1334 px (1 MP, a high quality)", 1334, 300 * 1024, 2.5},
     };
     const int threads = codec::jpegEncoderThreads();
@@ -481,8 +482,9 @@ void searchRows(const codec::Image& full, int repetitions) {
         std::printf(
             "  ratio search / plain encode, one thread, min / median / max: warm %s, fresh %s; "
             "in processor time warm %s, fresh %s\n",
-            ratioText(times[0], times[1], t.goal).c_str(), ratioText(times[2], times[3]).c_str(),
-            ratioText(cpu[0], cpu[1]).c_str(), ratioText(cpu[2], cpu[3]).c_str());
+            ratioText(times[0], times[1], t.goal).c_str(),
+            ratioText(times[2], times[3], t.goal).c_str(), ratioText(cpu[0], cpu[1]).c_str(),
+            ratioText(cpu[2], cpu[3]).c_str());
         if (freshQuality != oneQuality || poolQuality != oneQuality || plainQuality != oneQuality) {
             std::printf("  QUALITIES DIFFER: fresh %d, pool %d, plain %d\n",
                         freshQuality.value_or(-1), poolQuality.value_or(-1),

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -124,12 +125,19 @@ void* calloc(size_t count, size_t size) {
     return bench::adviseLarge(__libc_calloc(count, size), total);
 }
 
-// Aligned blocks (the codec's huge-page storage) follow the policy too.
+// Aligned blocks (the codec's huge-page storage), by either name, follow the policy too.
 void* aligned_alloc(size_t alignment, size_t size) {
     if (size >= bench::kLarge && bench::warm) {
         if (void* block = bench::takeFromPool(size, alignment)) return block;
     }
     return bench::adviseLarge(__libc_memalign(alignment, size), size);
+}
+
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    void* p = aligned_alloc(alignment, size);
+    if (!p) return ENOMEM;
+    *block = p;
+    return 0;
 }
 
 void* realloc(void* block, size_t size) {

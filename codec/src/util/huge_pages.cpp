@@ -24,18 +24,24 @@ void adviseHugePages(void* p, size_t bytes) noexcept {
 #endif
 }
 
-void* allocateHugePageBlock(size_t bytes) {
+void* allocateHugePageAligned(size_t bytes) {
     if (bytes < kHugePageBytes) {
         void* small = std::malloc(std::max<size_t>(bytes, 1));
         if (!small) throw std::bad_alloc();
         return small;
     }
-    if (bytes > SIZE_MAX - kHugePageBytes) throw std::bad_alloc();
-    const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    void* p = std::aligned_alloc(kHugePageBytes, rounded);
+    // posix_memalign takes any size (aligned_alloc wants a multiple of the alignment).
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePageBytes, bytes) != 0) p = nullptr;
     if (!p) throw std::bad_alloc();
-    adviseHugePages(p, rounded);
+    adviseHugePages(p, bytes);
     return p;
+}
+
+void* allocateHugePageBlock(size_t bytes) {
+    if (bytes < kHugePageBytes) return allocateHugePageAligned(bytes);
+    if (bytes > SIZE_MAX - kHugePageBytes) throw std::bad_alloc();
+    return allocateHugePageAligned(wholeHugePages(bytes));
 }
 
 }  // namespace codec

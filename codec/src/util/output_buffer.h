@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace codec {
@@ -38,6 +39,13 @@ class OutputBuffer {
     std::span<const uint8_t> getBytes() const { return {buffer_.data(), length_}; }
     // A copy of the bytes written so far.
     std::vector<uint8_t> takeBytes() const { return {buffer_.begin(), buffer_.begin() + length_}; }
+    // The bytes written so far, moved out without a copy (in storage of the buffer's capacity);
+    // the buffer is left empty.
+    std::vector<uint8_t> releaseBytes() {
+        buffer_.resize(length_);
+        length_ = 0;
+        return std::move(buffer_);
+    }
     void rewind() { length_ = 0; }
 
     // Ensures room for `required` bytes in all: capacity becomes the larger of required + 8192

@@ -33,7 +33,7 @@ void JpegPackedBits::grow(size_t required) {
     size_t capacity = std::max(required, capacity_ * 2);
     void* grown = nullptr;
     if (!bytes_ && capacity >= kHugePageBytes / 4) {
-        capacity = (capacity + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        capacity = wholeHugePages(capacity);
         grown = allocateHugePageBlock(capacity);
     } else {
         grown = std::realloc(bytes_.get(), capacity);

@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_encoder_prepared.h"
 
+#include <span>
 #include <utility>
 
 #include "formats/jpeg/jpeg_encoder_image.h"
@@ -59,11 +60,18 @@ std::vector<uint8_t> JpegPreparedImage::encode(int quality) const {
     if (keptQuality_ == 0 || keptQuality_ != tables.quality()) {
         scan_.code(bits_, tables.scanTables(), threads_);
         scan = &bits_.scan;
+    } else {
+        // The last probe's storage is not needed for the kept scan: the file takes its place.
+        bits_ = JpegScanBits();
     }
     writeHeaders(tables);
-    writeJpegStuffed(out_, scan->bytes());
-    writeJpegMarker(out_, 0xD9);
-    return out_.takeBytes();
+    // The file is written once, into storage of its exact size.
+    const std::span<const uint8_t> unstuffed = scan->bytes();
+    OutputBuffer file(true, out_.length() + unstuffed.size() + countJpegStuffing(unstuffed) + 2);
+    file.writeBytes(out_.getBytes());
+    writeJpegStuffed(file, unstuffed);
+    writeJpegMarker(file, 0xD9);
+    return file.releaseBytes();
 }
 
 size_t JpegPreparedImage::encodedLength(int quality, size_t stopAfter) const {

@@ -18,6 +18,7 @@
 #include "util/huge_pages.h"
 #include "util/kernel_set.h"
 #include "util/thread_pool.h"
+#include "util/uninitialised_allocator.h"
 
 namespace codec {
 
@@ -264,7 +265,9 @@ JpegPreparedScan::JpegPreparedScan(JpegPixelRows& rows, int64_t coefficientPixel
     constexpr int kRowsPerPart = 8;
     const int parts = std::max(1, threads);
     const int batchRows = std::min(blocksY_, parts == 1 ? 1 : parts * kRowsPerPart);
-    std::vector<int8_t> batch(static_cast<size_t>(batchRows) * stripSamples);
+    // Every row of it is written before it is read.
+    std::vector<int8_t, UninitialisedAllocator<int8_t>> batch(static_cast<size_t>(batchRows) *
+                                                              stripSamples);
     struct Found {
         std::vector<JpegStepEscape> escapes;
         std::vector<size_t> blocks;

@@ -1,6 +1,9 @@
 #include "logic/compress/compressor_ops.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,15 +18,41 @@
 #include "logic/compress/quality_for_target.h"
 #include "logic/compress/unique_out_path.h"
 #include "util/image_exception.h"
+#include "util/uninitialised_allocator.h"
 
 namespace pelmora {
 
 namespace {
 
-std::vector<uint8_t> readWholeFile(const std::string& path, int64_t expected) {
+// A batch works through files of many sizes in one process. glibc raises its mmap threshold to
+// the size of each large block freed, up to 32 MB, so that image-sized blocks of later files come
+// from the heap and stay there once freed: the process kept growing over a batch. A fixed
+// threshold hands every large block back to the system when it is freed (the codec's image-sized
+// ones are in huge pages, so getting them anew for each file costs little).
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    static const bool set = [] {
+        constexpr int kLargeBlockBytes = 1 << 20;
+        mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+        mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+        return true;
+    }();
+    (void)set;
+#endif
+}
+
+// The file's bytes, read into storage that is not filled first (and, for a large file, in huge
+// pages).
+using FileBytes = std::vector<uint8_t, codec::UninitialisedAllocator<uint8_t>>;
+
+FileBytes readWholeFile(const std::string& path, int64_t expected) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file, path = '" + path + "'");
-    std::vector<uint8_t> bytes(static_cast<size_t>(expected));
+    FileBytes bytes;
+    // Whole huge pages for a large file, none of them faulted in 4 KB at a time.
+    const auto size = static_cast<size_t>(expected);
+    if (size >= codec::kHugePageBytes) bytes.reserve(codec::wholeHugePages(size));
+    bytes.resize(size);
     in.read(reinterpret_cast<char*>(bytes.data()), expected);
     if (in.gcount() != expected)
         throw std::runtime_error("Cannot read file, path = '" + path + "'");
@@ -45,7 +74,7 @@ CompressionOutcome compressFile(const std::string& inputPath, const CompressionS
     std::optional<codec::Image> decoded;
     {
         // The file's bytes are released as soon as they are decoded.
-        const std::vector<uint8_t> bytes = readWholeFile(inputPath, inputBytes);
+        const FileBytes bytes = readWholeFile(inputPath, inputBytes);
         decoded = codec::decodeImage(bytes);
     }
     if (!decoded) return CompressionOutcome::failure("unsupported");
@@ -85,6 +114,7 @@ CompressionOutcome compressFile(const std::string& inputPath, const CompressionS
 CompressionOutcome CompressorOps::compressSync(const std::string& inputPath,
                                                const CompressionSettings& settings,
                                                const std::string& outDir) {
+    keepLargeBlocksMapped();
     try {
         return compressFile(inputPath, settings, outDir);
     } catch (const codec::ImageException& e) {
