@@ -39,9 +39,10 @@ CompressionSettings PmrController::readSettings(const tavrin::SettingsService& s
                  ? CompressionMode::targetSize
                  : CompressionMode::quality;
     s.quality = clampInt(store.getInt(kQualityKey), 80, 10, 95);
-    s.targetValue = clampInt(store.getInt(kTargetKey), 300, 10, 100000);
     s.unit =
         store.getString(kUnitKey) == std::optional<std::string>("mb") ? SizeUnit::mb : SizeUnit::kb;
+    // The target's range depends on its unit: a stored 2 MB stays 2 MB.
+    s.targetValue = clampTargetValue(store.getInt(kTargetKey).value_or(300), s.unit);
     s.maxDimension = clampInt(store.getInt(kMaxDimKey), 0, 0, kMaxDimensionLimit);
     return s;
 }
@@ -96,13 +97,16 @@ void PmrController::setQuality(int quality) {
 }
 
 void PmrController::setTargetValue(int value) {
-    publish(state_.copyWith(
-        {.settings = state_.settings.copyWith({.targetValue = std::clamp(value, 10, 100000)})}));
+    publish(state_.copyWith({.settings = state_.settings.copyWith(
+                                 {.targetValue = clampTargetValue(value, state_.settings.unit)})}));
     persistSettings();
 }
 
 void PmrController::setUnit(SizeUnit unit) {
-    publish(state_.copyWith({.settings = state_.settings.copyWith({.unit = unit})}));
+    // A target of 1 to 9 MB is below the smallest target in kb: it becomes 10 KB.
+    publish(state_.copyWith(
+        {.settings = state_.settings.copyWith(
+             {.targetValue = clampTargetValue(state_.settings.targetValue, unit), .unit = unit})}));
     persistSettings();
 }
 

@@ -283,6 +283,12 @@ TEST(HomeViewModel, TextFieldsReadDigitsAndLeaveClampingToTheController) {
     // Within 64 bits but beyond the range: clamped.
     model.editTarget(QStringLiteral("9999999999"));
     EXPECT_EQ(screen.controller->state().settings.targetValue, 100000);
+    // In MB the smallest target is 1: 2 MB stays 2 MB, and back in KB it is 10 KB.
+    model.selectUnit(1);
+    model.editTarget(QStringLiteral("2"));
+    EXPECT_EQ(model.targetText(), QStringLiteral("2"));
+    model.selectUnit(0);
+    EXPECT_EQ(model.targetText(), QStringLiteral("10"));
 
     model.editMaxSide(QStringLiteral("1600"));
     EXPECT_EQ(screen.controller->state().settings.maxDimension, 1600);

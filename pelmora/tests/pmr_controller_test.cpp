@@ -43,6 +43,15 @@ TEST(PmrController, ReadsSettingsWithDefaultsAndRanges) {
         {{{"pmr.mode", std::string("Target")}}, {}},
         {{{"pmr.unit", std::string("mb")}}, CompressionSettings{}.copyWith({.unit = SizeUnit::mb})},
         {{{"pmr.unit", std::string("MB")}}, {}},
+        // The target's range follows the stored unit: 10 KB at least, so 1 MB at least.
+        {{{"pmr.target", int64_t{2}}, {"pmr.unit", std::string("mb")}},
+         CompressionSettings{}.copyWith({.targetValue = 2, .unit = SizeUnit::mb})},
+        {{{"pmr.target", int64_t{10}}, {"pmr.unit", std::string("mb")}},
+         CompressionSettings{}.copyWith({.targetValue = 10, .unit = SizeUnit::mb})},
+        {{{"pmr.target", int64_t{0}}, {"pmr.unit", std::string("mb")}},
+         CompressionSettings{}.copyWith({.targetValue = 1, .unit = SizeUnit::mb})},
+        {{{"pmr.target", int64_t{2}}, {"pmr.unit", std::string("kb")}},
+         CompressionSettings{}.copyWith({.targetValue = 10})},
     };
     for (const auto& c : cases) {
         FakeSettings store;
@@ -74,6 +83,42 @@ TEST(PmrController, SettersClampPublishThenPersistAllFive) {
     EXPECT_EQ(store.getString("pmr.unit"), "mb");
     EXPECT_EQ(published.size(), 6u);
     EXPECT_EQ(store.writes.size(), 30u);
+}
+
+// The smallest target is 10 KB in bytes whichever unit is chosen, the largest 100000 units; a
+// change of unit brings the number into the new unit's range.
+TEST(PmrController, TargetClampFollowsTheUnit) {
+    const struct {
+        SizeUnit unit;
+        int typed;
+        int expected;
+    } cases[] = {
+        {SizeUnit::kb, 0, 10},          {SizeUnit::kb, 9, 10},          {SizeUnit::kb, 10, 10},
+        {SizeUnit::kb, 300, 300},       {SizeUnit::kb, 100001, 100000}, {SizeUnit::mb, 0, 1},
+        {SizeUnit::mb, 1, 1},           {SizeUnit::mb, 2, 2},           {SizeUnit::mb, 9, 9},
+        {SizeUnit::mb, 100000, 100000}, {SizeUnit::mb, 250000, 100000},
+    };
+    for (const auto& c : cases) {
+        FakeSettings store;
+        PmrController controller(store, noCompress);
+        controller.setUnit(c.unit);
+        controller.setTargetValue(c.typed);
+        EXPECT_EQ(controller.state().settings.targetValue, c.expected) << c.typed;
+        EXPECT_EQ(store.getInt("pmr.target"), c.expected);
+        EXPECT_EQ(PmrController::readSettings(store), controller.state().settings);
+    }
+
+    FakeSettings store;
+    PmrController controller(store, noCompress);
+    controller.setUnit(SizeUnit::mb);
+    controller.setTargetValue(2);
+    EXPECT_EQ(controller.state().settings.targetBytes(), 2 * 1048576);
+    controller.setUnit(SizeUnit::kb);
+    EXPECT_EQ(controller.state().settings.targetValue, 10);
+    EXPECT_EQ(store.getInt("pmr.target"), 10);
+    controller.setTargetValue(5000);
+    controller.setUnit(SizeUnit::mb);
+    EXPECT_EQ(controller.state().settings.targetValue, 5000);
 }
 
 TEST(PmrController, AddAndRemoveRules) {

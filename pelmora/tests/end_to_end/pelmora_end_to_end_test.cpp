@@ -569,17 +569,23 @@ class PelmoraEndToEnd : public ::testing::Test {
         EXPECT_GT(engine::testing::colourCount(shot, rowsArea), 8u) << "no rows to be seen";
     }
 
-    // The target field shows the target in effect once editing ends: "1" MB is 10 MB.
+    // The target field shows the target in effect once editing ends: in MB "2" stays 2 MB and
+    // "0" is 1 MB (the smallest target is 10 KB); back in KB the 1 MB is 10 KB.
     void endATargetEdit() {
         click(*window_, *visibleItem(*window_, "unitSwitch"), 0.75);
         QQuickItem* target = visibleItem(*window_, "target");
         click(*window_, *target);
         ASSERT_TRUE(waitUntil([&] { return target->hasActiveFocus(); }, 10s));
-        QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window_, '1');
-        EXPECT_EQ(target->property("text").toString(), QStringLiteral("1"));
-        QTest::keyClick(window_, Qt::Key_Return);
-        EXPECT_EQ(target->property("text").toString(), QStringLiteral("10"));
+        for (const auto& [typed, shown] : {std::pair{'2', "2"}, {'0', "1"}}) {
+            QTest::keyClick(window_, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(window_, typed);
+            EXPECT_EQ(target->property("text").toString(), QString(QChar(typed)));
+            QTest::keyClick(window_, Qt::Key_Return);
+            EXPECT_EQ(target->property("text").toString(), QString::fromLatin1(shown));
+        }
+        click(*window_, *visibleItem(*window_, "unitSwitch"), 0.25);
+        EXPECT_TRUE(waitUntil(
+            [&] { return target->property("text").toString() == QStringLiteral("10"); }, 10s));
     }
 
     // Every language at the default and at the smallest size: nothing covers the info card, and

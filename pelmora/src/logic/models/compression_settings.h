@@ -15,8 +15,13 @@ std::string toString(SizeUnit unit);
 // Bytes per unit: 1024 for kb, 1048576 for mb.
 int64_t unitBytes(SizeUnit unit);
 
+// `value` brought into the target range of `unit`: at least 10 KB in bytes (10 in kb, 1 in mb),
+// at most 100000 in either unit.
+int clampTargetValue(int64_t value, SizeUnit unit);
+
 // The settings of one run, copied into every background worker. The job controller keeps the
-// ranges (quality 10..95, targetValue 10..100000, maxDimension >= 0); the record checks nothing.
+// ranges (quality 10..95, targetValue as clampTargetValue gives it, maxDimension >= 0); the record
+// checks nothing.
 struct CompressionSettings {
     CompressionMode mode = CompressionMode::quality;
     int quality = 80;

@@ -144,6 +144,7 @@ Item {
                                 spacing: 8
 
                                 TavrinTextField {
+                                    id: targetField
                                     objectName: "target"
                                     Layout.fillWidth: true
                                     enabled: Home.targetEnabled
@@ -162,7 +163,12 @@ Item {
                                     labels: Home.unitLabels
                                     currentIndex: Home.unitIndex
                                     enabled: Home.unitEnabled
-                                    onActivated: index => Home.selectUnit(index)
+                                    // A new unit may bring the target into its range (2 MB is 10 KB):
+                                    // the field shows the target that is used.
+                                    onActivated: index => {
+                                        Home.selectUnit(index);
+                                        targetField.text = Home.targetText();
+                                    }
                                 }
                             }
                         }
