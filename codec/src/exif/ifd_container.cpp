@@ -42,6 +42,10 @@ void IfdContainer::set(const std::string& name, IfdDirectory directory) {
     (*this)[name] = std::move(directory);
 }
 
+void IfdContainer::remove(const std::string& name) {
+    std::erase_if(directories_, [&](const Entry& e) { return e.name == name; });
+}
+
 std::vector<std::string> IfdContainer::keys() const {
     std::vector<std::string> names;
     names.reserve(directories_.size());

@@ -35,6 +35,8 @@ class IfdContainer {
     bool containsKey(const std::string& name) const { return find(name) != nullptr; }
     // Stores `directory` under `name`; an existing directory of that name keeps its place.
     void set(const std::string& name, IfdDirectory directory);
+    // Removes the directory of that name, where there is one.
+    void remove(const std::string& name);
 
     std::vector<std::string> keys() const;
     const std::vector<Entry>& directories() const { return directories_; }

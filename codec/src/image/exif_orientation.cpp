@@ -24,7 +24,10 @@ void removeExifOrientation(Image& image) {
 
 void exifTurnedUpright(ExifData& exif, int64_t orientation) {
     removeExifOrientation(exif);
-    if (orientationMovesPixels(orientation)) exif.thumbnail.reset();
+    if (orientationMovesPixels(orientation)) {
+        exif.thumbnail.reset();
+        exif.remove("ifd1");
+    }
 }
 
 void exifTurnedUpright(Image& image, int64_t orientation) {

@@ -24,9 +24,10 @@ void removeExifOrientation(ExifData& exif);
 void removeExifOrientation(Image& image);
 
 // For data whose pixels were turned upright from `orientation`: removes tag 274 and, when the
-// turn moved the pixels (2 to 8), the embedded thumbnail, which still shows them as they were
-// stored and would disagree with the picture (decoding it to turn it too is not worth its cost
-// and risk for a preview that viewers make again from the picture).
+// turn moved the pixels (2 to 8), the embedded thumbnail with "ifd1", the directory that
+// describes it: the thumbnail still shows the pixels as they were stored and would disagree with
+// the picture (decoding it to turn it too is not worth its cost and risk for a preview that
+// viewers make again from the picture).
 void exifTurnedUpright(ExifData& exif, int64_t orientation);
 void exifTurnedUpright(Image& image, int64_t orientation);
 

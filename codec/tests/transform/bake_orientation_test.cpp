@@ -18,6 +18,7 @@ TEST(BakeOrientation, EveryOrientationEveryFormat) {
         Image image = randomImage(7, 4, test::optionsOf(c), 5);
         const std::vector<uint8_t> thumbnail = {0xFF, 0xD8, 0xFF, 0xD9};
         image.exif().thumbnail = thumbnail;
+        image.exif()["ifd1"].set(259, IfdValueShort(uint16_t{6}));
         for (int o = 1; o <= 8; ++o) {
             setOrientation(image, o);
             const Image baked = bakeOrientation(image);
@@ -27,6 +28,7 @@ TEST(BakeOrientation, EveryOrientationEveryFormat) {
             EXPECT_TRUE(hasOrientationTag(image));
             // The thumbnail shows the pixels as stored: it goes once they are turned.
             EXPECT_EQ(baked.exif().thumbnail.has_value(), o == 1) << "orientation " << o;
+            EXPECT_EQ(baked.exif().containsKey("ifd1"), o == 1) << "orientation " << o;
             EXPECT_EQ(image.exif().thumbnail, thumbnail);
         }
     }

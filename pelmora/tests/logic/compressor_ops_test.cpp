@@ -342,8 +342,11 @@ TEST_F(PipelineTest, ThumbnailIsLeftOutOnceTheOrientationIsBaked) {
             if (orientation == 1) {
                 ASSERT_TRUE(out->hasExif()) << name;
                 EXPECT_EQ(out->exif().thumbnail, thumbnail) << name;
+                EXPECT_TRUE(out->exif().containsKey("ifd1")) << name;
             } else {
                 EXPECT_FALSE(out->hasExif() && out->exif().thumbnail) << name;
+                // "ifd1" describes the thumbnail alone: it goes with it.
+                EXPECT_FALSE(out->hasExif() && out->exif().containsKey("ifd1")) << name;
             }
         }
     }
