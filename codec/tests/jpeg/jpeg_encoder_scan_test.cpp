@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "formats/jpeg/jpeg_encoder_file.h"
+#include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "jpeg/jpeg_encoder_reference.h"
+#include "support/kernel_sets.h"
 
 namespace codec::test {
 namespace {
@@ -43,6 +45,56 @@ TEST(JpegEncoderScan, MatchesTheLiteralFormByteForByte) {
         }
     }
 }
+
+class JpegEncoderStripCoderSets
+    : public ::testing::TestWithParam<KernelSet<JpegStripCoderKernels>> {};
+
+// Every strip coder gives the plain one's bits and predictors, over strips of as many blocks as
+// fall short of, fill and pass the coders' groups of blocks, of a picture and of noise, at
+// qualities from the coarsest to the finest, several strips coded on from one another.
+TEST_P(JpegEncoderStripCoderSets, MatchThePlainCoder) {
+    const JpegStripCoder plain = jpegStripCoderKernelSets().plain().kernels.code;
+    const JpegStripCoder coder = GetParam().kernels.code;
+    uint32_t seed = 3;
+    for (const int blocksX : {1, 7, 8, 9, 16, 17, 33}) {
+        for (const bool noise : {false, true}) {
+            const int width = blocksX * 8 - 3;
+            const int height = 8 * 3;
+            RawRows rows(width, height, 3,
+                         noise ? randomBytes(static_cast<size_t>(width) * height * 3, seed)
+                               : testPicture(width, height, 3, seed));
+            ++seed;
+            JpegStrip strip(width, blocksX * 8);
+            const std::array<int32_t, 2048> rgbYuv = rgbYuvTable();
+            for (const int quality : {1, 50, 80, 100}) {
+                SCOPED_TRACE(std::to_string(blocksX) + " blocks, q " + std::to_string(quality) +
+                             (noise ? " noise" : ""));
+                const JpegQualityTables qualityTables(quality);
+                const JpegScanTables& t = qualityTables.scanTables();
+                const JpegStepCoding coding(nullptr, {t.ydc, t.uvdc, t.uvdc},
+                                            {t.yac, t.uvac, t.uvac});
+                JpegPackedBits expected, actual;
+                int32_t expectedPredictors[3] = {0, 0, 0}, actualPredictors[3] = {0, 0, 0};
+                for (int by = 0; by < height / 8; ++by) {
+                    strip.read(rows, by, rgbYuv.data());
+                    plain(expected, strip.plane(0), strip.stride(), blocksX, t, coding,
+                          expectedPredictors);
+                    coder(actual, strip.plane(0), strip.stride(), blocksX, t, coding,
+                          actualPredictors);
+                }
+                expected.finish();
+                actual.finish();
+                ASSERT_EQ(std::vector<uint8_t>(actual.bytes().begin(), actual.bytes().end()),
+                          std::vector<uint8_t>(expected.bytes().begin(), expected.bytes().end()));
+                ASSERT_EQ(std::vector<int32_t>(actualPredictors, actualPredictors + 3),
+                          std::vector<int32_t>(expectedPredictors, expectedPredictors + 3));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, JpegEncoderStripCoderSets,
+                         ::testing::ValuesIn(jpegStripCoderKernelSets().all()), KernelSetName());
 
 // The prepared scan, keeping coefficients or samples, writes what the streaming scan writes at
 // every quality.

@@ -85,14 +85,6 @@ int paddedWidth(int width) {
     cursor.close();
 }
 
-// The coding holds the scan's tables laid out for the AVX-512 coder, made once a scan; the other
-// coders use the scan tables alone.
-using StripCoder = void (*)(JpegPackedBits&, const int8_t*, int, int, const JpegScanTables&,
-                            const JpegStepCoding&, int32_t*);
-struct StripCoderKernels {
-    StripCoder code;
-};
-
 void codeStripPlain(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
                     const JpegScanTables& t, const JpegStepCoding&, int32_t* predictors) {
     codeStripWith(bits, planes, stride, blocksX, t, predictors);
@@ -130,14 +122,22 @@ void codeStripAvx512(JpegPackedBits& bits, const int8_t* planes, int stride, int
 }
 #endif
 
-const StripCoderKernels kStripCoder = KernelSets<StripCoderKernels> {
-    {"plain", CpuLevel::plain, {codeStripPlain}},
+}  // namespace
+
+const KernelSets<JpegStripCoderKernels>& jpegStripCoderKernelSets() {
+    static const KernelSets<JpegStripCoderKernels> sets = {
+        {"plain", CpuLevel::plain, {codeStripPlain}},
 #if defined(__x86_64__)
         {"avx2", CpuLevel::avx2BitManipulation, {codeStripBitManipulation}},
         {"avx512", CpuLevel::avx512Compress, {codeStripAvx512}},
 #endif
+    };
+    return sets;
 }
-.best();
+
+namespace {
+
+const JpegStripCoderKernels kStripCoder = jpegStripCoderKernelSets().best();
 
 void codeStrip(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
                const JpegScanTables& t, const JpegStepCoding& coding, int32_t predictors[3]) {

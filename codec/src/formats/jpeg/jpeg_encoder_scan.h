@@ -11,6 +11,7 @@
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/kernel_set.h"
 #include "util/output_buffer.h"
 
 namespace codec {
@@ -69,6 +70,20 @@ class JpegStrip {
     int stride_;
     std::vector<int8_t> samples_;
 };
+
+// The coders of one row of blocks held as three planes as JpegStrip holds them (stride samples a
+// row, blocksX blocks): transform, quantisation and Huffman coding into `bits`, the DC predictors
+// updated. `coding` holds the scan's tables laid out for the AVX-512 coder (JpegStepCoding without
+// steps); the other coders use the scan tables alone. One set for each instruction level: the
+// plain one and, where the processor has them, wider ones giving the same bits; the scan uses the
+// widest.
+using JpegStripCoder = void (*)(JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX,
+                                const JpegScanTables& tables, const JpegStepCoding& coding,
+                                int32_t* predictors);
+struct JpegStripCoderKernels {
+    JpegStripCoder code;
+};
+const KernelSets<JpegStripCoderKernels>& jpegStripCoderKernelSets();
 
 // Writes the entropy-coded data of the whole image (colour conversion, forward DCT,
 // quantisation, Huffman coding), one row of blocks at a time, followed by the fill bits.
