@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_level.h"
 #include "logic/compress/compressor_ops.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +141,7 @@ std::vector<std::string> mixedPhotos(const fs::path& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::printKernelLevel();
     int arg = 1;
     const bool mixed = argc > arg && std::strcmp(argv[arg], "--mixed") == 0;
     if (mixed) ++arg;
