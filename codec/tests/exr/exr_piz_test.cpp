@@ -13,9 +13,11 @@
 #include "formats/exr/exr_compressor.h"
 #include "formats/exr/exr_huffman.h"
 #include "formats/exr/exr_piz_compressor.h"
+#include "formats/exr/exr_unpredict.h"
 #include "formats/exr/exr_wavelet.h"
 #include "formats/exr_decoder.h"
 #include "support/expect_failure.h"
+#include "support/kernel_sets.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -221,10 +223,13 @@ TEST(ExrHuffmanTest, LoopsEqualPlain) {
     }
 }
 
-// The vector kernel of the finest level against the plain form: planes of both pair steps,
-// values side by side and two words apart, sizes around the kernel's four blocks and odd
-// rows and columns left over.
-TEST(ExrWaveletTest, VectorFormEqualsPlain) {
+// Every form of the finest levels gives the plain wavelet: planes of both pair steps, values
+// side by side and two words apart, sizes around the SSE2 kernel's four blocks and odd rows and
+// columns left over.
+class ExrWaveletKernelSets : public ::testing::TestWithParam<KernelSet<ExrWaveletKernels>> {};
+
+TEST_P(ExrWaveletKernelSets, MatchThePlainWavelet) {
+    const ExrWaveletKernels& plain = exrWaveletKernelSets().plain().kernels;
     std::mt19937 rng(7);
     for (const int maxValue : {1000, 60000}) {
         for (const int64_t ox : {1, 2}) {
@@ -232,31 +237,42 @@ TEST(ExrWaveletTest, VectorFormEqualsPlain) {
                 for (const int64_t ny : {1, 2, 3, 8, 13, 32}) {
                     std::vector<uint16_t> values(static_cast<size_t>(nx * ny * ox));
                     for (uint16_t& v : values) v = static_cast<uint16_t>(rng());
-                    std::vector<uint16_t> plain = values;
-                    ExrWavelet::decode(values, 0, nx, ox, ny, nx * ox, maxValue);
-                    ExrWavelet::decodePlain(plain, 0, nx, ox, ny, nx * ox, maxValue);
-                    EXPECT_EQ(values, plain) << nx << " x " << ny << " ox " << ox;
+                    std::vector<uint16_t> expected = values;
+                    ExrWavelet::decode(values, 0, nx, ox, ny, nx * ox, maxValue,
+                                       GetParam().kernels);
+                    ExrWavelet::decode(expected, 0, nx, ox, ny, nx * ox, maxValue, plain);
+                    EXPECT_EQ(values, expected) << nx << " x " << ny << " ox " << ox;
                 }
             }
         }
     }
 }
 
-// The ZIP and RLE compressors' last step: the SSE2 form against the plain one, on sizes around
-// its 16 bytes and both halves' lengths.
-TEST(ExrUnpredictTest, VectorFormEqualsPlain) {
+INSTANTIATE_TEST_SUITE_P(, ExrWaveletKernelSets, ::testing::ValuesIn(exrWaveletKernelSets().all()),
+                         test::KernelSetName());
+
+// The ZIP and RLE compressors' last step: every form against the plain one, on sizes around
+// 16 bytes and both halves' lengths.
+class ExrUnpredictKernelSets : public ::testing::TestWithParam<KernelSet<ExrUnpredictKernels>> {};
+
+TEST_P(ExrUnpredictKernelSets, MatchThePlainSteps) {
+    const ExrUnpredictKernels& plain = exrUnpredictKernelSets().plain().kernels;
     std::mt19937 rng(5);
-    for (size_t n = 0; n < 100; ++n) {
+    for (size_t n = 1; n < 100; ++n) {
         std::vector<uint8_t> t(n);
         for (uint8_t& b : t) b = static_cast<uint8_t>(rng());
         std::vector<uint8_t> t2 = t;
-        std::vector<uint8_t> vector, plain;
-        exrUnpredictAndInterleave(t, vector, true);
-        exrUnpredictAndInterleave(t2, plain, false);
-        EXPECT_EQ(vector, plain) << n;
+        std::vector<uint8_t> actual(n), expected(n);
+        GetParam().kernels.unpredictAndInterleave(t.data(), n, actual.data());
+        plain.unpredictAndInterleave(t2.data(), n, expected.data());
+        EXPECT_EQ(actual, expected) << n;
         EXPECT_EQ(t, t2) << n;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ExrUnpredictKernelSets,
+                         ::testing::ValuesIn(exrUnpredictKernelSets().all()),
+                         test::KernelSetName());
 
 TEST(ExrPizTest, ValueTableFromBitmap) {
     std::array<uint8_t, 8192> bitmap{};

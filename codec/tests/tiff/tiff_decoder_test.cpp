@@ -14,6 +14,7 @@
 #include "formats/tiff/tiff_predictor.h"
 #include "formats/tiff/tiff_samples.h"
 #include "formats/tiff_decoder.h"
+#include "support/kernel_sets.h"
 #include "tiff/fax_bits.h"
 #include "tiff/tiff_test_file.h"
 #include "util/image_exception.h"
@@ -671,6 +672,31 @@ TEST(TiffPredictor, HorizontalDifferencing) {
         }
     }
 }
+
+// Every form of the 8-bit kernel gives the plain sums: strides of 1 to 8 bytes, rows of every
+// length up to 100 (around the vector steps of 15 and 16 bytes and shorter than a pixel), each
+// row ending its allocation so that a read or write past it is caught.
+class TiffPredictorKernelSets : public ::testing::TestWithParam<KernelSet<TiffPredictorKernels>> {};
+
+TEST_P(TiffPredictorKernelSets, MatchThePlainSums) {
+    const TiffPredictorKernels& plain = tiffPredictorKernelSets().plain().kernels;
+    const TiffPredictorKernels& kernel = GetParam().kernels;
+    std::mt19937 random(9);
+    for (int stride = 1; stride <= 8; ++stride) {
+        for (int64_t samples = 0; samples <= 100; ++samples) {
+            std::vector<uint8_t> expected(static_cast<size_t>(samples));
+            for (auto& b : expected) b = static_cast<uint8_t>(random());
+            std::vector<uint8_t> actual = expected;
+            plain.accumulateBytes(expected.data(), samples, stride);
+            kernel.accumulateBytes(actual.data(), samples, stride);
+            ASSERT_EQ(actual, expected) << stride << " x " << samples;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, TiffPredictorKernelSets,
+                         ::testing::ValuesIn(tiffPredictorKernelSets().all()),
+                         test::KernelSetName());
 
 TEST(TiffLzwDecoder, CodesOfTheStrip) {
     struct Case {

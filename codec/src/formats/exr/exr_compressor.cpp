@@ -9,7 +9,6 @@
 #include "formats/exr/exr_piz_compressor.h"
 #include "formats/exr/exr_pxr24_compressor.h"
 #include "formats/exr/exr_rle_compressor.h"
-#include "formats/exr/exr_unpredict_sse2.h"
 #include "formats/exr/exr_zip_compressor.h"
 #include "util/image_exception.h"
 
@@ -105,18 +104,6 @@ InternalExrCompressor::BlockBounds InternalExrCompressor::setBounds(int x, int y
     decodedWidth = maxX - x + 1;
     decodedHeight = maxY - y + 1;
     return {maxX, maxY};
-}
-
-void exrUnpredictAndInterleave(std::span<uint8_t> t, std::vector<uint8_t>& out, bool vector) {
-    const size_t n = t.size();
-    if (out.size() != n) out.assign(n, 0);
-    if (n == 0) return;
-    size_t i = vector ? std::max<size_t>(1, exrUnpredictSse2(t.data(), n)) : 1;
-    for (; i < n; ++i) t[i] = static_cast<uint8_t>(t[i - 1] + t[i] - 128);
-    const size_t h = (n + 1) / 2;
-    const size_t done = vector ? exrInterleaveSse2(t.data(), t.data() + h, out.data(), n - h) : 0;
-    for (size_t k = done; k < h; ++k) out[2 * k] = t[k];
-    for (size_t k = done; k < n - h; ++k) out[2 * k + 1] = t[h + k];
 }
 
 }  // namespace codec

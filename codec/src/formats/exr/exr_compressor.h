@@ -84,9 +84,4 @@ class InternalExrCompressor : public ExrCompressor {
     BlockBounds setBounds(int x, int y, std::optional<int> width, std::optional<int> height);
 };
 
-// Undoes the byte predictor and the split into two halves of the RLE and ZIP compressors:
-// `t` is expanded in place by the predictor, then interleaved into `out` (resized to t's size).
-// Without `vector`, the plain form the SSE2 one must equal.
-void exrUnpredictAndInterleave(std::span<uint8_t> t, std::vector<uint8_t>& out, bool vector = true);
-
 }  // namespace codec

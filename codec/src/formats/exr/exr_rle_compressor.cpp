@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "formats/exr/exr_unpredict.h"
+
 namespace codec {
 
 std::span<const uint8_t> InternalExrRleCompressor::uncompress(InputBuffer& input, int x, int y,

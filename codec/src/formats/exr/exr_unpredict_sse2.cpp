@@ -1,17 +1,16 @@
-#include "formats/exr/exr_unpredict_sse2.h"
+#include "formats/exr/exr_unpredict.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace codec {
 
-#if defined(__SSE2__)
+namespace {
 
 // A running sum of the bytes minus 128, modulo 256 like the plain loop: the sum of 16 bytes
 // within the register in four shifted adds, plus the last sum of the bytes before them (128 at
 // the start, so that t[0] stays as it is).
-size_t exrUnpredictSse2(uint8_t* t, size_t n) {
+size_t unpredict(uint8_t* t, size_t n) {
     __m128i carry = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     size_t i = 0;
@@ -30,7 +29,7 @@ size_t exrUnpredictSse2(uint8_t* t, size_t n) {
     return i;
 }
 
-size_t exrInterleaveSse2(const uint8_t* first, const uint8_t* second, uint8_t* out, size_t n) {
+size_t interleave(const uint8_t* first, const uint8_t* second, uint8_t* out, size_t n) {
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
@@ -41,16 +40,14 @@ size_t exrInterleaveSse2(const uint8_t* first, const uint8_t* second, uint8_t* o
     return i;
 }
 
-#else
+}  // namespace
 
-size_t exrUnpredictSse2(uint8_t*, size_t) {
-    return 0;
+void exrUnpredictAndInterleaveSse2(uint8_t* t, size_t n, uint8_t* out) {
+    exrUnpredictFrom(t, unpredict(t, n), n);
+    const size_t h = (n + 1) / 2;
+    exrInterleaveFrom(t, interleave(t, t + h, out, n - h), n, out);
 }
-
-size_t exrInterleaveSse2(const uint8_t*, const uint8_t*, uint8_t*, size_t) {
-    return 0;
-}
-
-#endif
 
 }  // namespace codec
+
+#endif

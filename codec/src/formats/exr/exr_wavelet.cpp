@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "formats/exr/exr_wavelet_sse2.h"
-
 namespace codec {
 
 namespace {
@@ -31,6 +29,28 @@ struct Pair16 {
     }
 };
 
+// A finest level's blocks as the level loop does them.
+template <typename Step>
+int64_t levelPlain(uint16_t* row, uint16_t* below, int64_t blocks, int distance) {
+    for (int64_t k = 0; k < blocks; ++k) {
+        uint16_t* a = row + 2 * distance * k;
+        uint16_t* b = a + distance;
+        uint16_t* c = below + 2 * distance * k;
+        uint16_t* d = c + distance;
+        Step::apply(*a, *c);
+        Step::apply(*b, *d);
+        Step::apply(*a, *b);
+        Step::apply(*c, *d);
+    }
+    return blocks;
+}
+
+int64_t waveletLevelPlain(uint16_t* row, uint16_t* below, int64_t blocks, int distance,
+                          bool fourteenBits) {
+    return fourteenBits ? levelPlain<Pair14>(row, below, blocks, distance)
+                        : levelPlain<Pair16>(row, below, blocks, distance);
+}
+
 // The level loop, coarsest level first. With p the largest power of two not above
 // min(nx, ny), the first level works on blocks of 2p × 2p values whose corners are p apart;
 // each next level halves p, down to 1. Inside a level:
@@ -43,7 +63,8 @@ struct Pair16 {
 // - after the rows, when ny has the bit p set (an odd row is left over), the horizontal pairs
 //   ((x, y), (x + p, y)) at the first y past the rows, for every block origin x.
 template <typename Step>
-void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy, bool vector) {
+void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy,
+             const ExrWaveletKernels& kernels) {
     const int64_t n = std::min(nx, ny);
     int64_t p = 1;
     while (p <= n) p <<= 1;
@@ -61,9 +82,9 @@ void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy, bool v
         for (; y <= rowEnd; y += oy2) {
             uint16_t* row = v + y;
             int64_t x = 0;
-            if (vector && p <= 4 && ox == 1 && colEnd >= 0) {
-                x = ox2 * waveletLevelSse2(row, row + oy1, colEnd / ox2 + 1, static_cast<int>(p),
-                                           std::is_same_v<Step, Pair14>);
+            if (p <= 4 && ox == 1 && colEnd >= 0) {
+                x = ox2 * kernels.level(row, row + oy1, colEnd / ox2 + 1, static_cast<int>(p),
+                                        std::is_same_v<Step, Pair14>);
             }
             for (; x <= colEnd; x += ox2) {
                 uint16_t* a = row + x;
@@ -88,18 +109,29 @@ void inverse(uint16_t* v, int64_t nx, int64_t ox, int64_t ny, int64_t oy, bool v
 
 }  // namespace
 
+const KernelSets<ExrWaveletKernels>& exrWaveletKernelSets() {
+    static const KernelSets<ExrWaveletKernels> sets = {
+        {"plain", CpuLevel::plain, {waveletLevelPlain}},
+#if defined(__SSE2__)
+        {"sse2", CpuLevel::sse2, {waveletLevelSse2}},
+#endif
+    };
+    return sets;
+}
+
+namespace {
+
+const ExrWaveletKernels kExrWaveletKernels = exrWaveletKernelSets().best();
+
+}  // namespace
+
 void ExrWavelet::decode(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
                         int64_t ny, int64_t oy, int maxValue) {
-    transform(values, start, nx, ox, ny, oy, maxValue, true);
+    decode(values, start, nx, ox, ny, oy, maxValue, kExrWaveletKernels);
 }
 
-void ExrWavelet::decodePlain(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
-                             int64_t ny, int64_t oy, int maxValue) {
-    transform(values, start, nx, ox, ny, oy, maxValue, false);
-}
-
-void ExrWavelet::transform(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
-                           int64_t ny, int64_t oy, int maxValue, bool vector) {
+void ExrWavelet::decode(std::span<uint16_t> values, int64_t start, int64_t nx, int64_t ox,
+                        int64_t ny, int64_t oy, int maxValue, const ExrWaveletKernels& kernels) {
     if (nx <= 0 || ny <= 0) return;
     const int64_t last = start + (nx - 1) * ox + (ny - 1) * oy;
     if (start < 0 || ox < 0 || oy < 0 || last >= static_cast<int64_t>(values.size())) {
@@ -107,9 +139,9 @@ void ExrWavelet::transform(std::span<uint16_t> values, int64_t start, int64_t nx
     }
     uint16_t* v = values.data() + start;
     if (maxValue < 16384) {
-        inverse<Pair14>(v, nx, ox, ny, oy, vector);
+        inverse<Pair14>(v, nx, ox, ny, oy, kernels);
     } else {
-        inverse<Pair16>(v, nx, ox, ny, oy, vector);
+        inverse<Pair16>(v, nx, ox, ny, oy, kernels);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "formats/exr/exr_wavelet_sse2.h"
+#include "formats/exr/exr_wavelet.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -109,12 +109,6 @@ int64_t waveletLevelSse2(uint16_t* row, uint16_t* below, int64_t blocks, int dis
                          bool fourteenBits) {
     return fourteenBits ? levelOf<Pair14>(row, below, blocks, distance)
                         : levelOf<Pair16>(row, below, blocks, distance);
-}
-
-#else
-
-int64_t waveletLevelSse2(uint16_t*, uint16_t*, int64_t, int, bool) {
-    return 0;
 }
 
 #endif

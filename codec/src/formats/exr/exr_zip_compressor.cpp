@@ -1,5 +1,6 @@
 #include "formats/exr/exr_zip_compressor.h"
 
+#include "formats/exr/exr_unpredict.h"
 #include "util/whole_inflate.h"
 
 namespace codec {

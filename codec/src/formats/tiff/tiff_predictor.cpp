@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/tiff/tiff_predictor_sse2.h"
-
 namespace codec {
 
 namespace {
@@ -33,6 +31,26 @@ inline uint64_t byteSwap(uint64_t v) {
     return __builtin_bswap64(v);
 }
 
+void accumulateBytesPlain(uint8_t* row, int64_t samples, int stride) {
+    accumulateBytesFrom(row, stride, samples, stride);
+}
+
+}  // namespace
+
+const KernelSets<TiffPredictorKernels>& tiffPredictorKernelSets() {
+    static const KernelSets<TiffPredictorKernels> sets = {
+        {"plain", CpuLevel::plain, {accumulateBytesPlain}},
+#if defined(__SSE2__)
+        {"sse2", CpuLevel::sse2, {accumulateBytesSse2}},
+#endif
+    };
+    return sets;
+}
+
+namespace {
+
+const TiffPredictorKernels kTiffPredictorKernels = tiffPredictorKernelSets().best();
+
 template <typename T>
 void swapAll(std::span<uint8_t> data) {
     const size_t n = data.size() / sizeof(T);
@@ -40,37 +58,11 @@ void swapAll(std::span<uint8_t> data) {
     for (size_t i = 0; i < n; ++i, p += sizeof(T)) storeNative(p, byteSwap(loadNative<T>(p)));
 }
 
-// Bytes of pixels of N samples: the running sums stay in registers.
-template <int N>
-void accumulatePixels(uint8_t* row, int64_t samples) {
-    uint8_t sum[N];
-    for (int k = 0; k < N; ++k) sum[k] = row[k];
-    int64_t i = N;
-    for (; i + N <= samples; i += N) {
-        for (int k = 0; k < N; ++k) {
-            sum[k] = static_cast<uint8_t>(sum[k] + row[i + k]);
-            row[i + k] = sum[k];
-        }
-    }
-    for (; i < samples; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - N]);
-}
-
 // One row: sample i gets sample i - stride added.
 template <typename T>
 void accumulate(uint8_t* row, int64_t samples, int stride) {
     if constexpr (sizeof(T) == 1) {
-        if ((stride == 3 || stride == 4) && samples >= stride) {
-            // Several pixels a vector step, then the rest of the row as the plain form does it.
-            for (int64_t i = accumulatePixelsSse2(row, samples, stride); i < samples; ++i) {
-                row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
-            }
-            return;
-        }
-        if (stride == 3 && samples >= 3) return accumulatePixels<3>(row, samples);
-        if (stride == 4 && samples >= 4) return accumulatePixels<4>(row, samples);
-        for (int64_t i = stride; i < samples; ++i) {
-            row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
-        }
+        kTiffPredictorKernels.accumulateBytes(row, samples, stride);
     } else {
         for (int64_t i = stride; i < samples; ++i) {
             uint8_t* p = row + i * static_cast<int64_t>(sizeof(T));

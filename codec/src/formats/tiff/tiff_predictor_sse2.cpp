@@ -1,4 +1,4 @@
-#include "formats/tiff/tiff_predictor_sse2.h"
+#include "formats/tiff/tiff_predictor.h"
 
 #include <cstring>
 
@@ -63,14 +63,13 @@ int64_t accumulate4(uint8_t* row, int64_t bytes) {
 
 }  // namespace
 
-int64_t accumulatePixelsSse2(uint8_t* row, int64_t bytes, int pixelBytes) {
-    return pixelBytes == 3 ? accumulate3(row, bytes) : accumulate4(row, bytes);
-}
-
-#else
-
-int64_t accumulatePixelsSse2(uint8_t*, int64_t, int pixelBytes) {
-    return pixelBytes;
+void accumulateBytesSse2(uint8_t* row, int64_t samples, int stride) {
+    if ((stride != 3 && stride != 4) || samples < stride) {
+        return accumulateBytesFrom(row, stride, samples, stride);
+    }
+    // Several pixels a vector step, then the rest of the row as the plain form does it.
+    const int64_t done = stride == 3 ? accumulate3(row, samples) : accumulate4(row, samples);
+    accumulateBytesFrom(row, done, samples, stride);
 }
 
 #endif
