@@ -18,6 +18,16 @@ enum class CpuLevel {
     avx512Compress,       // AVX-512 F, BW, CD, VL, VBMI and VBMI2, besides the above
 };
 
+// The instructions a function of each level is built with (its kernels and the inline functions
+// they call), as the checks of cpuRuns: the compiler's target attribute takes only a literal,
+// which no constant or function can give it.
+#define PM_TARGET_AVX2 __attribute__((target("avx2,popcnt")))
+#define PM_TARGET_AVX2_BIT_MANIPULATION __attribute__((target("avx2,popcnt,bmi,bmi2,lzcnt")))
+#define PM_TARGET_AVX512_COMPRESS                                               \
+    __attribute__((                                                             \
+        target("avx2,popcnt,bmi,bmi2,lzcnt,avx512f,avx512bw,avx512cd,avx512vl," \
+               "avx512vbmi,avx512vbmi2")))
+
 // The widest level a build may choose: a benchmark build configured with PM_CPU_LEVEL_CAP (CMake)
 // measures on this machine what a processor without the wider instructions runs.
 #if defined(PM_CPU_LEVEL_CAP)

@@ -4,6 +4,7 @@
 
 #include "formats/jpeg/jpeg_color.h"
 #include "formats/jpeg/jpeg_color_lanes.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -33,16 +34,16 @@ constexpr InterleaveMasks makeInterleaveMasks() {
 
 constexpr InterleaveMasks kInterleaveMasks = makeInterleaveMasks();
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i loadMask(
-    const std::array<uint8_t, 32>& mask) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline __m256i loadMask(const std::array<uint8_t, 32>& mask) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.data()));
 }
 
 // 32 pixels: luma y[0..31] with the chroma terms. The packed channels are put in pixel order
 // (0..15 in the low lane, 16..31 in the high one), each lane interleaved by three shuffles per
 // output vector, and the lanes' 48-byte runs stored in order.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void storePixels(
-    const uint8_t* y, const PixelTerms& terms, uint8_t* rgb) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void storePixels(const uint8_t* y,
+                                                              const PixelTerms& terms,
+                                                              uint8_t* rgb) {
     const PackedChannels packed = packChannels(y, terms);
     const __m256i channels[3] = {_mm256_permute4x64_epi64(packed.r, 0xd8),
                                  _mm256_permute4x64_epi64(packed.g, 0xd8),
@@ -64,21 +65,20 @@ constexpr InterleaveMasks kInterleaveMasks = makeInterleaveMasks();
 
 }  // namespace
 
-__attribute__((target("avx2"))) void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb,
-                                                    const uint8_t* cr, uint8_t* rgb, int width) {
+PM_TARGET_AVX2 void jpegYccRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                                   uint8_t* rgb, int width) {
     int x = 0;
     for (; x + 32 <= width; x += 32) storePixels(y + x, fullTerms(cb + x, cr + x), rgb + 3 * x);
     if (x < width) yccRow<true>(y + x, cb + x, cr + x, rgb + 3 * x, width - x);
 }
 
-__attribute__((target("avx2"))) void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out,
-                                                          int width, int shift, uint8_t* scratch) {
+PM_TARGET_AVX2 void jpegReplicateRowAvx2(const uint8_t* in, uint8_t* out, int width, int shift,
+                                         uint8_t* scratch) {
     replicateRow(in, out, width, shift, scratch);
 }
 
-__attribute__((target("avx2"))) void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb,
-                                                        const uint8_t* cr, uint8_t* rgb,
-                                                        int width) {
+PM_TARGET_AVX2 void jpegYccHalfRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                                       uint8_t* rgb, int width) {
     int x = 0;
     // The chroma samples lie within the (width + 1) / 2 of the row while x + 32 <= width.
     for (; x + 32 <= width; x += 32) {

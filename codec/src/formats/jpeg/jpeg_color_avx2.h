@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "util/kernel_set.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -19,8 +21,7 @@ struct ChromaTerms {
     __m256i r, g, b;
 };
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline ChromaTerms chromaTerms(__m256i cb,
-                                                                                      __m256i cr) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline ChromaTerms chromaTerms(__m256i cb, __m256i cr) {
     const __m256i bias = _mm256_set1_epi16(128);
     const __m256i db = _mm256_sub_epi16(cb, bias);
     const __m256i dr = _mm256_sub_epi16(cr, bias);
@@ -37,7 +38,7 @@ struct ChromaTerms {
 }
 
 // 16 bytes widened to 16-bit lanes.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i widen(const uint8_t* p) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline __m256i widen(const uint8_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
@@ -47,16 +48,16 @@ struct PixelTerms {
 };
 
 // Chroma at full width: cb[0..31], cr[0..31].
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline PixelTerms fullTerms(
-    const uint8_t* cb, const uint8_t* cr) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline PixelTerms fullTerms(const uint8_t* cb,
+                                                                  const uint8_t* cr) {
     return {chromaTerms(widen(cb), widen(cr)), chromaTerms(widen(cb + 16), widen(cr + 16))};
 }
 
 // Chroma at half width: 16 samples of each serve 32 pixels. The quadword order 0, 2, 1, 3 puts
 // samples 0..3 and 4..7 into the low halves of the two 128-bit lanes, so that unpacking each term
 // with itself gives pixels 0..15, and 8..15 into the high halves for pixels 16..31.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline PixelTerms halfTerms(
-    const uint8_t* cb, const uint8_t* cr) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline PixelTerms halfTerms(const uint8_t* cb,
+                                                                  const uint8_t* cr) {
     const ChromaTerms t = chromaTerms(_mm256_permute4x64_epi64(widen(cb), 0xd8),
                                       _mm256_permute4x64_epi64(widen(cr), 0xd8));
     return {{_mm256_unpacklo_epi16(t.r, t.r), _mm256_unpacklo_epi16(t.g, t.g),
@@ -71,8 +72,8 @@ struct PackedChannels {
     __m256i r, g, b;
 };
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline PackedChannels packChannels(
-    const uint8_t* y, const PixelTerms& t) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline PackedChannels packChannels(const uint8_t* y,
+                                                                         const PixelTerms& t) {
     const __m256i y0 = widen(y);
     const __m256i y1 = widen(y + 16);
     return {_mm256_packus_epi16(_mm256_add_epi16(y0, t.low.r), _mm256_add_epi16(y1, t.high.r)),

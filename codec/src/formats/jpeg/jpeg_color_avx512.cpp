@@ -1,17 +1,10 @@
 #include "formats/jpeg/jpeg_color.h"
 #include "formats/jpeg/jpeg_color_avx2.h"
+#include "util/avx512_intrinsics.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
-#include <immintrin.h>
-
 #include <array>
-
-// GCC 12's AVX-512 intrinsics start some results from an undefined vector, which its
-// uninitialised-use checks report where they are inlined (clang has no such checks).
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 // The YCbCr rows of jpeg_color_avx2.h, the three packed channels interleaved into RGB bytes by
 // two byte permutes over two sources (VBMI).
@@ -46,9 +39,9 @@ constexpr InterleaveIndex makeInterleaveIndex() {
 constexpr InterleaveIndex kInterleave = makeInterleaveIndex();
 
 // 32 pixels: luma y[0..31] with the chroma terms.
-[[gnu::always_inline]] __attribute__((
-    target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) inline void
-storePixels(const uint8_t* y, const PixelTerms& terms, uint8_t* rgb) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline void storePixels(const uint8_t* y,
+                                                                         const PixelTerms& terms,
+                                                                         uint8_t* rgb) {
     const PackedChannels c = packChannels(y, terms);
     const __m512i rg = _mm512_inserti64x4(_mm512_castsi256_si512(c.r), c.g, 1);
     const __m512i blue = _mm512_castsi256_si512(c.b);
@@ -62,15 +55,15 @@ storePixels(const uint8_t* y, const PixelTerms& terms, uint8_t* rgb) {
 
 }  // namespace
 
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) void jpegYccRowAvx512(
-    const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width) {
+PM_TARGET_AVX512_COMPRESS void jpegYccRowAvx512(const uint8_t* y, const uint8_t* cb,
+                                                const uint8_t* cr, uint8_t* rgb, int width) {
     int x = 0;
     for (; x + 32 <= width; x += 32) storePixels(y + x, fullTerms(cb + x, cr + x), rgb + 3 * x);
     if (x < width) jpegYccRowAvx2(y + x, cb + x, cr + x, rgb + 3 * x, width - x);
 }
 
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) void jpegYccHalfRowAvx512(
-    const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* rgb, int width) {
+PM_TARGET_AVX512_COMPRESS void jpegYccHalfRowAvx512(const uint8_t* y, const uint8_t* cb,
+                                                    const uint8_t* cr, uint8_t* rgb, int width) {
     int x = 0;
     // The chroma samples lie within the (width + 1) / 2 of the row while x + 32 <= width.
     for (; x + 32 <= width; x += 32) {

@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_encoder_color.h"
 #include "formats/jpeg/jpeg_encoder_color_lanes.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -12,8 +13,8 @@ namespace codec {
 namespace {
 
 // The sums of the SSE2 form for eight pixels.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void yccFromPairs(
-    __m256i rg, __m256i gb, __m256i& y, __m256i& cb, __m256i& cr) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void yccFromPairs(__m256i rg, __m256i gb, __m256i& y,
+                                                               __m256i& cb, __m256i& cr) {
     const __m256i sumY =
         _mm256_add_epi32(_mm256_madd_epi16(rg, _mm256_set1_epi32(pair(19595, 19235))),
                          _mm256_madd_epi16(gb, _mm256_set1_epi32(pair(19235, 7471))));
@@ -31,7 +32,7 @@ namespace {
 // Byte shuffles that turn four pixels of `Channels` bytes (one 128-bit lane) into their (r, g)
 // and (g, b) pairs of 16-bit values.
 template <int Channels>
-__attribute__((target("avx2"))) inline __m256i pairMask(int first, int second) {
+PM_TARGET_AVX2 inline __m256i pairMask(int first, int second) {
     alignas(32) int8_t mask[32];
     for (int lane = 0; lane < 2; ++lane) {
         for (int i = 0; i < 4; ++i) {
@@ -47,9 +48,8 @@ __attribute__((target("avx2"))) inline __m256i pairMask(int first, int second) {
 
 // Sixteen pixels at a time: each 128-bit lane takes four pixels, shuffled into pairs.
 template <int Channels>
-__attribute__((target("avx2"))) void convertAvx2Pixels(const uint8_t* pixels, int count,
-                                                       const int32_t* rgbYuv, int8_t* y, int8_t* cb,
-                                                       int8_t* cr) {
+PM_TARGET_AVX2 void convertAvx2Pixels(const uint8_t* pixels, int count, const int32_t* rgbYuv,
+                                      int8_t* y, int8_t* cb, int8_t* cr) {
     const __m256i rgMask = pairMask<Channels>(0, 1), gbMask = pairMask<Channels>(1, 2);
     // The loads of the last four pixels read 16 bytes; with three bytes a pixel that is 4 bytes
     // past them, which must still be the row's.
@@ -86,9 +86,9 @@ __attribute__((target("avx2"))) void convertAvx2Pixels(const uint8_t* pixels, in
 
 }  // namespace
 
-__attribute__((target("avx2"))) void convertJpegPixelsAvx2(const uint8_t* pixels, int count,
-                                                           int channels, const int32_t* rgbYuv,
-                                                           int8_t* y, int8_t* cb, int8_t* cr) {
+PM_TARGET_AVX2 void convertJpegPixelsAvx2(const uint8_t* pixels, int count, int channels,
+                                          const int32_t* rgbYuv, int8_t* y, int8_t* cb,
+                                          int8_t* cr) {
     if (channels == 3) return convertAvx2Pixels<3>(pixels, count, rgbYuv, y, cb, cr);
     if (channels == 4) return convertAvx2Pixels<4>(pixels, count, rgbYuv, y, cb, cr);
     convertJpegPixelsSse2(pixels, count, channels, rgbYuv, y, cb, cr);

@@ -3,6 +3,7 @@
 #include "formats/jpeg/jpeg_encoder_dct_rows_avx2.h"
 #include "formats/jpeg/jpeg_encoder_step_lanes.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,8 +16,9 @@ namespace codec {
 namespace {
 
 // The column transforms after rowTransformsAvx2: m[i] holds coefficients (i, 0 to 7).
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void columnTransformsAvx2(
-    const __m128 (&left)[8], const __m128 (&right)[8], __m256 (&m)[8]) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void columnTransformsAvx2(const __m128 (&left)[8],
+                                                                       const __m128 (&right)[8],
+                                                                       __m256 (&m)[8]) {
     __m128 lo[8], hi[8];
     __m256d d[8];
 #pragma GCC unroll 8
@@ -36,8 +38,8 @@ namespace {
 
 }  // namespace
 
-__attribute__((target("avx2"))) void forwardDctAvx2(const int8_t* samples, size_t stride,
-                                                    float* zigzagCoefficients) {
+PM_TARGET_AVX2 void forwardDctAvx2(const int8_t* samples, size_t stride,
+                                   float* zigzagCoefficients) {
     __m128 left[8], right[8];
     rowTransformsAvx2(samples, stride, left, right);
     __m256 m[8];
@@ -53,7 +55,7 @@ namespace {
 // The transform of a block with its column pass fused with the quantisation, in natural order:
 // q[h][i] holds coefficients (i, 4h) to (i, 4h + 3). Output i of column c's transform is
 // coefficient (i, c).
-__attribute__((target("avx2"), always_inline)) inline void quantizedColumnsAvx2(
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void quantizedColumnsAvx2(
     const int8_t* samples, size_t stride, const double* naturalDivisors, __m128i q[2][8]) {
     DoublePair d[8];
     rowTransformsDoubleAvx2(samples, stride, d);
@@ -78,9 +80,8 @@ __attribute__((target("avx2"), always_inline)) inline void quantizedColumnsAvx2(
 // The transform's column pass fused with the quantisation: each coefficient is rounded to
 // single precision as the transform stores it, then multiplied by its divisor in double
 // precision and rounded half away from zero, as quantizeBlockAvx2 does.
-__attribute__((target("avx2"))) uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
-                                                               const double* naturalDivisors,
-                                                               int32_t* zigzag) {
+PM_TARGET_AVX2 uint64_t transformQuantizeAvx2(const int8_t* samples, size_t stride,
+                                              const double* naturalDivisors, int32_t* zigzag) {
     __m128i q[2][8];
     quantizedColumnsAvx2(samples, stride, naturalDivisors, q);
     alignas(32) int32_t natural[64];
@@ -143,8 +144,8 @@ const JpegStepUnits kNaturalUnits = makeJpegStepUnits(true);
 
 // Stores 64 16-bit values in zigzag order, given rows[0][p] as packing rows 2p and 2p + 1 gives
 // them and rows[1][p] with its lanes swapped, and returns the zigzag positions whose value is 0.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t zigzag16Avx2(
-    const __m256i (&rows)[2][4], int16_t* zigzag) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline uint64_t zigzag16Avx2(const __m256i (&rows)[2][4],
+                                                                   int16_t* zigzag) {
     __m256i zeros[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
@@ -179,9 +180,9 @@ const JpegStepUnits kNaturalUnits = makeJpegStepUnits(true);
 // their steps with the units in natural order, and only the 16-bit steps are put into zigzag
 // order. A block that escapes (rare) is done again by the two passes, which keep the escapes'
 // floats.
-__attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples, size_t stride,
-                                                          int16_t* steps, uint32_t firstIndex,
-                                                          std::vector<JpegStepEscape>& escapes) {
+PM_TARGET_AVX2 bool transformToStepsAvx2(const int8_t* samples, size_t stride, int16_t* steps,
+                                         uint32_t firstIndex,
+                                         std::vector<JpegStepEscape>& escapes) {
     __m128 left[8], right[8];
     rowTransformsAvx2(samples, stride, left, right);
     __m256 m[8];
@@ -216,10 +217,8 @@ __attribute__((target("avx2"))) bool transformToStepsAvx2(const int8_t* samples,
 
 // transformQuantizeAvx2 with the values packed to 16 bits in registers and put into zigzag
 // order by the shuffles of the steps, instead of one 32-bit value at a time.
-__attribute__((target("avx2"))) uint64_t transformQuantize16Avx2(const int8_t* samples,
-                                                                 size_t stride,
-                                                                 const double* naturalDivisors,
-                                                                 int16_t* zigzag) {
+PM_TARGET_AVX2 uint64_t transformQuantize16Avx2(const int8_t* samples, size_t stride,
+                                                const double* naturalDivisors, int16_t* zigzag) {
     __m128i q[2][8];
     quantizedColumnsAvx2(samples, stride, naturalDivisors, q);
     __m256i rows[2][4];
@@ -232,8 +231,8 @@ __attribute__((target("avx2"))) uint64_t transformQuantize16Avx2(const int8_t* s
     return ~zigzag16Avx2(rows, zigzag) & ~uint64_t{1};
 }
 
-__attribute__((target("avx2"))) uint64_t quantizeBlockAvx2(const float* coefficients,
-                                                           const float* divisors, int32_t* zigzag) {
+PM_TARGET_AVX2 uint64_t quantizeBlockAvx2(const float* coefficients, const float* divisors,
+                                          int32_t* zigzag) {
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d half = _mm256_set1_pd(0.5);
     uint64_t nonZero = 0;

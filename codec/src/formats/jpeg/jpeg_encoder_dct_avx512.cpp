@@ -3,16 +3,10 @@
 #include "formats/jpeg/jpeg_encoder_dct_rows_avx2.h"
 #include "formats/jpeg/jpeg_encoder_step_lanes.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/avx512_intrinsics.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
-#include <immintrin.h>
-
-// GCC 12's AVX-512 intrinsics start some results from an undefined vector, which its
-// uninitialised-use checks report where they are inlined (clang has no such checks).
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 namespace codec {
 
@@ -62,8 +56,9 @@ const JpegStepUnits kNaturalUnits = makeJpegStepUnits(true);
 // The row pass of rowTransformsAvx2 and the column pass on eight columns at once: d[i] holds
 // row i of the transform in double precision (lane c for column c), before the rounding to
 // single precision that storing it makes.
-[[gnu::always_inline]] __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) inline void
-transformAvx512(const int8_t* samples, size_t stride, __m512d (&d)[8]) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline void transformAvx512(const int8_t* samples,
+                                                                             size_t stride,
+                                                                             __m512d (&d)[8]) {
     __m128 left[8], right[8];
     rowTransformsAvx2(samples, stride, left, right);
 #pragma GCC unroll 8
@@ -75,8 +70,8 @@ transformAvx512(const int8_t* samples, size_t stride, __m512d (&d)[8]) {
 
 // jpegStepLanesFastAvx2 on sixteen lanes with mask registers: the same operations on every lane,
 // the exact lanes (unit 4) given by `exactUnits`; the lanes that escape are added to `bad`.
-[[gnu::always_inline]] __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) inline __m512i
-jpegStepLanesAvx512(__m512 c, const float* inverse, const uint32_t* exactUnits, __mmask16& bad) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline __m512i jpegStepLanesAvx512(
+    __m512 c, const float* inverse, const uint32_t* exactUnits, __mmask16& bad) {
     const __m512 zero = _mm512_setzero_ps();
     const __m512 signedG = _mm512_mul_ps(c, _mm512_loadu_ps(inverse));
     const __m512 g = _mm512_abs_ps(signedG);
@@ -101,8 +96,9 @@ jpegStepLanesAvx512(__m512 c, const float* inverse, const uint32_t* exactUnits, 
 // transformQuantizeAvx2 with the column pass on eight columns at once: the same operations on
 // every double lane, rounded to single precision as the transform stores them, then multiplied
 // by the divisors and rounded half away from zero; the zigzag order by permutes.
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) uint64_t transformQuantizeAvx512(
-    const int8_t* samples, size_t stride, const double* naturalDivisors, int32_t* zigzag) {
+PM_TARGET_AVX512_COMPRESS uint64_t transformQuantizeAvx512(const int8_t* samples, size_t stride,
+                                                           const double* naturalDivisors,
+                                                           int32_t* zigzag) {
     __m512d d[8];
     transformAvx512(samples, stride, d);
     const __m512i sign = _mm512_set1_epi64(INT64_MIN);
@@ -139,9 +135,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) uint64_t transformQuan
 // transformToStepsAvx2 with the column pass on eight columns at once and the zigzag order of
 // the 16-bit steps by two permutes. A block that escapes (rare) is done again by the two
 // passes, which keep the escapes' floats.
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) bool transformToStepsAvx512(
-    const int8_t* samples, size_t stride, int16_t* steps, uint32_t firstIndex,
-    std::vector<JpegStepEscape>& escapes) {
+PM_TARGET_AVX512_COMPRESS bool transformToStepsAvx512(const int8_t* samples, size_t stride,
+                                                      int16_t* steps, uint32_t firstIndex,
+                                                      std::vector<JpegStepEscape>& escapes) {
     __m512d d[8];
     transformAvx512(samples, stride, d);
     // quarter[p]: the steps of natural positions 16p to 16p + 15, on sixteen lanes at once.

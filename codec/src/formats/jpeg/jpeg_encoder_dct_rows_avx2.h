@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/kernel_set.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -39,7 +41,7 @@ struct DoublePair {
 // half to even (a carry out of it goes into the exponent as it should). Exact for 0 and values
 // within the normal range of floats; the transform's values are far above its least, and one
 // below it would be quantised to 0 either way. Conversions are the busiest pipes' load here.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d roundToFloatAvx2(__m256d d) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline __m256d roundToFloatAvx2(__m256d d) {
     const __m256i bits = _mm256_castpd_si256(d);
     const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(bits, 29), _mm256_set1_epi64x(1));
     const __m256i up =
@@ -48,11 +50,11 @@ struct DoublePair {
 }
 
 // Lanes 4h to 4h + 3 of eight 16-bit lanes, widened to 32 bits.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m128i wideHalf(__m128i v, int h) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline __m128i wideHalf(__m128i v, int h) {
     return _mm_cvtepi16_epi32(h == 0 ? v : _mm_srli_si128(v, 8));
 }
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256d doubleHalf(__m128i v, int h) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline __m256d doubleHalf(__m128i v, int h) {
     return _mm256_cvtepi32_pd(wideHalf(v, h));
 }
 
@@ -67,8 +69,9 @@ struct RowResultsAvx2 {
     __m256d o[8][2];
 };
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void rowResultsAvx2(
-    const int8_t* samples, size_t stride, RowResultsAvx2& out) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void rowResultsAvx2(const int8_t* samples,
+                                                                 size_t stride,
+                                                                 RowResultsAvx2& out) {
     __m128i r[8];
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
@@ -120,8 +123,10 @@ struct RowResultsAvx2 {
 
 // The row transforms stored in single precision and transposed back for the column
 // transforms, in halves: left[r] holds row r's results 0 to 3, right[r] its results 4 to 7.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void rowTransformsAvx2(
-    const int8_t* samples, size_t stride, __m128 (&left)[8], __m128 (&right)[8]) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void rowTransformsAvx2(const int8_t* samples,
+                                                                    size_t stride,
+                                                                    __m128 (&left)[8],
+                                                                    __m128 (&right)[8]) {
     RowResultsAvx2 rows;
     rowResultsAvx2(samples, stride, rows);
     // o[i][h]: result i of rows 4h to 4h + 3.
@@ -154,8 +159,9 @@ struct RowResultsAvx2 {
 
 // The row transforms as rowTransformsAvx2 gives them, kept in double precision for the column
 // transforms: d[r].v[c] holds row r's results 4c to 4c + 3, rounded to single precision.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void rowTransformsDoubleAvx2(
-    const int8_t* samples, size_t stride, DoublePair (&d)[8]) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void rowTransformsDoubleAvx2(const int8_t* samples,
+                                                                          size_t stride,
+                                                                          DoublePair (&d)[8]) {
     RowResultsAvx2 rows;
     rowResultsAvx2(samples, stride, rows);
     __m256d o[8][2];

@@ -92,9 +92,11 @@ void codeStripPlain(JpegPackedBits& bits, const int8_t* planes, int stride, int 
 
 #if defined(__x86_64__)
 // The same code with the bit-manipulation instructions of AVX2 processors, as the step coder.
-__attribute__((target("avx2,bmi,bmi2,lzcnt"))) void codeStripBitManipulation(
-    JpegPackedBits& bits, const int8_t* planes, int stride, int blocksX, const JpegScanTables& t,
-    const JpegStepCoding&, int32_t* predictors) {
+PM_TARGET_AVX2_BIT_MANIPULATION void codeStripBitManipulation(JpegPackedBits& bits,
+                                                              const int8_t* planes, int stride,
+                                                              int blocksX, const JpegScanTables& t,
+                                                              const JpegStepCoding&,
+                                                              int32_t* predictors) {
     codeStripGroupedWith(bits, planes, stride, blocksX, t, predictors);
 }
 #endif

@@ -1,6 +1,7 @@
 #include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "formats/jpeg/jpeg_encoder_step_blocks_lanes.h"
 #include "formats/jpeg/jpeg_encoder_step_lanes.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
 
@@ -16,9 +17,10 @@ constexpr size_t kAheadBlocks = 8;
 
 }  // namespace
 
-__attribute__((target("avx2,bmi,bmi2,lzcnt"))) void encodeJpegStepBlocksAvx2(
-    JpegPackedBits& bits, const int16_t* steps, size_t count, const JpegStepCoding& coding,
-    int32_t* predictors) {
+PM_TARGET_AVX2_BIT_MANIPULATION void encodeJpegStepBlocksAvx2(JpegPackedBits& bits,
+                                                              const int16_t* steps, size_t count,
+                                                              const JpegStepCoding& coding,
+                                                              int32_t* predictors) {
     const JpegStepTable& t = *coding.steps;
     const StepClasses classes(t);
     JpegPackedBits::Cursor cursor(bits);

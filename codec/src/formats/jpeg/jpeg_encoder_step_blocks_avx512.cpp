@@ -5,17 +5,8 @@
 #include "formats/jpeg/jpeg_encoder_huffman.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
-
-#if defined(__x86_64__)
-// GCC 12's AVX-512 intrinsics start some results from an undefined vector, which its
-// uninitialised-use check reports in the header (clang has no such check).
-#pragma GCC diagnostic push
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "util/avx512_intrinsics.h"
+#include "util/kernel_set.h"
 
 namespace codec {
 
@@ -53,9 +44,9 @@ struct ComponentCoding {
 };
 
 // The quantised magnitudes of 32 steps.
-[[gnu::always_inline]] __attribute__((
-    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline __m512i
-quantize32(__m512i h, const ComponentCoding& c, int at) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline __m512i quantize32(__m512i h,
+                                                                           const ComponentCoding& c,
+                                                                           int at) {
     const __m512i x = _mm512_add_epi16(_mm512_abs_epi16(h), _mm512_load_si512(c.offsets16 + at));
     return _mm512_srlv_epi16(_mm512_mulhi_epu16(x, _mm512_load_si512(c.magic16 + at)),
                              _mm512_load_si512(c.shift16 + at));
@@ -64,10 +55,9 @@ quantize32(__m512i h, const ComponentCoding& c, int at) {
 // The events of up to 16 listed AC values (their quantised values and zigzag positions, on
 // 16-bit lanes), of which the first `count` are kept; `last` is the position of the value
 // before the first (0 for none).
-[[gnu::always_inline]] __attribute__((target(
-    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
-listEvents(__m256i values, __m256i positions, unsigned count, int last, const ComponentCoding& c,
-           uint32_t* events) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline uint32_t* listEvents(
+    __m256i values, __m256i positions, unsigned count, int last, const ComponentCoding& c,
+    uint32_t* events) {
     const __m512i v = _mm512_cvtepi16_epi32(values);
     const __m512i q = _mm512_abs_epi32(v);
     const __m512i at = _mm512_cvtepu16_epi32(positions);
@@ -107,27 +97,24 @@ listEvents(__m256i values, __m256i positions, unsigned count, int last, const Co
 }
 
 // The quantised values of 32 steps with their signs.
-[[gnu::always_inline]] __attribute__((
-    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline __m512i
-withSigns(__m512i magnitudes, __m512i steps) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline __m512i withSigns(__m512i magnitudes,
+                                                                          __m512i steps) {
     return _mm512_mask_sub_epi16(magnitudes, _mm512_movepi16_mask(steps), _mm512_setzero_si512(),
                                  magnitudes);
 }
 
 // The zigzag position of the n-th (from 1) AC value that is not 0.
-[[gnu::always_inline]] __attribute__((
-    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline int
-nthPosition(uint64_t nonZero, unsigned n) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline int nthPosition(uint64_t nonZero,
+                                                                        unsigned n) {
     return static_cast<int>(_tzcnt_u64(_pdep_u64(uint64_t{1} << (n - 1), nonZero)));
 }
 
 // The events of one component's block of quantised values in zigzag order, positions 0 to 31
 // in `first` and 32 to 63 in `second` (16-bit lanes), with `dc` the value at position 0: its DC
 // code, its AC codes and the end of block unless the last AC value is at position 63.
-[[gnu::always_inline]] __attribute__((target(
-    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
-valueEvents(__m512i first, __m512i second, int32_t dc, const ComponentCoding& c, int32_t& predictor,
-            uint32_t* events) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline uint32_t* valueEvents(
+    __m512i first, __m512i second, int32_t dc, const ComponentCoding& c, int32_t& predictor,
+    uint32_t* events) {
     const __mmask32 nonZeroA = _mm512_test_epi16_mask(first, first) & ~__mmask32{1};
     const __mmask32 nonZeroB = _mm512_test_epi16_mask(second, second);
     const uint64_t nonZero = nonZeroA | uint64_t{nonZeroB} << 32;
@@ -180,9 +167,8 @@ valueEvents(__m512i first, __m512i second, int32_t dc, const ComponentCoding& c,
 }
 
 // The events of one component's block of steps.
-[[gnu::always_inline]] __attribute__((target(
-    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
-blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline uint32_t* blockEvents(
+    const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
     const __m512i a = _mm512_loadu_si512(h);
     const __m512i b = _mm512_loadu_si512(h + 32);
     const int32_t h0 = h[0];
@@ -193,25 +179,21 @@ blockEvents(const int16_t* h, const ComponentCoding& c, int32_t& predictor, uint
 }
 
 // 32 quantised values of 32 bits as 16-bit lanes.
-[[gnu::always_inline]] __attribute__((
-    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline __m512i
-narrow32(const int32_t* v) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline __m512i narrow32(const int32_t* v) {
     return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_loadu_si512(v))),
                               _mm512_cvtepi32_epi16(_mm512_loadu_si512(v + 16)), 1);
 }
 
 // The events of one component's block of quantised values (32-bit, in zigzag order), which fit
 // in 16 bits.
-[[gnu::always_inline]] __attribute__((target(
-    "avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline uint32_t*
-blockEvents(const int32_t* v, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline uint32_t* blockEvents(
+    const int32_t* v, const ComponentCoding& c, int32_t& predictor, uint32_t* events) {
     return valueEvents(narrow32(v), narrow32(v + 32), v[0], c, predictor, events);
 }
 
 // Adds one event's bits, at most 26 of them, with the codes of JpegStepCoding::entries.
-[[gnu::always_inline]] __attribute__((
-    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline void
-addEvent(JpegPackedBits::Cursor& cursor, uint32_t event, const uint32_t* entries) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline void addEvent(
+    JpegPackedBits::Cursor& cursor, uint32_t event, const uint32_t* entries) {
     const uint32_t entry = entries[event >> kSymbolShift & 0x7FF];
     cursor.add((entry & 0x7FFFFFF) | (event & 0xFFFF), static_cast<int>(entry >> 27));
 }
@@ -237,10 +219,9 @@ ComponentCoding componentCoding(const JpegStepCoding& coding, int component) {
 // Codes `count` blocks of three components from `source`, 192 steps or values a block (as
 // blockEvents takes them): all of a group's events, then their bits.
 template <typename T>
-[[gnu::always_inline]] __attribute__((
-    target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) inline void
-encodeBlocks(JpegPackedBits& bits, const T* source, size_t count, const JpegStepCoding& coding,
-             int32_t predictors[3]) {
+[[gnu::always_inline]] PM_TARGET_AVX512_COMPRESS inline void encodeBlocks(
+    JpegPackedBits& bits, const T* source, size_t count, const JpegStepCoding& coding,
+    int32_t predictors[3]) {
     const ComponentCoding components[3] = {componentCoding(coding, 0), componentCoding(coding, 1),
                                            componentCoding(coding, 2)};
     const uint32_t* const entries = coding.entries.data();
@@ -281,15 +262,17 @@ encodeBlocks(JpegPackedBits& bits, const T* source, size_t count, const JpegStep
 
 }  // namespace
 
-__attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) void
-encodeJpegStepBlocksAvx512(JpegPackedBits& bits, const int16_t* steps, size_t count,
-                           const JpegStepCoding& coding, int32_t predictors[3]) {
+PM_TARGET_AVX512_COMPRESS void encodeJpegStepBlocksAvx512(JpegPackedBits& bits,
+                                                          const int16_t* steps, size_t count,
+                                                          const JpegStepCoding& coding,
+                                                          int32_t predictors[3]) {
     encodeBlocks(bits, steps, count, coding, predictors);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512cd,avx512vl,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"))) void
-encodeJpegValueBlocksAvx512(JpegPackedBits& bits, const int32_t* values, size_t count,
-                            const JpegStepCoding& coding, int32_t predictors[3]) {
+PM_TARGET_AVX512_COMPRESS void encodeJpegValueBlocksAvx512(JpegPackedBits& bits,
+                                                           const int32_t* values, size_t count,
+                                                           const JpegStepCoding& coding,
+                                                           int32_t predictors[3]) {
     encodeBlocks(bits, values, count, coding, predictors);
 }
 

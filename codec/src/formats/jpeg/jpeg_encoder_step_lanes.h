@@ -6,6 +6,7 @@
 
 #include "formats/jpeg/jpeg_encoder_steps.h"
 #include "formats/jpeg/jpeg_encoder_tables.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -47,8 +48,10 @@ inline JpegStepUnits makeJpegStepUnits(bool natural) {
 #if defined(__x86_64__)
 // The steps of eight coefficients with their units, as 32-bit values (kJpegStepEscape where the
 // coefficient escapes); `bad` is all ones in the lanes that escape.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i jpegStepLanesAvx2(
-    __m256 c, const float* inverse, const uint32_t* exactUnits, __m256& bad) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline __m256i jpegStepLanesAvx2(__m256 c,
+                                                                       const float* inverse,
+                                                                       const uint32_t* exactUnits,
+                                                                       __m256& bad) {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 zero = _mm256_setzero_ps();
     const __m256 g = _mm256_mul_ps(_mm256_and_ps(c, absMask), _mm256_load_ps(inverse));
@@ -74,7 +77,7 @@ inline JpegStepUnits makeJpegStepUnits(bool natural) {
 // (a product's magnitude does not depend on the signs), so floor + ceil of it is the step with
 // its sign; and only positions whose unit is 4 (kMayBeExact) can be settled on an integer.
 template <bool kMayBeExact>
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i jpegStepLanesFastAvx2(
+[[gnu::always_inline]] PM_TARGET_AVX2 inline __m256i jpegStepLanesFastAvx2(
     __m256 c, const float* inverse, const uint32_t* exactUnits, __m256& bad) {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 zero = _mm256_setzero_ps();
@@ -97,8 +100,8 @@ template <bool kMayBeExact>
 
 // The AC positions of one block whose steps quantise to a value that is not 0 (|step| above
 // its position's limit), as jpegStepsNonZeroBlocks gives them.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t jpegStepsNonZeroAvx2(
-    const int16_t* steps, const int16_t* limits) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline uint64_t jpegStepsNonZeroAvx2(const int16_t* steps,
+                                                                           const int16_t* limits) {
     __m256i over[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {

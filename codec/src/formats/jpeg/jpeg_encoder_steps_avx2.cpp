@@ -2,6 +2,7 @@
 
 #include "formats/jpeg/jpeg_encoder_step_lanes.h"
 #include "formats/jpeg/jpeg_encoder_steps.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -14,9 +15,8 @@ const JpegStepUnits kUnits = makeJpegStepUnits(false);
 
 }  // namespace
 
-__attribute__((target("avx2"))) bool toJpegStepsAvx2(const float* coefficients, int16_t* steps,
-                                                     uint32_t firstIndex,
-                                                     std::vector<JpegStepEscape>& escapes) {
+PM_TARGET_AVX2 bool toJpegStepsAvx2(const float* coefficients, int16_t* steps, uint32_t firstIndex,
+                                    std::vector<JpegStepEscape>& escapes) {
     bool escaped = false;
     for (int k = 0; k < 64; k += 16) {
         __m256i h[2];
@@ -42,10 +42,8 @@ __attribute__((target("avx2"))) bool toJpegStepsAvx2(const float* coefficients, 
     return escaped;
 }
 
-__attribute__((target("avx2"))) uint64_t quantizeJpegStepsAvx2(const int16_t* steps,
-                                                               const int32_t* offsets,
-                                                               const float* factors,
-                                                               int32_t* zigzag) {
+PM_TARGET_AVX2 uint64_t quantizeJpegStepsAvx2(const int16_t* steps, const int32_t* offsets,
+                                              const float* factors, int32_t* zigzag) {
     uint64_t nonZero = 0;
     const __m256i zero = _mm256_setzero_si256();
 #pragma GCC unroll 8
@@ -65,14 +63,12 @@ __attribute__((target("avx2"))) uint64_t quantizeJpegStepsAvx2(const int16_t* st
     return nonZero & ~uint64_t{1};
 }
 
-__attribute__((target("avx2"))) uint64_t jpegStepsNonZeroOneAvx2(const int16_t* steps,
-                                                                 const int16_t* limits) {
+PM_TARGET_AVX2 uint64_t jpegStepsNonZeroOneAvx2(const int16_t* steps, const int16_t* limits) {
     return jpegStepsNonZeroAvx2(steps, limits);
 }
 
-__attribute__((target("avx2"))) void jpegStepsNonZeroBlocksAvx2(const int16_t* steps, size_t count,
-                                                                const int16_t* const* limits,
-                                                                uint64_t* masks) {
+PM_TARGET_AVX2 void jpegStepsNonZeroBlocksAvx2(const int16_t* steps, size_t count,
+                                               const int16_t* const* limits, uint64_t* masks) {
     for (size_t block = 0; block < count; ++block, steps += 192, masks += 3) {
         masks[0] = jpegStepsNonZeroAvx2(steps, limits[0]);
         masks[1] = jpegStepsNonZeroAvx2(steps + 64, limits[1]);

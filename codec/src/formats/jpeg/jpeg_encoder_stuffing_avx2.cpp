@@ -1,14 +1,14 @@
 #include <bit>
 
 #include "formats/jpeg/jpeg_encoder_stuffing.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 namespace codec {
 
-__attribute__((target("avx2,popcnt"))) size_t countJpegStuffingAvx2(const uint8_t* bytes,
-                                                                    size_t length) {
+PM_TARGET_AVX2 size_t countJpegStuffingAvx2(const uint8_t* bytes, size_t length) {
     const __m256i ff = _mm256_set1_epi8(static_cast<char>(0xFF));
     size_t count = 0;
     size_t i = 0;

@@ -1,13 +1,13 @@
 #include "formats/jpeg/jpeg_quantize_io_avx2.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace codec {
 
-__attribute__((target("avx2"))) void quantizeAndInverseRowAvx2(const int16_t* table,
-                                                               const int16_t* coefficients,
-                                                               int count, uint8_t* out,
-                                                               int64_t outStride, int32_t* work) {
+PM_TARGET_AVX2 void quantizeAndInverseRowAvx2(const int16_t* table, const int16_t* coefficients,
+                                              int count, uint8_t* out, int64_t outStride,
+                                              int32_t* work) {
     inverseRowAvx2(table, coefficients, count, out, outStride, work);
 }
 

@@ -10,6 +10,7 @@
 
 #include "formats/jpeg/jpeg_quantize_io.h"
 #include "formats/jpeg/jpeg_quantize_io_lanes.h"
+#include "util/kernel_set.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -19,9 +20,8 @@ namespace codec {
 namespace {
 
 // As the SSE2 form's store, eight lanes wide.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void storeRows(I32x8 (&rows)[8][1],
-                                                                             uint8_t* out,
-                                                                             int64_t stride) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void storeRows(I32x8 (&rows)[8][1], uint8_t* out,
+                                                            int64_t stride) {
     __m256i v[8];
 #pragma GCC unroll 8
     for (int y = 0; y < 8; ++y) v[y] = reinterpret_cast<__m256i>(rows[y][0] >> 4);
@@ -63,8 +63,10 @@ constexpr int kPairRows[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 // lanes' range. A product is exact in 16 bits when its high half is the low half's sign, and
 // within range when its magnitude has no bit from bit 12 up: a value of 4096 or more goes to the
 // plain transform (which gives the same samples at 4096 itself).
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool dequantisePairs(
-    const int16_t* table, const int16_t* coefficients, RowPairs& pairs, ZeroParts& zero) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline bool dequantisePairs(const int16_t* table,
+                                                                  const int16_t* coefficients,
+                                                                  RowPairs& pairs,
+                                                                  ZeroParts& zero) {
     static_assert(kJpegInverseSimdLimit == 4096);
     // Within each row: inputs 0, 4, 2, 6, 1, 7, 3, 5.
     const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 14, 15, 6, 7, 10, 11, 0,
@@ -106,8 +108,7 @@ constexpr int kPairRows[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 }
 
 // a × low + b × high of each pair, in 32-bit lanes.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline I32x8 pairSum(__m256i pairs,
-                                                                            int16_t a, int16_t b) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline I32x8 pairSum(__m256i pairs, int16_t a, int16_t b) {
     const auto factors = static_cast<int32_t>(
         static_cast<uint16_t>(a) | (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16));
     return reinterpret_cast<I32x8>(_mm256_madd_epi16(pairs, _mm256_set1_epi32(factors)));
@@ -116,8 +117,7 @@ constexpr int kPairRows[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 // The row pass's first stage from the pairs, as passTerms<8, 16, 10, 0> computes it from the
 // inputs: each product sum in one multiply-add. With kRightZero, inputs 4 to 7 are 0.
 template <bool kRightZero>
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline PassTerms<I32x8> rowPassTerms(
-    const RowPairs& p) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline PassTerms<I32x8> rowPassTerms(const RowPairs& p) {
     using R = PassRounding<8, 10, 0>;
     PassTerms<I32x8> t;
     const auto inputs1To7 = reinterpret_cast<I32x8>(_mm256_or_si256(
@@ -142,8 +142,8 @@ template <bool kRightZero>
 // kLowerZero: rows 4 to 7 are 0, so the row pass leaves them 0 (a zero row takes the DC value 0),
 // the column pass's inputs 4 to 7.
 template <bool kRightZero, bool kLowerZero>
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void transformPairs(
-    const RowPairs& pairs, I32x8 (&rows)[8][1]) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void transformPairs(const RowPairs& pairs,
+                                                                 I32x8 (&rows)[8][1]) {
     I32x8 x[8];
     passRest(rowPassTerms<kRightZero>(pairs), x);
     // x[i] is column i, a lane per block row in kPairRows' order: transposed, vector l is block
@@ -159,8 +159,7 @@ template <bool kRightZero, bool kLowerZero>
 }
 
 // Whether coefficients 1 to 63 are all 0, from four loads.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool dcOnly(
-    const int16_t* coefficients) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline bool dcOnly(const int16_t* coefficients) {
     const auto* c = reinterpret_cast<const __m256i*>(coefficients);
     const __m256i first = _mm256_loadu_si256(c);
     const __m256i rest =
@@ -173,8 +172,9 @@ template <bool kRightZero, bool kLowerZero>
 }
 
 // One block: false for a block beyond the lanes' range.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline bool inverseAvx2(
-    const int16_t* table, const int16_t* coefficients, uint8_t* out, int64_t outStride) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline bool inverseAvx2(const int16_t* table,
+                                                              const int16_t* coefficients,
+                                                              uint8_t* out, int64_t outStride) {
     if (dcOnly(coefficients)) {
         jpegInverseDcOnly(table, coefficients, out, outStride);
         return true;
@@ -198,9 +198,10 @@ template <bool kRightZero, bool kLowerZero>
 }
 
 // A row of blocks (see quantizeAndInverseRowAvx2): in one loop, the constants stay in registers.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void inverseRowAvx2(
-    const int16_t* table, const int16_t* coefficients, int count, uint8_t* out, int64_t outStride,
-    int32_t* work) {
+[[gnu::always_inline]] PM_TARGET_AVX2 inline void inverseRowAvx2(const int16_t* table,
+                                                                 const int16_t* coefficients,
+                                                                 int count, uint8_t* out,
+                                                                 int64_t outStride, int32_t* work) {
     for (int c = 0; c < count; ++c) {
         const int16_t* block = coefficients + ptrdiff_t{64} * c;
         uint8_t* samples = out + ptrdiff_t{8} * c;

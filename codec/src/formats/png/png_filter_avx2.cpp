@@ -2,12 +2,12 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "formats/png/png_filter_lanes.h"
+#include "util/kernel_set.h"
 
 namespace codec {
 
-__attribute__((target("avx2"))) void unfilterRowAvx2(PngFilterType type, uint8_t* row,
-                                                     const uint8_t* previous, size_t length,
-                                                     int bpp) {
+PM_TARGET_AVX2 void unfilterRowAvx2(PngFilterType type, uint8_t* row, const uint8_t* previous,
+                                    size_t length, int bpp) {
     unfilterRowLanes(type, row, previous, length, bpp);
 }
 
