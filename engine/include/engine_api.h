@@ -88,6 +88,8 @@ ENGINE_EXPORT bool engine_view_controller_offer_window_message(EngineViewControl
 ENGINE_EXPORT void* engine_view_get_native_window(EngineViewRef view);
 
 // The registrar for the plug-in registered under this name; the same registrar for the same name.
+// NULL when it cannot be made (out of memory); the plug-ins' register functions take NULL as no
+// registration.
 ENGINE_EXPORT EnginePluginRegistrarRef engine_get_plugin_registrar(EngineRef engine,
                                                                    const char* plugin_name);
 

@@ -185,6 +185,7 @@ class QtFileSelection final : public engine::FileSelectionPlugin {
 }  // namespace
 
 extern "C" void file_selection_plugin_register(EnginePluginRegistrarRef ref) {
+    if (ref == nullptr) return;
     engine::PluginRegistrar& registrar = engine::PluginRegistrar::from(ref);
     registrar.setPlugin(std::make_unique<QtFileSelection>(registrar.view()));
 }

@@ -47,5 +47,6 @@ class QtScreenInformation final : public engine::ScreenInformationPlugin {
 }  // namespace
 
 extern "C" void screen_information_plugin_register(EnginePluginRegistrarRef ref) {
+    if (ref == nullptr) return;
     engine::PluginRegistrar::from(ref).setPlugin(std::make_unique<QtScreenInformation>());
 }

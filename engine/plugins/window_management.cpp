@@ -92,6 +92,7 @@ class QtWindowManagement final : public engine::WindowManagementPlugin {
 }  // namespace
 
 extern "C" void window_management_plugin_register(EnginePluginRegistrarRef ref) {
+    if (ref == nullptr) return;
     auto& registrar = engine::PluginRegistrar::from(ref);
     registrar.setPlugin(std::make_unique<QtWindowManagement>(registrar.view()));
 }

@@ -74,7 +74,13 @@ void* engine_view_get_native_window(EngineViewRef view) {
 
 EnginePluginRegistrarRef engine_get_plugin_registrar(EngineRef engine, const char* plugin_name) {
     if (engine == nullptr || plugin_name == nullptr) return nullptr;
-    return EngineInstance::from(engine).registrar(plugin_name).ref();
+    try {
+        return EngineInstance::from(engine).registrar(plugin_name).ref();
+    } catch (const std::exception& error) {
+        std::cerr << "engine: no registrar for the plug-in " << plugin_name << ": " << error.what()
+                  << '\n';
+        return nullptr;
+    }
 }
 
 void engine_set_next_frame_callback(EngineRef engine, EngineCallback callback, void* user_data) {

@@ -102,9 +102,11 @@ Plugin* EngineInstance::plugin(std::string_view name) {
 }
 
 PluginRegistrar& EngineInstance::registrar(const std::string& name) {
-    auto& slot = registrars_[name];
-    if (!slot) slot = std::make_unique<PluginRegistrar>(name, view_);
-    return *slot;
+    const auto found = registrars_.find(name);
+    if (found != registrars_.end()) return *found->second;
+    // Made before its slot, so that a failed allocation leaves no empty slot behind.
+    auto made = std::make_unique<PluginRegistrar>(name, view_);
+    return *registrars_.emplace(name, std::move(made)).first->second;
 }
 
 void EngineInstance::runEntryPoint() {

@@ -7,9 +7,35 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <cstdlib>
+#include <new>
+#include <string>
 
 #include "engine/plugin.h"
 #include "engine_plugins.h"
+
+namespace {
+
+// How many more allocations of this thread succeed before one fails as it would when memory runs
+// out; below 0, all do.
+thread_local int allocationsBeforeFailure = -1;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (allocationsBeforeFailure == 0) throw std::bad_alloc();
+    if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -46,6 +72,20 @@ TEST(EngineApi, RunsTheEntryPointAfterTheHostRegisteredItsPlugins) {
         engine_get_plugin_registrar(engine, kWindowManagementPluginName);
     EXPECT_EQ(engine_get_plugin_registrar(engine, kWindowManagementPluginName), registrar);
     engine::PluginRegistrar::from(registrar).setPlugin(std::make_unique<Marker>());
+    // An allocation failing anywhere in making a registrar gives none, and the next request for
+    // the name makes one.
+    for (int fails = 0; fails < 4; ++fails) {
+        SCOPED_TRACE(fails);
+        const std::string name = "short " + std::to_string(fails);
+        allocationsBeforeFailure = fails;
+        EnginePluginRegistrarRef made = engine_get_plugin_registrar(engine, name.c_str());
+        allocationsBeforeFailure = -1;
+        if (made == nullptr) made = engine_get_plugin_registrar(engine, name.c_str());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(engine::PluginRegistrar::from(made).view(),
+                  engine::PluginRegistrar::from(registrar).view());
+        EXPECT_EQ(engine_get_plugin_registrar(engine, name.c_str()), made);
+    }
 
     auto* window = static_cast<QQuickWindow*>(
         engine_view_get_native_window(engine_view_controller_get_view(controller)));
