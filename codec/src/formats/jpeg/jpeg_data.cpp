@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
+#include "formats/guard_decode.h"
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/jpeg/jpeg_markers.h"
 #include "formats/jpeg/jpeg_quantize_io.h"
@@ -274,7 +274,7 @@ void JpegData::readSOS(InputBuffer& segment) {
     if (++scanCount > maxScans && maxScans >= 1) throw ImageException("Too many JPEG scans");
     const int count = segment.readByte();
     if (count < 1 || count > 4) throw ImageException("Invalid SOS block");
-    if (!frame) throw std::runtime_error("Scan before the frame header");
+    if (!frame) throw invalidImageData("Scan before the frame header");
     std::vector<JpegComponent*> scanComponents;
     for (int i = 0; i < count; ++i) {
         const int id = segment.readByte();
@@ -362,7 +362,7 @@ std::optional<std::vector<uint8_t>> JpegData::iccProfile() const {
 void JpegData::buildBlockRow(JpegComponent& component, int blockRow, uint8_t* lines,
                              int64_t stride) {
     const JpegQuantizationTable* table = component.quantizationTable();
-    if (!table) throw std::runtime_error("Quantization table not defined");
+    if (!table) throw invalidImageData("Quantization table not defined");
     const int16_t* coefficients =
         component.coefficients.data() +
         static_cast<size_t>(blockRow) * static_cast<size_t>(component.blocksPerLineForMcu) * 64;

@@ -1,7 +1,8 @@
 #include "formats/jpeg/jpeg_huffman.h"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "formats/guard_decode.h"
 
 namespace codec {
 
@@ -113,14 +114,13 @@ std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_
     };
     for (int length = 1; length <= longest; ++length) {
         for (int j = 0; j < counts[length - 1]; ++j) {
-            if (next >= values.size())
-                throw std::runtime_error("Huffman table has too few symbols");
+            if (next >= values.size()) throw invalidImageData("Huffman table has too few symbols");
             p = stack.back();
             stack.pop_back();
             table->nodes[p.node].child[p.freeIndex] = -static_cast<int32_t>(values[next]) - 1;
             table->largestSymbol = std::max(table->largestSymbol, values[next]);
             while (p.freeIndex > 0) {
-                if (stack.empty()) throw std::runtime_error("Could not recreate Huffman table");
+                if (stack.empty()) throw invalidImageData("Could not recreate Huffman table");
                 p = stack.back();
                 stack.pop_back();
             }

@@ -53,9 +53,9 @@ struct JpegHuffmanTable {
 };
 
 // Builds the tree of the canonical code for `counts` (codes of length 1 to 16) and `values`
-// (symbols in code order), and its lookup table. Throws std::runtime_error for a table that
-// cannot be a prefix code: the code space overflows (a code would be all 1 bits, or the counts
-// ask for more codes than the lengths allow) or there are fewer symbols than codes.
+// (symbols in code order), and its lookup table. Throws an ImageException ("Invalid image data: …")
+// for a table that cannot be a prefix code: the code space overflows (a code would be all 1 bits,
+// or the counts ask for more codes than the lengths allow) or there are fewer symbols than codes.
 // Without `acValues` the table leaves its AC and DC value entries empty, so that scans decode
 // every symbol and its bits one by one (the plain path that tests hold the fast one against).
 std::shared_ptr<const JpegHuffmanTable> buildHuffmanTable(std::span<const uint8_t, 16> counts,

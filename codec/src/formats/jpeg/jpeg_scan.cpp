@@ -5,6 +5,7 @@
 #include <bit>
 #include <stdexcept>
 
+#include "formats/guard_decode.h"
 #include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg/jpeg_nonzero_mask.h"
 #include "util/image_exception.h"
@@ -97,7 +98,7 @@ void JpegScan::decodeDCFirst(JpegComponent& c, int16_t* coef) {
 
 void JpegScan::decodeDCSuccessive(int16_t* coef) {
     const int b = readBit();
-    if (b < 0) throw std::runtime_error("JPEG data ended inside a DC refinement scan");
+    if (b < 0) throw invalidImageData("JPEG data ended inside a DC refinement scan");
     coef[0] = static_cast<int16_t>(coef[0] | (b << successiveLow_));
 }
 
@@ -113,13 +114,13 @@ void JpegScan::decodeACFirst(JpegComponent& c, int16_t* coef) {
         if (fast > 0) continue;
         if (fast < 0) break;  // an end-of-band run of 1: eobrun_ stays 0
         const int rs = decodeHuffman(ac);
-        if (rs < 0) throw std::runtime_error("JPEG data ended inside an AC scan");
+        if (rs < 0) throw invalidImageData("JPEG data ended inside an AC scan");
         const int s = rs & 15;
         const int r = rs >> 4;
         if (s == 0) {
             if (r < 15) {
                 const int64_t v = receive(r);
-                if (v < 0) throw std::runtime_error("JPEG data ended inside an AC scan");
+                if (v < 0) throw invalidImageData("JPEG data ended inside an AC scan");
                 eobrun_ = (int64_t{1} << r) + v - 1;
                 break;
             }
@@ -154,7 +155,7 @@ uint64_t afterSetBits(uint64_t mask, int skip) {
         if (r.count == 0) {
             r.fill();
             if (r.count == 0) {
-                throw std::runtime_error("JPEG data ended inside an AC refinement scan");
+                throw invalidImageData("JPEG data ended inside an AC refinement scan");
             }
         }
         do {
@@ -225,7 +226,7 @@ void JpegScan::refineBlock(JpegBitReader& r, const JpegComponent& c, int16_t* co
         if (s == 0) {
             if (run < 15) {
                 const int64_t v = r.receive(run);
-                if (v < 0) throw std::runtime_error("JPEG data ended inside an AC refinement scan");
+                if (v < 0) throw invalidImageData("JPEG data ended inside an AC refinement scan");
                 eobrun_ = (int64_t{1} << run) + v;
                 refineNonzero(r, coef, nonzero & ahead, step);
                 successiveACState_ = --eobrun_ == 0 ? 0 : 4;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "util/image_exception.h"
+#include "formats/guard_decode.h"
 
 namespace codec {
 
@@ -148,7 +148,7 @@ std::optional<std::vector<int64_t>> TiffImage::readTagList(int tag) {
     const auto it = tags.find(tag);
     if (it == tags.end()) return std::nullopt;
     const IfdValue* v = it->second.read();
-    if (!v) throw std::runtime_error("TIFF tag " + std::to_string(tag) + " has no value");
+    if (!v) throw invalidImageData("TIFF tag " + std::to_string(tag) + " has no value");
     std::vector<int64_t> list(it->second.count);
     for (size_t i = 0; i < list.size(); ++i) list[i] = v->toInt(static_cast<int64_t>(i));
     return list;
@@ -200,7 +200,7 @@ void TiffImage::readTileLayout() {
         tileOffsets = readTagList(kStripOffsets);
         tileByteCounts = readTagList(kStripByteCounts);
     }
-    if (tileWidth == 0 || tileHeight == 0) throw std::runtime_error("TIFF tile size of 0");
+    if (tileWidth == 0 || tileHeight == 0) throw invalidImageData("TIFF tile size of 0");
     tilesX = (width + tileWidth - 1) / tileWidth;
     tilesY = (height + tileHeight - 1) / tileHeight;
 }

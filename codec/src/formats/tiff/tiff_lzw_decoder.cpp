@@ -1,10 +1,10 @@
 #include "formats/tiff/tiff_lzw_decoder.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "formats/guard_decode.h"
 #include "formats/tiff/tiff_tile.h"
 #include "util/image_exception.h"
 
@@ -53,7 +53,7 @@ void TiffLzwDecoder::decode(const InputBuffer& input, std::span<uint8_t> out) {
     const LzwStatus status = lzw_.read(source, out.data(), out.size(), written);
     if (status == LzwStatus::endCode || status == LzwStatus::endOfData) return;
     if (status == LzwStatus::ok && lzw_.pending() == 0 && lzw_.stopped() == LzwStatus::ok) return;
-    throw std::runtime_error(failure(status == LzwStatus::ok ? lzw_.stopped() : status));
+    throw invalidImageData(failure(status == LzwStatus::ok ? lzw_.stopped() : status));
 }
 
 void tiffLzwTile(const InputBuffer& input, int64_t offset, std::span<uint8_t> out) {

@@ -17,7 +17,7 @@ class TiffLzwDecoder {
     // Writes from out[0]; what was written before a failure stays. A strip that starts with
     // 0x00 0x01 (old-style, bit-reversed LZW) throws the ImageException "Invalid LZW Data"
     // before anything is written; a string crossing the end of `out`, a full table without a
-    // Clear code or a damaged prefix chain throws a std::runtime_error.
+    // Clear code or a damaged prefix chain throws "Invalid image data: " and what was wrong.
     void decode(const InputBuffer& input, std::span<uint8_t> out);
 
   private:

@@ -65,7 +65,7 @@ int64_t tiffBufferBytes(int64_t tileBytes, int64_t rowBytes, int64_t compression
 
 // Expands the LZW codes at `offset` into `out` (zero-filled by the caller); what was written
 // before a failure stays. Old-style (bit-reversed) data throws the ImageException "Invalid LZW
-// Data", any other failure a std::runtime_error.
+// Data", any other failure one of "Invalid image data: " and what was wrong.
 void tiffLzwTile(const InputBuffer& input, int64_t offset, std::span<uint8_t> out);
 
 }  // namespace codec
