@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         guardDecode([&] {
             WebPInfo info;
-            VP8 vp8(InputBuffer(bytes), info, kFuzzMaxPixels);
+            VP8 vp8(InputBuffer(bytes), info, fuzzLimits());
             const std::optional<Image> image = vp8.decode();
             if (image && (image->width() != info.width || image->height() != info.height ||
                           image->numChannels() != 4)) {

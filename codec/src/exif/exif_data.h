@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "exif/exif_limits.h"
 #include "exif/exif_tag.h"
 #include "exif/ifd_container.h"
 #include "exif/ifd_directory.h"
 #include "exif/ifd_values.h"
-#include "formats/decode_limits.h"
 
 namespace codec {
 

@@ -4,7 +4,6 @@
 
 #include "exif/exif_data.h"
 #include "exif/exif_pointer_tags.h"
-#include "formats/decode_limits.h"
 #include "util/input_buffer.h"
 
 namespace codec {

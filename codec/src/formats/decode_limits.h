@@ -1,16 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "exif/exif_limits.h"
 
 namespace codec {
-
-// What EXIF data, read wherever a file carries it, may hold: directories of its chain and
-// value bytes in all (every value is a copy, and entries may share bytes). Below 1: no limit.
-struct ExifLimits {
-    int64_t maxDirectories = 64;
-    int64_t maxValueBytes = 16777216;
-};
 
 // What one decode may allocate or repeat on the strength of the numbers in a file, in one
 // place: every decoder and decompressor checks a header's sizes and counts against these
@@ -32,6 +29,12 @@ struct DecodeLimits {
     int64_t maxDirectories = 1024;
     // Scans of a JPEG frame.
     int64_t maxScans = 1000;
+    // PSD planes: at most this many bytes a byte of the file (a run-length packet expands 64
+    // times), and never less than maxPlaneBytesOfAnyFile.
+    int64_t maxPlaneBytesPerFileByte = 128;
+    int64_t maxPlaneBytesOfAnyFile = 16777216;
+    // Bytes that a deflated ICC profile is expanded to when it is written out again.
+    int64_t maxIccProfileBytes = 16777216;
 
     // The EXIF data of the file.
     ExifLimits exif{};
@@ -43,5 +46,27 @@ struct DecodeLimits {
 // Throws an ImageException ("<what> of N bytes exceed the maximum of M bytes") when `bytes`
 // (negative counts as past every limit) passes `maxBytes`, before the caller allocates them.
 void checkBytes(int64_t bytes, int64_t maxBytes, std::string_view what);
+
+// A running total of the bytes that one file's compressed data expands to (inflated, unpacked
+// or decoded before they become pixels), beside the pixel budget, so that a small file cannot
+// ask for more memory than a decoded image of the largest size could hold.
+class ByteBudget {
+  public:
+    static constexpr int64_t defaultMaxBytes = DecodeLimits::defaultMaxBytes;
+
+    explicit ByteBudget(std::string label, int64_t maxBytes = defaultMaxBytes)
+        : maxBytes(maxBytes), label(std::move(label)) {}
+
+    // Adds `bytes` (negative counts as a claim past every limit); throws an ImageException
+    // ("<label> exceed the maximum of N bytes") once the total passes the limit, before the
+    // caller allocates. A limit below 1 means no limit.
+    void add(int64_t bytes);
+    // What may still be added, or the largest 64-bit value without a limit.
+    int64_t remaining() const;
+
+    int64_t maxBytes;
+    std::string label;
+    int64_t total = 0;
+};
 
 }  // namespace codec

@@ -11,9 +11,7 @@ bool JpegDecoder::isValidContent(std::span<const uint8_t> bytes) {
 
 std::optional<Image> JpegDecoder::decodeContent(std::span<const uint8_t> bytes,
                                                 std::optional<int>) {
-    JpegData data(maxPixels);
-    data.maxScans = limits.maxScans;
-    data.exifLimits = limits.exif;
+    JpegData data(limits);
     return data.decodeImage(bytes);
 }
 

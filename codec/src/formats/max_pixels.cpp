@@ -45,19 +45,4 @@ void PixelBudget::add(int64_t width, int64_t height) {
     if (maxPixels >= 1 && total > maxPixels) throw ImageException(label + exceedMessage(maxPixels));
 }
 
-void ByteBudget::add(int64_t bytes) {
-    int64_t sum = 0;
-    const bool wrapped = bytes < 0 || __builtin_add_overflow(total, bytes, &sum);
-    total = wrapped ? kInt64Max : sum;
-    if (maxBytes >= 1 && (wrapped || total > maxBytes)) {
-        throw ImageException(label + " exceed the maximum of " + std::to_string(maxBytes) +
-                             " bytes");
-    }
-}
-
-int64_t ByteBudget::remaining() const {
-    if (maxBytes < 1) return kInt64Max;
-    return total >= maxBytes ? 0 : maxBytes - total;
-}
-
 }  // namespace codec

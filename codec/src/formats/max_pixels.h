@@ -31,26 +31,4 @@ class PixelBudget {
     int64_t total = 0;
 };
 
-// A running total of the bytes that one file's compressed data expands to (inflated, unpacked
-// or decoded before they become pixels), beside the pixel budget, so that a small file cannot
-// ask for more memory than a decoded image of the largest size could hold.
-class ByteBudget {
-  public:
-    static constexpr int64_t defaultMaxBytes = DecodeLimits::defaultMaxBytes;
-
-    explicit ByteBudget(std::string label, int64_t maxBytes = defaultMaxBytes)
-        : maxBytes(maxBytes), label(std::move(label)) {}
-
-    // Adds `bytes` (negative counts as a claim past every limit); throws an ImageException
-    // ("<label> exceed the maximum of N bytes") once the total passes the limit, before the
-    // caller allocates. A limit below 1 means no limit.
-    void add(int64_t bytes);
-    // What may still be added, or the largest 64-bit value without a limit.
-    int64_t remaining() const;
-
-    int64_t maxBytes;
-    std::string label;
-    int64_t total = 0;
-};
-
 }  // namespace codec

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "formats/decode_limits.h"
 #include "formats/max_pixels.h"
 #include "formats/tiff/tiff_exif.h"
 

@@ -109,11 +109,11 @@ InputBuffer bitstream(const InputBuffer& walked, const WebPInfo& info) {
 }
 
 // Reads the bitstream's header into `info`; false when it is not decodable.
-bool readBitstreamHeader(const InputBuffer& walked, WebPInfo& info, int64_t maxPixels) {
+bool readBitstreamHeader(const InputBuffer& walked, WebPInfo& info, const DecodeLimits& limits) {
     if (info.format == WebPFormat::lossless)
-        return VP8L(bitstream(walked, info), info).decodeHeader();
+        return VP8L(bitstream(walked, info), info, limits).decodeHeader();
     if (info.format == WebPFormat::lossy) {
-        return VP8(bitstream(walked, info), info, maxPixels).decodeHeader();
+        return VP8(bitstream(walked, info), info, limits).decodeHeader();
     }
     return false;
 }
@@ -121,14 +121,10 @@ bool readBitstreamHeader(const InputBuffer& walked, WebPInfo& info, int64_t maxP
 std::optional<Image> decodeBitstream(const InputBuffer& walked, WebPInfo& info,
                                      const DecodeLimits& limits) {
     if (info.format == WebPFormat::lossless) {
-        VP8L vp8l(bitstream(walked, info), info);
-        vp8l.exifLimits = limits.exif;
-        return vp8l.decode();
+        return VP8L(bitstream(walked, info), info, limits).decode();
     }
     if (info.format == WebPFormat::lossy) {
-        VP8 vp8(bitstream(walked, info), info, limits.maxPixels);
-        vp8.exifLimits = limits.exif;
-        return vp8.decode();
+        return VP8(bitstream(walked, info), info, limits).decode();
     }
     return std::nullopt;
 }
@@ -151,7 +147,7 @@ const WebPInfo* WebPDecoder::startDecodeContent(std::span<const uint8_t> bytes) 
         checkPixels(info.width, info.height, maxPixels);
         for (const InternalWebPFrame& f : info.frames) checkPixels(f.width, f.height, maxPixels);
     } else {
-        if (!readBitstreamHeader(*input_, info, maxPixels)) return nullptr;
+        if (!readBitstreamHeader(*input_, info, limits)) return nullptr;
         checkPixels(info.width, info.height, maxPixels);
     }
     info.numFrames = static_cast<int64_t>(info.frames.size());
@@ -177,7 +173,7 @@ std::optional<Image> WebPDecoder::decodeFrameData(const InputBuffer& data,
     info.numFrames = info_->numFrames;
     // The frame's bitstream must fit the pixel limit and its own rectangle.
     WebPInfo header = info;
-    if (!readBitstreamHeader(data, header, maxPixels)) return std::nullopt;
+    if (!readBitstreamHeader(data, header, limits)) return std::nullopt;
     checkPixels(header.width, header.height, maxPixels);
     if (header.width != frame.width || header.height != frame.height) return std::nullopt;
     return decodeBitstream(data, info, limits);

@@ -9,9 +9,9 @@ std::string toString(IccProfileCompression c) {
                                             : "IccProfileCompression.deflate";
 }
 
-const std::vector<uint8_t>* IccProfile::decompressed() {
+const std::vector<uint8_t>* IccProfile::decompressed(size_t maxLength) {
     if (compression_ == IccProfileCompression::deflate) {
-        InflateResult result = inflateLimited(data_, kMaxDecompressedLength);
+        InflateResult result = inflateLimited(data_, maxLength);
         if (!result.complete) return nullptr;
         data_ = std::move(result.bytes);
         compression_ = IccProfileCompression::none;

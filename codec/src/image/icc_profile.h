@@ -20,9 +20,6 @@ std::string toString(IccProfileCompression c);
 // its bytes are held and the bytes.
 class IccProfile {
   public:
-    // The largest profile that decompressed() expands.
-    static constexpr size_t kMaxDecompressedLength = 16777216;
-
     IccProfile(std::string name, IccProfileCompression compression, std::vector<uint8_t> data)
         : name_(std::move(name)), compression_(compression), data_(std::move(data)) {}
 
@@ -33,12 +30,12 @@ class IccProfile {
     IccProfileCompression compression() const { return compression_; }
     const std::vector<uint8_t>& data() const { return data_; }
 
-    // The plain profile bytes. A deflated profile is inflated once (at most
-    // kMaxDecompressedLength bytes) and then held plain. A stream that does not end within that
-    // limit gives no profile (nullptr) and leaves the profile as it was, so that no truncated
-    // profile is ever written; damaged zlib data throws ImageException, also leaving it as it
-    // was.
-    const std::vector<uint8_t>* decompressed();
+    // The plain profile bytes. A deflated profile is inflated once (at most maxLength bytes,
+    // the limits' maxIccProfileBytes) and then held plain. A stream that does not end within
+    // that limit gives no profile (nullptr) and leaves the profile as it was, so that no
+    // truncated profile is ever written; damaged zlib data throws ImageException, also leaving
+    // it as it was.
+    const std::vector<uint8_t>* decompressed(size_t maxLength);
 
   private:
     std::string name_;

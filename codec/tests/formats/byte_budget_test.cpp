@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "formats/max_pixels.h"
+#include "formats/decode_limits.h"
 #include "util/image_exception.h"
 
 namespace codec {

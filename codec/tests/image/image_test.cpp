@@ -12,10 +12,14 @@
 #include "exif/exif_data.h"
 #include "exif/ifd_directory.h"
 #include "exif/ifd_list_value.h"
+#include "formats/decode_limits.h"
 #include "util/image_exception.h"
 
 namespace codec {
 namespace {
+
+// The limit a deflated profile is expanded within when an image is written.
+const auto kIccLimit = static_cast<size_t>(DecodeLimits{}.maxIccProfileBytes);
 
 TEST(Image, DefaultsOfANewImage) {
     Image image(2, 3);
@@ -177,7 +181,7 @@ TEST(Image, CopiesAreIndependentOfTheirSource) {
     copy.data()->setPixelR(1, 1, 0);
     copy.palette()->setRed(1, 99);
     copy.exif()["ifd0"].set(274, IfdValueShort(1));
-    copy.iccp()->decompressed();
+    copy.iccp()->decompressed(kIccLimit);
     copy.setIccp(IccProfile("other", IccProfileCompression::none, {}));
     copy.frame(1).data()->setPixelR(0, 0, 5);
     EXPECT_EQ(source.getPixel(1, 1).index(), 1);
@@ -392,25 +396,25 @@ std::vector<uint8_t> storedZlib(size_t length) {
 TEST(IccProfile, DecompressedOnceWithinItsLimit) {
     const std::vector<uint8_t> plain(1000, 7);
     IccProfile profile("p", IccProfileCompression::deflate, deflate(plain));
-    const std::vector<uint8_t>* first = profile.decompressed();
+    const std::vector<uint8_t>* first = profile.decompressed(kIccLimit);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(*first, plain);
     EXPECT_EQ(profile.compression(), IccProfileCompression::none);
-    EXPECT_EQ(*profile.decompressed(), plain);
+    EXPECT_EQ(*profile.decompressed(kIccLimit), plain);
 
     // A stream that runs past the limit gives no profile and stays as it was.
-    const std::vector<uint8_t> packed = storedZlib(IccProfile::kMaxDecompressedLength + 1);
+    const std::vector<uint8_t> packed = storedZlib(kIccLimit + 1);
     IccProfile big("big", IccProfileCompression::deflate, packed);
-    EXPECT_EQ(big.decompressed(), nullptr);
+    EXPECT_EQ(big.decompressed(kIccLimit), nullptr);
     EXPECT_EQ(big.compression(), IccProfileCompression::deflate);
     EXPECT_EQ(big.data(), packed);
 
     IccProfile exact("exact", IccProfileCompression::deflate, storedZlib(100000));
-    ASSERT_NE(exact.decompressed(), nullptr);
+    ASSERT_NE(exact.decompressed(kIccLimit), nullptr);
     EXPECT_EQ(exact.data().size(), 100000u);
 
     IccProfile damaged("bad", IccProfileCompression::deflate, {1, 2, 3, 4});
-    EXPECT_THROW(damaged.decompressed(), ImageException);
+    EXPECT_THROW(damaged.decompressed(kIccLimit), ImageException);
     EXPECT_EQ(damaged.data(), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(damaged.compression(), IccProfileCompression::deflate);
 }

@@ -105,7 +105,7 @@ Pixels decodeOurs(const fs::path& p) {
 void expectPlainPathEqual(const fs::path& p) {
     const Bytes bytes = readFile(p);
     const auto fast = JpegDecoder().decode(bytes);
-    JpegData plain(Decoder::defaultMaxPixels);
+    JpegData plain(DecodeLimits{});
     plain.acValueLookup = false;
     const Image slow = plain.decodeImage(bytes);
     ASSERT_TRUE(fast.has_value()) << p;

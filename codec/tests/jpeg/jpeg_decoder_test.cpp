@@ -374,7 +374,7 @@ TEST(JpegDecoder, LateMetadataAndSecondScansDecodeAgainInFull) {
                                     Bytes(kJpeg16x16.begin() + static_cast<std::ptrdiff_t>(sos16),
                                           kJpeg16x16.begin() + static_cast<std::ptrdiff_t>(eoi16)));
     const auto streamedThenFull = decode(twoScans);
-    JpegData full(Decoder::defaultMaxPixels);
+    JpegData full(DecodeLimits{});
     full.read(twoScans);
     JpegImageWriter writer(full);
     writer.writeRows(0, full.frame->scanLines);
@@ -390,7 +390,7 @@ struct Flow {
 };
 
 Flow decodeFlow(const Bytes& bytes, bool lookAhead) {
-    JpegData data(Decoder::defaultMaxPixels);
+    JpegData data(DecodeLimits{});
     data.lookAhead = lookAhead;
     Flow flow;
     try {
@@ -470,7 +470,7 @@ TEST(JpegDecoder, FilesThatWouldStartAgainDecodeInFullAtOnce) {
 TEST(JpegDecoder, StreamingAndFullDecodeGiveTheSamePixels) {
     for (const Bytes& file : {kJpeg16x16, testing::kJpeg16x16Grey, testing::kJpeg4x2}) {
         const auto streamed = decode(file);
-        JpegData full(Decoder::defaultMaxPixels);
+        JpegData full(DecodeLimits{});
         full.read(file);
         EXPECT_EQ(full.bandWriter, nullptr);
         JpegImageWriter writer(full);

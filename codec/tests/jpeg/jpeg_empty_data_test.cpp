@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 std::string outcome(const Bytes& bytes, bool settle) {
     try {
         return guardDecode([&] {
-            JpegData data(Decoder::defaultMaxPixels);
+            JpegData data(DecodeLimits{});
             data.settleEmptyData = settle;
             const Image image = data.decodeImage(bytes);
             const auto pixels = image.buffer();

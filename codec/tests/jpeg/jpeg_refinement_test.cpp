@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/decoder.h"
+#include "formats/decode_limits.h"
 #include "formats/guard_decode.h"
 #include "formats/jpeg/jpeg_data.h"
 #include "formats/jpeg/jpeg_nonzero_mask.h"
@@ -30,7 +30,7 @@ uint64_t fnv1a(const std::string& bytes, uint64_t hash) {
 std::string decodedOrFailure(const Bytes& bytes) {
     try {
         return guardDecode([&] {
-            JpegData data(Decoder::defaultMaxPixels);
+            JpegData data(DecodeLimits{});
             const Image image = data.decodeImage(bytes);
             const auto pixels = image.buffer();
             return std::to_string(image.width()) + "x" + std::to_string(image.height()) + ":" +

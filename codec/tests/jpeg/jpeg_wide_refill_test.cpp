@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/decoder.h"
+#include "formats/decode_limits.h"
 #include "formats/guard_decode.h"
 #include "formats/jpeg/jpeg_data.h"
 #include "jpeg/jpeg_test_files.h"
@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 std::string refillOutcome(const Bytes& bytes, bool wide) {
     try {
         return guardDecode([&] {
-            JpegData data(Decoder::defaultMaxPixels);
+            JpegData data(DecodeLimits{});
             data.wideRefill = wide;
             const Image image = data.decodeImage(bytes);
             const auto pixels = image.buffer();

@@ -185,7 +185,7 @@ TEST(VP8, PixelLimitBeforeAllocation) {
         {289, 17, nullptr},
         {288, 17, "Image dimensions 17x17 exceed the maximum of 288 pixels"},
         {0, 17, nullptr},
-        {Decoder::defaultMaxPixels, 0, "Invalid image dimensions 0x17"},
+        {DecodeLimits::defaultMaxPixels, 0, "Invalid image dimensions 0x17"},
     };
     for (const Case& c : cases) {
         Bytes frame = kFrame17;

@@ -44,7 +44,7 @@ std::optional<VP8Planes> decodeLossy(const LossyChunks& chunks, int64_t maxPixel
     return guardDecode([&]() -> std::optional<VP8Planes> {
         WebPInfo info;
         if (chunks.alph) info.alphaData = InputBuffer(*chunks.alph);
-        VP8 vp8(InputBuffer(chunks.vp8), info, maxPixels);
+        VP8 vp8(InputBuffer(chunks.vp8), info, DecodeLimits{.maxPixels = maxPixels});
         return vp8.decodePlanes();
     });
 }

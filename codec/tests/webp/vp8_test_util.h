@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/decode_limits.h"
 #include "formats/webp/vp8.h"
 #include "support/reference_files.h"
 
@@ -25,6 +26,6 @@ Bytes wrapVp8(const Bytes& payload);
 
 // VP8::decodePlanes on the chunks, run inside the decode guard.
 std::optional<VP8Planes> decodeLossy(const LossyChunks& chunks,
-                                     int64_t maxPixels = Decoder::defaultMaxPixels);
+                                     int64_t maxPixels = DecodeLimits::defaultMaxPixels);
 
 }  // namespace codec::test

@@ -63,7 +63,7 @@ int jpegReplicationShift(int samples, int maxSamples) {
     return 1;
 }
 
-JpegData::JpegData(int64_t maxPixels) : maxPixels(maxPixels) {}
+JpegData::JpegData(const DecodeLimits& limits) : limits(limits) {}
 JpegData::~JpegData() = default;
 
 int JpegData::nextMarker(InputBuffer& in) {
@@ -200,7 +200,7 @@ void JpegData::readFrame(int marker, InputBuffer& segment) {
 void JpegData::validateFrame(const JpegFrame& f) const {
     const int64_t width = f.samplesPerLine;
     const int64_t height = f.scanLines;
-    checkPixels(width, height, maxPixels, false, "JPEG");
+    checkPixels(width, height, limits.maxPixels, false, "JPEG");
     std::vector<int> ids;
     for (const auto& c : f.components) {
         if (std::find(ids.begin(), ids.end(), c.id) == ids.end()) ids.push_back(c.id);
@@ -271,7 +271,8 @@ void JpegData::readDHT(InputBuffer& segment) {
 }
 
 void JpegData::readSOS(InputBuffer& segment) {
-    if (++scanCount > maxScans && maxScans >= 1) throw ImageException("Too many JPEG scans");
+    if (++scanCount > limits.maxScans && limits.maxScans >= 1)
+        throw ImageException("Too many JPEG scans");
     const int count = segment.readByte();
     if (count < 1 || count > 4) throw ImageException("Invalid SOS block");
     if (!frame) throw invalidImageData("Scan before the frame header");
@@ -322,7 +323,7 @@ void JpegData::readAppData(int marker, InputBuffer& segment) {
     } else if (marker == kAPP1) {
         if (startsWith(segment, std::string_view("Exif\0\0", 6))) {
             InputBuffer block = InputBuffer::from(segment, 6);
-            exif.read(block, exifLimits);
+            exif.read(block, limits.exif);
         }
     } else if (marker == 0xE2) {
         if (startsWith(segment, std::string_view("ICC_PROFILE\0", 12))) {

@@ -30,7 +30,8 @@ extern const std::array<uint8_t, 80> dctZigZag;
 // jpeg_data_stream.cpp.
 class JpegData {
   public:
-    explicit JpegData(int64_t maxPixels);
+    // The decode allocates and repeats only within `limits` (pixels, scans and EXIF).
+    explicit JpegData(const DecodeLimits& limits);
     ~JpegData();
     JpegData(const JpegData&) = delete;
     JpegData& operator=(const JpegData&) = delete;
@@ -53,9 +54,7 @@ class JpegData {
     // are none or they do not fit together (a gap, a repeat, or disagreeing counts).
     std::optional<std::vector<uint8_t>> iccProfile() const;
 
-    int64_t maxPixels;
-    int64_t maxScans = DecodeLimits{}.maxScans;
-    ExifLimits exifLimits;
+    DecodeLimits limits;
     InputBuffer input;
     std::optional<JpegJfif> jfif;
     std::optional<JpegAdobe> adobe;

@@ -61,9 +61,7 @@ Image imageFromPlanes(JpegData& data) {
 }
 
 Image decodeFully(std::span<const uint8_t> bytes, const JpegData& first) {
-    JpegData data(first.maxPixels);
-    data.maxScans = first.maxScans;
-    data.exifLimits = first.exifLimits;
+    JpegData data(first.limits);
     data.acValueLookup = first.acValueLookup;
     data.settleEmptyData = first.settleEmptyData;
     data.wideRefill = first.wideRefill;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exif/exif_data.h"
+#include "formats/decode_limits.h"
 #include "formats/jpeg/jpeg_encoder.h"
 #include "image/image.h"
 #include "image/pixel.h"
@@ -97,7 +98,8 @@ JpegMetadata jpegMetadata(const Image& image) {
             metadata.icc = profile->data();
         } else {
             IccProfile copy = *profile;
-            if (const std::vector<uint8_t>* bytes = copy.decompressed()) metadata.icc = *bytes;
+            const auto limit = static_cast<size_t>(DecodeLimits{}.maxIccProfileBytes);
+            if (const std::vector<uint8_t>* bytes = copy.decompressed(limit)) metadata.icc = *bytes;
         }
     }
     return metadata;

@@ -8,6 +8,7 @@
 #include "formats/max_pixels.h"
 #include "util/color_util.h"
 #include "util/image_exception.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
@@ -175,10 +176,11 @@ bool PsdImage::decode() {
 }
 
 void PsdImage::checkPlanes(int64_t planeBytes, int64_t imageBytes) const {
-    // At most 128 bytes of planes a byte of file (a run-length packet expands 64 times), and
-    // 16 MB for any file.
-    const int64_t bound = std::max<int64_t>(kMaxExpansion * fileLength, kMinPlaneBytes);
-    if (planeBytes > bound) throw ImageException("PSD data is too small for its size");
+    const int64_t perFileByte = limits.maxPlaneBytesPerFileByte;
+    if (perFileByte >= 1 && planeBytes > std::max(saturatedProduct(perFileByte, fileLength),
+                                                  limits.maxPlaneBytesOfAnyFile)) {
+        throw ImageException("PSD data is too small for its size");
+    }
     checkBytes(planeBytes, limits.maxBufferBytes, "PSD planes");
     // Images are made with one byte per sample.
     checkBytes(imageBytes, limits.maxImageBytes, "PSD images");

@@ -63,9 +63,6 @@ class PsdImage : public DecodeInfo {
     DecodeLimits limits;
 
   private:
-    static constexpr int64_t kMaxExpansion = 128;
-    static constexpr int64_t kMinPlaneBytes = 16777216;
-
     // Throws before planes of `planeBytes` and images of `imageBytes` in all are made: planes
     // the file's data could not fill, or sizes past the limits.
     void checkPlanes(int64_t planeBytes, int64_t imageBytes) const;

@@ -8,8 +8,8 @@
 
 namespace codec {
 
-VP8::VP8(InputBuffer input, WebPInfo& info, int64_t maxPixels)
-    : input_(input), info_(info), maxPixels_(maxPixels) {
+VP8::VP8(InputBuffer input, WebPInfo& info, const DecodeLimits& limits)
+    : input_(input), info_(info), limits_(limits) {
     input_.bigEndian = false;
 }
 
@@ -18,7 +18,7 @@ VP8::~VP8() = default;
 std::optional<Image> VP8::decode() {
     if (!getHeaders()) return std::nullopt;
     // A size of 0 or one beyond the limit is refused before the frame's memory is taken.
-    checkPixels(width_, height_, maxPixels_);
+    checkPixels(width_, height_, limits_.maxPixels);
     // Every row is written whole, alpha included, before an image is returned.
     output_.emplace(width_, height_,
                     ImageOptions{.format = Format::uint8, .numChannels = 4, .uninitialised = true});
@@ -28,7 +28,7 @@ std::optional<Image> VP8::decode() {
     if (!info_.exif.empty()) {
         std::vector<uint8_t> bytes(info_.exif.begin(), info_.exif.end());
         InputBuffer exif(bytes);
-        output_->setExif(ExifData::fromInputBuffer(exif, exifLimits));
+        output_->setExif(ExifData::fromInputBuffer(exif, limits_.exif));
     }
     if (info_.iccp) {
         output_->setIccp(

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "formats/decoder.h"
+#include "formats/decode_limits.h"
 #include "formats/webp/vp8_bit_reader.h"
 #include "formats/webp/vp8_filter.h"
 #include "formats/webp/vp8_types.h"
@@ -35,9 +35,10 @@ struct VP8Planes {
 class VP8 {
   public:
     // `input` is positioned at the payload's first byte; `info` receives the frame size and
-    // supplies the alpha data, EXIF text and ICC bytes. The frame's size is checked against
-    // maxPixels (below 1: no limit) before anything is allocated for it.
-    VP8(InputBuffer input, WebPInfo& info, int64_t maxPixels = Decoder::defaultMaxPixels);
+    // supplies the alpha data, EXIF text and ICC bytes. The frame's size is checked against the
+    // limits' maxPixels (below 1: no limit) before anything is allocated for it; its EXIF data
+    // is read within their EXIF limits.
+    VP8(InputBuffer input, WebPInfo& info, const DecodeLimits& limits = {});
     ~VP8();
     VP8(const VP8&) = delete;
     VP8& operator=(const VP8&) = delete;
@@ -50,9 +51,6 @@ class VP8 {
     // decode, also keeping the filtered Y, U and V planes (for tests against reference
     // decoders); nothing when decode gives nothing.
     std::optional<VP8Planes> decodePlanes();
-
-    // What the image's EXIF data may hold.
-    ExifLimits exifLimits;
 
   private:
     // Headers and partitions.
@@ -92,7 +90,7 @@ class VP8 {
 
     InputBuffer input_;
     WebPInfo& info_;
-    int64_t maxPixels_;
+    DecodeLimits limits_;
     VP8BitReader br_;
     std::optional<Image> output_;
     VP8Filter dsp_;

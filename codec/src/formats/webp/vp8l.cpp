@@ -40,7 +40,8 @@ int planeCodeToDistance(int width, int code) {
 
 }  // namespace
 
-VP8L::VP8L(const InputBuffer& input, WebPInfo& info) : br_(input), info_(info) {}
+VP8L::VP8L(const InputBuffer& input, WebPInfo& info, const DecodeLimits& limits)
+    : br_(input), info_(info), limits_(limits) {}
 
 bool VP8L::decodeHeader() {
     if (br_.readBits(8) != headerSignature) return false;
@@ -494,7 +495,7 @@ std::optional<Image> VP8L::decode() {
         const std::span<const uint8_t> exif(reinterpret_cast<const uint8_t*>(info_.exif.data()),
                                             info_.exif.size());
         InputBuffer input(exif);
-        image_->setExif(ExifData::fromInputBuffer(input, exifLimits));
+        image_->setExif(ExifData::fromInputBuffer(input, limits_.exif));
     }
     if (info_.iccp) {
         image_->setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, *info_.iccp));

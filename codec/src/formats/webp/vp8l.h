@@ -20,17 +20,15 @@ namespace codec {
 // channel of a lossless stream into an alpha plane, a band of rows at a time.
 class VP8L {
   public:
-    // Reads from the input's cursor to its end; `info` must outlive the decoder.
-    VP8L(const InputBuffer& input, WebPInfo& info);
+    // Reads from the input's cursor to its end; `info` must outlive the decoder. The image's
+    // EXIF data is read within the limits' EXIF limits.
+    VP8L(const InputBuffer& input, WebPInfo& info, const DecodeLimits& limits = {});
 
     // The 5-byte header: sets the info's format, size and alpha hint; false for a wrong
     // signature or version.
     bool decodeHeader();
     // The whole image; nothing when its pixels cannot be decoded.
     std::optional<Image> decode();
-
-    // What the image's EXIF data may hold.
-    ExifLimits exifLimits;
 
     // The alpha-plane side (used by WebPAlpha).
     // Reads the main stream's transforms, colour cache and codes for a plane of this size.
@@ -70,6 +68,7 @@ class VP8L {
 
     VP8LBitReader br_;
     WebPInfo& info_;
+    DecodeLimits limits_;
     std::optional<Image> image_;
     int lastPixel_ = 0;
     int lastRow_ = 0;
