@@ -48,6 +48,7 @@
 #include "formats/jpeg/jpeg_encoder_file.h"
 #include "formats/jpeg/jpeg_encoder_image.h"
 #include "formats/jpeg/jpeg_encoder_prepared.h"
+#include "formats/jpeg/jpeg_encoder_prepared_scan.h"
 #include "formats/jpeg/jpeg_encoder_scan.h"
 #include "formats/jpeg/jpeg_encoder_segments.h"
 #include "image/image.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/jpeg/jpeg_encoder_file.h"
+#include "formats/jpeg/jpeg_encoder_prepared_scan.h"
 #include "formats/jpeg/jpeg_encoder_step_blocks.h"
 #include "jpeg/jpeg_encoder_reference.h"
 #include "support/kernel_sets.h"

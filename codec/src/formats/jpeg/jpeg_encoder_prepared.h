@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/jpeg/jpeg_encoder_file.h"
-#include "formats/jpeg/jpeg_encoder_scan.h"
+#include "formats/jpeg/jpeg_encoder_prepared_scan.h"
 
 namespace codec {
 
