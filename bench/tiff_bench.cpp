@@ -218,6 +218,23 @@ bool sameBilevel(const std::optional<codec::Image>& image, const Pixels& rows, u
     return true;
 }
 
+// Times our decode of `file` against libtiff's (inflating with zlib or as Debian builds it),
+// alternating the two; each side's last output stays in `image` and `pixels` for the check.
+void timeBoth(Memory& file, bool withZlib, std::optional<codec::Image>& image, Pixels& pixels,
+              bench::Timings& ours, bench::Timings& libtiff) {
+    bench::alternate(
+        bench::runCount(kRuns),
+        [&] {
+            image.reset();
+            image = codec::TiffDecoder().decode(file.bytes);
+        },
+        [&] {
+            pixels = {};
+            libtiffDecode(file, pixels, withZlib);
+        },
+        ours, libtiff);
+}
+
 void faxRows(const codec::Image& source, bench::MemoryPolicy policy) {
     constexpr uint32_t w = 1728, h = 2200;
     struct Variant {
@@ -238,17 +255,7 @@ void faxRows(const codec::Image& source, bench::MemoryPolicy policy) {
             std::optional<codec::Image> image;
             Pixels pixels;
             bench::Timings ours, libtiff;
-            bench::alternate(
-                bench::runCount(kRuns),
-                [&] {
-                    image.reset();
-                    image = codec::TiffDecoder().decode(file.bytes);
-                },
-                [&] {
-                    pixels = {};
-                    libtiffDecode(file, pixels, false);
-                },
-                ours, libtiff);
+            timeBoth(file, false, image, pixels, ours, libtiff);
             bench::printComparison(label, "libtiff", ours, libtiff, kGoal,
                                    sameBilevel(image, pixels, w, h));
         }
@@ -303,17 +310,7 @@ void pictureRows(Picture& picture, bench::MemoryPolicy policy) {
         const auto compare = [&](const std::string& row, bool withZlib, double goal) {
             Pixels pixels;
             bench::Timings ours, libtiff;
-            bench::alternate(
-                bench::runCount(kRuns),
-                [&] {
-                    image.reset();
-                    image = codec::TiffDecoder().decode(file.bytes);
-                },
-                [&] {
-                    pixels = {};
-                    libtiffDecode(file, pixels, withZlib);
-                },
-                ours, libtiff);
+            timeBoth(file, withZlib, image, pixels, ours, libtiff);
             bench::printComparison(row, "libtiff", ours, libtiff, goal, samePixels(image, pixels));
         };
         if (bench::rowSelected(mainLabel)) compare(mainLabel, false, kGoal);
