@@ -2,21 +2,26 @@
 
 #include <cstdio>
 
-#include "util/cpu_features.h"
 #include "util/kernel_set.h"
 
 namespace bench {
+
+// The widest level for which `runs` holds.
+template <typename Runs>
+codec::CpuLevel widestLevel(Runs runs) {
+    using codec::CpuLevel;
+    for (const CpuLevel level : {CpuLevel::avx512Compress, CpuLevel::avx2BitManipulation,
+                                 CpuLevel::avx2, CpuLevel::sse2}) {
+        if (runs(level)) return level;
+    }
+    return CpuLevel::plain;
+}
 
 // The widest level the codec's kernel sets choose in this process: the processor's, or less when
 // the build caps it (PM_CPU_LEVEL_CAP). A stage without a form at that level runs its widest
 // narrower one.
 inline codec::CpuLevel kernelLevel() {
-    using codec::CpuLevel;
-    for (const CpuLevel level : {CpuLevel::avx512Compress, CpuLevel::avx2BitManipulation,
-                                 CpuLevel::avx2, CpuLevel::sse2}) {
-        if (codec::cpuRuns(level)) return level;
-    }
-    return CpuLevel::plain;
+    return widestLevel(codec::cpuRuns);
 }
 
 inline const char* kernelLevelName(codec::CpuLevel level) {
@@ -37,15 +42,7 @@ inline const char* kernelLevelName(codec::CpuLevel level) {
 
 // The widest level this processor runs, whatever the build's cap.
 inline codec::CpuLevel processorLevel() {
-    using codec::CpuLevel;
-    if (codec::cpuHasAvx512Compress()) return CpuLevel::avx512Compress;
-    if (codec::cpuHasAvx2BitManipulation()) return CpuLevel::avx2BitManipulation;
-    if (codec::cpuHasAvx2()) return CpuLevel::avx2;
-#if defined(__SSE2__)
-    return CpuLevel::sse2;
-#else
-    return CpuLevel::plain;
-#endif
+    return widestLevel(codec::processorRuns);
 }
 
 // One line saying which kernels the figures that follow were measured with; every bench prints

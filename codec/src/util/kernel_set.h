@@ -36,9 +36,8 @@ inline constexpr CpuLevel kCpuLevelCap = CpuLevel::PM_CPU_LEVEL_CAP;
 inline constexpr CpuLevel kCpuLevelCap = CpuLevel::avx512Compress;
 #endif
 
-// Whether this processor runs code built for `level` (and the build lets it).
-inline bool cpuRuns(CpuLevel level) {
-    if (level > kCpuLevelCap) return false;
+// Whether this processor runs code built for `level`, whatever the build's cap.
+inline bool processorRuns(CpuLevel level) {
     switch (level) {
         case CpuLevel::plain:
             return true;
@@ -56,6 +55,11 @@ inline bool cpuRuns(CpuLevel level) {
             return cpuHasAvx512Compress();
     }
     return false;
+}
+
+// Whether this processor runs code built for `level` and the build lets it.
+inline bool cpuRuns(CpuLevel level) {
+    return level <= kCpuLevelCap && processorRuns(level);
 }
 
 // One form of a stage's kernels: its name ("plain", "sse2", "avx2"...), the instructions it needs

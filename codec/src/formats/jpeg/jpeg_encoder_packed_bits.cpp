@@ -1,6 +1,7 @@
 #include "formats/jpeg/jpeg_encoder_packed_bits.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -33,6 +34,7 @@ void JpegPackedBits::grow(size_t required) {
     size_t capacity = std::max(required, capacity_ * 2);
     void* grown = nullptr;
     if (!bytes_ && capacity >= kHugePageBytes / 4) {
+        if (capacity > SIZE_MAX - kHugePageBytes) throw std::bad_alloc();
         capacity = wholeHugePages(capacity);
         grown = allocateHugePageBlock(capacity);
     } else {

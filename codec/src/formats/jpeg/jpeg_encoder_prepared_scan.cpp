@@ -30,11 +30,6 @@ int partBegin(int part, int parts, int blocksY) {
     return static_cast<int>(static_cast<int64_t>(blocksY) * part / parts);
 }
 
-const std::array<int32_t, 2048>& rgbYuv() {
-    static const std::array<int32_t, 2048> table = rgbYuvTable();
-    return table;
-}
-
 }  // namespace
 
 int jpegEncoderThreads() {

@@ -171,7 +171,6 @@ void JpegStrip::read(JpegPixelRows& rows, int blockRow, const int32_t* rgbYuv) {
 }
 
 void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables& tables) {
-    static const std::array<int32_t, 2048> rgbYuv = rgbYuvTable();
     const int stride = jpegPaddedWidth(rows.width);
     const int blocksY = (rows.height + 7) / 8;
     JpegStrip strip(rows.width, stride);
@@ -181,7 +180,7 @@ void encodeJpegScan(OutputBuffer& out, JpegPixelRows& rows, const JpegScanTables
     int32_t predictors[3] = {0, 0, 0};
     const JpegStepCoding coding = jpegStripCoding(tables);
     for (int by = 0; by < blocksY; ++by) {
-        strip.read(rows, by, rgbYuv.data());
+        strip.read(rows, by, rgbYuv().data());
         codeJpegStrip(bits, strip.plane(0), stride, stride / 8, tables, coding, predictors);
     }
     bits.finish();

@@ -122,4 +122,9 @@ std::array<int32_t, 2048> rgbYuvTable() {
     return t;
 }
 
+const std::array<int32_t, 2048>& rgbYuv() {
+    static const std::array<int32_t, 2048> table = rgbYuvTable();
+    return table;
+}
+
 }  // namespace codec

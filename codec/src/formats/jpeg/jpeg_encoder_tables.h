@@ -68,5 +68,7 @@ HuffmanTable computeHuffmanTable(const JpegHuffmanDefinition& definition);
 
 // The eight sections of 256 products used by the colour conversion.
 std::array<int32_t, 2048> rgbYuvTable();
+// That table, made once for every encoder.
+const std::array<int32_t, 2048>& rgbYuv();
 
 }  // namespace codec
