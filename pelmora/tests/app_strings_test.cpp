@@ -31,6 +31,7 @@ TEST(AppStrings, GetterTablesOfAllSixteenLanguages) {
         EXPECT_EQ(s.unitKb(), g.unitKb);
         EXPECT_EQ(s.unitMb(), g.unitMb);
         EXPECT_EQ(s.unitB(), g.unitB);
+        EXPECT_EQ(s.decimalSeparator(), g.decimalSeparator);
         EXPECT_EQ(s.maxSideLabel(), g.maxSideLabel);
         EXPECT_EQ(s.outDirHeader(), g.outDirHeader);
         EXPECT_EQ(s.outDirDefault(), g.outDirDefault);

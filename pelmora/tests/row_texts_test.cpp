@@ -34,16 +34,25 @@ TEST(RowTexts, StatusLines) {
     EXPECT_EQ(rowStatusText(CompressionOutcome::failure("ImageException: bad"), en), "Failed");
 }
 
-// The rows spell the units as the unit switch does, in every language.
+// The rows spell the units as the unit switch does and the tenths as the language does, in every
+// language.
 TEST(RowTexts, UnitsAsTheSwitchSpellsThem) {
     const auto row = CompressionOutcome::success("/o/a.jpg", 3 * 1048576, 2048, 80, false);
     for (tavrin::TavrinLocale l : tavrin::kTavrinLocales) {
         const AppStrings& s = appStringsFor(l);
         const std::string text = rowStatusText(row, s);
-        EXPECT_EQ(text.rfind("3.0\u00A0" + s.unitMb() + " \u2192 2\u00A0" + s.unitKb() + " ", 0),
+        EXPECT_EQ(text.rfind("3" + s.decimalSeparator() + "0\u00A0" + s.unitMb() +
+                                 " \u2192 2\u00A0" + s.unitKb() + " ",
+                             0),
                   0u)
             << tavrin::localeCode(l) << ": " << text;
     }
+    // 1.1 MB to 512 KB.
+    const auto smaller = CompressionOutcome::success("/o/a.jpg", 1153434, 524288, 80, false);
+    EXPECT_EQ(rowStatusText(smaller, appStringsDe()),
+              "1,1\u00A0MB \u2192 512\u00A0KB \u00B7 gespart: 55\u00A0% \u00B7 Qualität 80");
+    EXPECT_EQ(rowStatusText(smaller, appStringsEn()),
+              "1.1\u00A0MB \u2192 512\u00A0KB \u00B7 saved 55% \u00B7 quality 80");
     EXPECT_EQ(rowStatusText(CompressionOutcome::success("/o/a.jpg", 1000, 1500, 10, true),
                             appStringsRu()),
               "1000\u00A0Б \u2192 1\u00A0КБ \u00B7 сжато на -50% \u00B7 качество 10 \u00B7 цель не "

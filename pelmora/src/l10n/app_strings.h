@@ -21,6 +21,8 @@ class AppStrings {
     // The byte unit of the result rows' sizes, which spell kilobytes and megabytes as the unit
     // switch does.
     virtual std::string unitB() const = 0;
+    // What the language writes between the whole megabytes and the tenths of a size: "." or ",".
+    virtual std::string decimalSeparator() const = 0;
     virtual std::string maxSideLabel() const = 0;
     virtual std::string outDirHeader() const = 0;
     virtual std::string outDirDefault() const = 0;

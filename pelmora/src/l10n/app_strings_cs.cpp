@@ -18,6 +18,7 @@ class AppStringsCs final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Max. strana (px, 0 = neměnit)"; }
     std::string outDirHeader() const override { return "Složka výsledku"; }
     std::string outDirDefault() const override { return "Vedle originálu"; }

@@ -18,6 +18,7 @@ class AppStringsDe final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Max. Seite (px, 0 = nicht ändern)"; }
     std::string outDirHeader() const override { return "Zielordner"; }
     std::string outDirDefault() const override { return "Neben dem Original"; }

@@ -18,6 +18,7 @@ class AppStringsEn final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return "."; }
     std::string maxSideLabel() const override { return "Max side (px, 0 = keep)"; }
     std::string outDirHeader() const override { return "Output folder"; }
     std::string outDirDefault() const override { return "Next to the original"; }

@@ -18,6 +18,7 @@ class AppStringsEs final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Lado máximo (px, 0 = no tocar)"; }
     std::string outDirHeader() const override { return "Carpeta de salida"; }
     std::string outDirDefault() const override { return "Junto al original"; }

@@ -18,6 +18,7 @@ class AppStringsFr final : public AppStrings {
     std::string unitKb() const override { return "Ko"; }
     std::string unitMb() const override { return "Mo"; }
     std::string unitB() const override { return "o"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Côté max (px, 0 = ne pas toucher)"; }
     std::string outDirHeader() const override { return "Dossier de sortie"; }
     std::string outDirDefault() const override { return "À côté de l’original"; }

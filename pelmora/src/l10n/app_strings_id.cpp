@@ -18,6 +18,7 @@ class AppStringsId final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Sisi maks (px, 0 = biarkan)"; }
     std::string outDirHeader() const override { return "Folder hasil"; }
     std::string outDirDefault() const override { return "Di samping file asli"; }

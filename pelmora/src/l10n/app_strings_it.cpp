@@ -18,6 +18,7 @@ class AppStringsIt final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Lato massimo (px, 0 = non toccare)"; }
     std::string outDirHeader() const override { return "Cartella di output"; }
     std::string outDirDefault() const override { return "Accanto all’originale"; }

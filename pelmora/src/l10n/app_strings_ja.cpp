@@ -18,6 +18,7 @@ class AppStringsJa final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return "."; }
     std::string maxSideLabel() const override { return "最長辺（ピクセル、0 = そのまま）"; }
     std::string outDirHeader() const override { return "出力先フォルダー"; }
     std::string outDirDefault() const override { return "元のファイルと同じ場所"; }

@@ -18,6 +18,7 @@ class AppStringsKo final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return "."; }
     std::string maxSideLabel() const override { return "최대 변(픽셀, 0 = 그대로)"; }
     std::string outDirHeader() const override { return "출력 폴더"; }
     std::string outDirDefault() const override { return "원본 옆에"; }

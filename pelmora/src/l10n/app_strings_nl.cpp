@@ -18,6 +18,7 @@ class AppStringsNl final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Max. zijde (px, 0 = niet aanpassen)"; }
     std::string outDirHeader() const override { return "Uitvoermap"; }
     std::string outDirDefault() const override { return "Naast het origineel"; }

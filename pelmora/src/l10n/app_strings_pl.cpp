@@ -18,6 +18,7 @@ class AppStringsPl final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Maks. bok (px, 0 = nie zmieniaj)"; }
     std::string outDirHeader() const override { return "Folder wynikowy"; }
     std::string outDirDefault() const override { return "Obok oryginału"; }

@@ -18,6 +18,7 @@ class AppStringsRu final : public AppStrings {
     std::string unitKb() const override { return "КБ"; }
     std::string unitMb() const override { return "МБ"; }
     std::string unitB() const override { return "Б"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Макс. сторона (пикс., 0 = не трогать)"; }
     std::string outDirHeader() const override { return "Папка результата"; }
     std::string outDirDefault() const override { return "Рядом с оригиналом"; }

@@ -18,6 +18,7 @@ class AppStringsSv final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Max sida (px, 0 = ändra inte)"; }
     std::string outDirHeader() const override { return "Utmapp"; }
     std::string outDirDefault() const override { return "Bredvid originalet"; }

@@ -18,6 +18,7 @@ class AppStringsTr final : public AppStrings {
     std::string unitKb() const override { return "KB"; }
     std::string unitMb() const override { return "MB"; }
     std::string unitB() const override { return "B"; }
+    std::string decimalSeparator() const override { return ","; }
     std::string maxSideLabel() const override { return "Maks. kenar (piksel, 0 = dokunma)"; }
     std::string outDirHeader() const override { return "Çıkış klasörü"; }
     std::string outDirDefault() const override { return "Orijinalin yanına"; }

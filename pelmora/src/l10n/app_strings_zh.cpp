@@ -18,6 +18,7 @@ class AppStringsZh final : public AppStrings {
     std::string unitKb() const override { return "千字节"; }
     std::string unitMb() const override { return "兆字节"; }
     std::string unitB() const override { return "字节"; }
+    std::string decimalSeparator() const override { return "."; }
     std::string maxSideLabel() const override { return "最长边（像素，0 = 不调整）"; }
     std::string outDirHeader() const override { return "输出文件夹"; }
     std::string outDirDefault() const override { return "原图旁边"; }

@@ -28,6 +28,7 @@ TEST(FormatBytes, Table) {
         {100000LL * 1048576, "100000.0 MB"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatBytes(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(formatBytes(1048576 + 1048576 / 4, {" ", "B", "KB", "MB", ","}), "1,3 MB");
 }
 
 TEST(CompressionSettings, CopyWithAndTargetBytes) {

@@ -27,8 +27,8 @@ std::string formatBytes(int64_t bytes, const ByteUnits& units) {
         // integers so that no binary rounding of the double or the printf's tie rule interferes;
         // bytes / 1048576 is exact in a double, so this is the double's exact value rounded.
         const int64_t tenths = bytes / kMb * 10 + divRoundHalfAway(bytes % kMb * 10, kMb);
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-               unit(units.megabytes);
+        return std::to_string(tenths / 10) + std::string(units.decimalSeparator) +
+               std::to_string(tenths % 10) + unit(units.megabytes);
     }
     if (bytes >= kKb) return std::to_string(divRoundHalfAway(bytes, kKb)) + unit(units.kilobytes);
     return std::to_string(bytes) + unit(units.bytes);

@@ -25,9 +25,10 @@ std::string rowStatusText(const CompressionOutcome& outcome, const AppStrings& s
         return strings.statusFailed();
     }
     // The units as the unit switch spells them, each held to its number by a non-breaking space,
-    // so that a wrapped line never starts with a unit.
+    // so that a wrapped line never starts with a unit; the tenths as the language writes them.
     const std::string b = strings.unitB(), kb = strings.unitKb(), mb = strings.unitMb();
-    const ByteUnits units{"\u00A0", b, kb, mb};
+    const std::string separator = strings.decimalSeparator();
+    const ByteUnits units{"\u00A0", b, kb, mb, separator};
     std::string text = formatBytes(outcome.inputBytes, units) + " \u2192 " +
                        formatBytes(outcome.outputBytes, units) + " \u00B7 " +
                        strings.savedLine(savedPercent(outcome.inputBytes, outcome.outputBytes)) +

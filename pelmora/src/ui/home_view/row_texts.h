@@ -16,8 +16,8 @@ int percentOf(double fraction);
 int savedPercent(int64_t inputBytes, int64_t outputBytes);
 
 // The status line of a result row: "12 KB → 8 KB · saved 33% · quality 80" and, when the
-// target was missed, " · target not reached", in the language's words and units; for a failure
-// the status word of its error.
+// target was missed, " · target not reached", in the language's words, units and decimal
+// separator ("1,1 MB" in German); for a failure the status word of its error.
 std::string rowStatusText(const CompressionOutcome& outcome, const AppStrings& strings);
 
 }  // namespace pelmora
