@@ -123,13 +123,18 @@ TEST(EncodeJpeg, OrientationIsAppliedWhileFitting) {
     }
 }
 
-TEST(EncodeJpeg, AlphaIsFlattenedOntoWhiteWithoutMetadata) {
+TEST(EncodeJpeg, AlphaIsFlattenedOntoWhiteKeepingItsMetadata) {
     codec::Image img = gradient(16, 8, 4);
     img.exif()["ifd0"].set(270, codec::IfdValueShort(1));
+    img.setIccp(codec::IccProfile("ICC_PROFILE", codec::IccProfileCompression::none,
+                                  std::vector<uint8_t>(200, 7)));
     const auto prepared = prepareForJpeg(img, 0);
     ASSERT_TRUE(prepared.has_value());
     EXPECT_EQ(prepared->numChannels(), 3);
-    EXPECT_FALSE(prepared->hasExif());
+    ASSERT_TRUE(prepared->hasExif());
+    EXPECT_EQ(prepared->exif().toString(), img.exif().toString());
+    ASSERT_NE(prepared->iccp(), nullptr);
+    EXPECT_EQ(prepared->iccp()->data(), img.iccp()->data());
     const auto p = prepared->getPixelSafe(0, 0);  // fully transparent: white
     EXPECT_EQ(p.r(), 255);
     EXPECT_EQ(p.g(), 255);
@@ -140,7 +145,7 @@ TEST(EncodeJpeg, AlphaIsFlattenedOntoWhiteWithoutMetadata) {
 
 // fitAndFlatten gives the bytes of prepareForJpeg's image: every colour value under every alpha
 // (8-bit RGBA and grey with alpha, flattened in place), opaque images with an alpha channel, 16-bit
-// and palette images (drawn onto white), with and without resizing, metadata dropped.
+// and palette images (drawn onto white), with and without resizing, metadata kept.
 TEST(EncodeJpeg, FlatteningInPlaceEncodesLikeTheWhiteImage) {
     auto everyValue = [](codec::Format format, int channels) {
         codec::ImageOptions o;

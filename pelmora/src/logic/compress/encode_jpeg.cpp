@@ -42,18 +42,24 @@ std::optional<codec::Image> fitToLimit(const codec::Image& source, int maxDimens
     return codec::copyResize(source, fit.width, fit.height, codec::Interpolation::average);
 }
 
+// The first frame drawn onto a new white image that keeps the EXIF data and ICC profile: the
+// picture is the same one, so its orientation tag, camera data and colour space still hold.
 codec::Image flattenOntoWhite(const codec::Image& image) {
-    codec::Image white(image.width(), image.height());
+    codec::Image white(
+        image.width(), image.height(),
+        {.exif = image.hasExif() ? &image.exif() : nullptr,
+         .iccp = image.iccp() ? std::make_shared<codec::IccProfile>(*image.iccp()) : nullptr});
     white.clear(codec::ColorRgb8(255, 255, 255));
     codec::compositeImage(white, image);
     return white;
 }
 
 // Flattens an 8-bit grey-and-alpha or RGBA image onto white in its own storage: each row is
-// drawn onto a white row with compositeImage's arithmetic, the result written back with the alpha
-// made opaque, and the metadata dropped as a new white image would drop it. The encoder then
-// writes the same bytes as for the white image (opaque pixels keep their values, and grey is
-// written as grey). False, and nothing changed, for any other storage.
+// drawn onto a white row with compositeImage's arithmetic and the result written back with the
+// alpha made opaque; the EXIF data and ICC profile stay, as on the white image. The encoder then
+// writes the same bytes as for the white image (opaque pixels keep their values, grey is written
+// as grey, and only the first frame is written). False, and nothing changed, for any other
+// storage.
 bool flattenInPlace(codec::Image& image) {
     codec::ImageData* data = image.data();
     if (data == nullptr || data->format() != codec::Format::uint8 || data->hasPalette()) {
@@ -87,8 +93,6 @@ bool flattenInPlace(codec::Image& image) {
             }
         }
     }
-    image.setExif(codec::ExifData());
-    image.setIccp(std::shared_ptr<codec::IccProfile>());
     return true;
 }
 
