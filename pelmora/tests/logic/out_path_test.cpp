@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -190,13 +191,72 @@ TEST_F(OutPathTest, WritesWhetherUnnamedFilesAndLinksWorkOrNot) {
     }
 }
 
+// Whether the folder's file system holds unnamed files (O_TMPFILE).
+bool holdsUnnamedFiles(const fs::path& folder) {
+    const int probe = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0) return false;
+    close(probe);
+    return true;
+}
+
+// A full disk while the unnamed file is written names the file it would have become, not the
+// folder, and leaves nothing behind.
+TEST_F(OutPathTest, FullDiskNamesTheFile) {
+    if (!filtersWork()) GTEST_SKIP() << "this kernel takes no system call filter (seccomp)";
+    if (!holdsUnnamedFiles(dir)) GTEST_SKIP() << "the test folder holds no unnamed files";
+    touch("photo.jpg");
+    const std::string folder = dir.string();
+    const std::vector<uint8_t> data(5000, 7);
+    std::string message;
+    std::thread([&] {
+        try {
+            if (!test::filterThisThread({{SYS_write, test::failWith(ENOSPC)}})) {
+                throw std::runtime_error("no filter");
+            }
+            writeUniqueFile(folder, "photo.jpg", data);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+    }).join();
+    EXPECT_EQ(message, "Cannot write to file, path = '" + folder + "/photo-1.jpg' (OS Error: " +
+                           std::strerror(ENOSPC) + ", errno = " + std::to_string(ENOSPC) + ")");
+    EXPECT_EQ(fileCount(), 1u);
+}
+
+// A bare name with no folder goes to the current folder, the unnamed way as any other folder
+// does (the named way is refused here, so only that way can write it).
+TEST_F(OutPathTest, NoFolderIsTheCurrentFolder) {
+    if (!filtersWork()) GTEST_SKIP() << "this kernel takes no system call filter (seccomp)";
+    if (!holdsUnnamedFiles(dir)) GTEST_SKIP() << "the test folder holds no unnamed files";
+    touch("photo.jpg");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const std::vector<uint8_t> data = {0xFF, 0xD8, 0, 1, 2, 0xFF, 0xD9};
+    std::string written;
+    std::string failure;
+    std::thread([&] {
+        try {
+            // The named way's temporary file is created exclusively.
+            const test::SyscallRule refuseNamedFiles{SYS_openat, test::failWith(EACCES), 2,
+                                                     static_cast<uint32_t>(O_EXCL)};
+            if (!test::filterThisThread({refuseNamedFiles})) throw std::runtime_error("no filter");
+            written = writeUniqueFile("", "photo.jpg", data);
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+        }
+    }).join();
+    fs::current_path(before);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(written, "photo-1.jpg");
+    EXPECT_EQ(contentOf((dir / "photo-1.jpg").string()), std::string(data.begin(), data.end()));
+    EXPECT_EQ(fileCount(), 2u);
+}
+
 // A process killed after the bytes are written and before they get their name leaves nothing
 // in the output folder.
 TEST_F(OutPathTest, KilledBeforeNamingLeavesNothing) {
     if (!filtersWork()) GTEST_SKIP() << "this kernel takes no system call filter (seccomp)";
-    const int probe = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (probe < 0) GTEST_SKIP() << "the test folder's file system holds no unnamed files";
-    close(probe);
+    if (!holdsUnnamedFiles(dir)) GTEST_SKIP() << "the test folder holds no unnamed files";
     touch("photo.jpg");
     const std::vector<uint8_t> data(5000, 7);
     GTEST_FLAG_SET(death_test_style, "fast");

@@ -75,17 +75,31 @@ class TempFile {
     std::string path_;
 };
 
-void writeAll(int fd, std::span<const uint8_t> data, const std::string& path) {
+// The step that failed and its errno.
+struct WriteFailure {
+    const char* what;
+    int err;
+};
+
+// Writes all of data and flushes it to the disk; the first failure, or nothing.
+std::optional<WriteFailure> writeAndFlush(int fd, std::span<const uint8_t> data) {
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw std::runtime_error(osError("Cannot write to file", path, errno));
+            return WriteFailure{"Cannot write to file", errno};
         }
         done += static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0) throw std::runtime_error(osError("Cannot flush file", path, errno));
+    if (fsync(fd) != 0) return WriteFailure{"Cannot flush file", errno};
+    return std::nullopt;
+}
+
+void writeAll(int fd, std::span<const uint8_t> data, const std::string& path) {
+    if (const auto failure = writeAndFlush(fd, data)) {
+        throw std::runtime_error(osError(failure->what, path, failure->err));
+    }
 }
 
 // Fallback for file systems without hard links: create the name exclusively and write into it;
@@ -135,6 +149,16 @@ std::string uniqueOutPath(const std::string& folder, const std::string& fileName
 
 namespace {
 
+// The name a file being written would get: the first free one now, else the plain name (for a
+// message about a write that failed, which a second failure should not hide).
+std::string intendedName(const std::string& folder, const std::string& fileName) {
+    try {
+        return uniqueOutPath(folder, fileName);
+    } catch (const std::runtime_error&) {
+        return candidatePath(folder, fileName, 0);
+    }
+}
+
 // Links the unnamed file open at fd to the first free candidate name. Returns the name, or
 // nothing when the folder's file system will not link it (the caller then writes the named way).
 std::optional<std::string> linkUnnamed(int fd, const std::string& folder,
@@ -156,12 +180,18 @@ std::optional<std::string> linkUnnamed(int fd, const std::string& folder,
 // the file cannot be named; the named way then repeats the work and reports any failure.
 std::optional<std::string> writeUnnamed(const std::string& folder, const std::string& fileName,
                                         std::span<const uint8_t> data) {
-    // The mode is applied with the process's umask, as for any new file.
-    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // The mode is applied with the process's umask, as for any new file. A folder of "" is the
+    // current one, as it is for the names joined to it.
+    const std::string openFolder = folder.empty() ? "." : folder;
+    const int fd = open(openFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> written;
     try {
-        writeAll(fd, data, folder);
+        // The file has no name yet: a failure names the one it would have got.
+        if (const auto failure = writeAndFlush(fd, data)) {
+            throw std::runtime_error(
+                osError(failure->what, intendedName(folder, fileName), failure->err));
+        }
         written = linkUnnamed(fd, folder, fileName);
     } catch (...) {
         close(fd);
