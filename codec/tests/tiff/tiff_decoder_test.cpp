@@ -106,8 +106,16 @@ Image decodeOne(const Bytes& bytes) {
     return *image;
 }
 
+Entry extraSamples(std::vector<uint32_t> kinds) {
+    return {338, kShort, std::move(kinds)};
+}
+
 TEST(TiffDecoder, SampleLayouts) {
     const Entry predictor2 = {317, kShort, {2}};
+    // Grey samples 10, 20, 30, 40 (2 x 2), each with a further sample 99, 98...
+    const Bytes greyPairs = {10, 99, 20, 98, 30, 97, 40, 96};
+    // and two pixels of three samples.
+    const Bytes greyTriples = {10, 99, 1, 20, 98, 2};
     struct Case {
         const char* name;
         Page page;
@@ -162,8 +170,104 @@ TEST(TiffDecoder, SampleLayouts) {
          {0, 0, 0, 0, 77},
          false,
          {255, 255, 255, 77}},
-        // Pixels of more samples: the colours, alpha when ExtraSamples names it, the rest
-        // passed over, so that every pixel starts at its own samples.
+        // Pixels of more samples than their colours, at every count: the colours, alpha when
+        // the first ExtraSamples value names it (or, without the tag, when it is the only
+        // further sample), the rest passed over, so that every pixel starts at its own samples.
+        {"grey and an unspecified sample",
+         {.samples = 2, .extra = {extraSamples({0})}},
+         greyPairs,
+         false,
+         {10, 20, 30, 40}},
+        {"grey and associated alpha",
+         {.width = 2, .height = 1, .samples = 2, .extra = {extraSamples({1})}},
+         {64, 128, 200, 255},
+         false,
+         {128, 128, 200, 255}},
+        {"grey and alpha",
+         {.samples = 2, .extra = {extraSamples({2})}},
+         greyPairs,
+         false,
+         {10, 99, 20, 98, 30, 97, 40, 96}},
+        {"grey and alpha without ExtraSamples",
+         {.samples = 2},
+         greyPairs,
+         false,
+         {10, 99, 20, 98, 30, 97, 40, 96}},
+        {"white is zero and an unspecified sample",
+         {.samples = 2, .photometric = 0, .extra = {extraSamples({0})}},
+         greyPairs,
+         false,
+         {245, 235, 225, 215}},
+        {"white is zero and alpha",
+         {.samples = 2, .photometric = 0, .extra = {extraSamples({2})}},
+         greyPairs,
+         false,
+         {245, 99, 235, 98, 225, 97, 215, 96}},
+        {"white is zero and alpha without ExtraSamples",
+         {.samples = 2, .photometric = 0},
+         greyPairs,
+         false,
+         {245, 99, 235, 98, 225, 97, 215, 96}},
+        {"grey and two unspecified samples",
+         {.width = 2, .height = 1, .samples = 3, .extra = {extraSamples({0, 0})}},
+         greyTriples,
+         false,
+         {10, 20}},
+        {"white is zero and two unspecified samples",
+         {.width = 2, .height = 1, .samples = 3, .photometric = 0, .extra = {extraSamples({0, 0})}},
+         greyTriples,
+         false,
+         {245, 235}},
+        {"grey, alpha and an unspecified sample",
+         {.width = 2, .height = 1, .samples = 3, .extra = {extraSamples({2, 0})}},
+         greyTriples,
+         false,
+         {10, 99, 20, 98}},
+        {"grey, associated alpha and an unspecified sample",
+         {.width = 2, .height = 1, .samples = 3, .extra = {extraSamples({1, 0})}},
+         {64, 128, 7, 200, 255, 7},
+         false,
+         {128, 128, 200, 255}},
+        {"grey, an unspecified sample, then alpha",
+         {.width = 2, .height = 1, .samples = 3, .extra = {extraSamples({0, 2})}},
+         greyTriples,
+         false,
+         {10, 20}},
+        {"grey and two samples without ExtraSamples",
+         {.width = 2, .height = 1, .samples = 3},
+         greyTriples,
+         false,
+         {10, 20}},
+        {"white is zero, alpha and an unspecified sample",
+         {.width = 2, .height = 1, .samples = 3, .photometric = 0, .extra = {extraSamples({2, 0})}},
+         greyTriples,
+         false,
+         {245, 99, 235, 98}},
+        {"grey, alpha and two unspecified samples",
+         {.width = 2, .height = 1, .samples = 4, .extra = {extraSamples({2, 0, 0})}},
+         {10, 99, 1, 2, 20, 98, 3, 4},
+         false,
+         {10, 99, 20, 98}},
+        {"grey and three samples without ExtraSamples",
+         {.width = 2, .height = 1, .samples = 4},
+         {10, 99, 1, 2, 20, 98, 3, 4},
+         false,
+         {10, 20}},
+        {"rgb and an unspecified sample (padding)",
+         {.width = 2, .height = 1, .samples = 4, .photometric = 2, .extra = {extraSamples({0})}},
+         {1, 2, 3, 0, 4, 5, 6, 0},
+         false,
+         {1, 2, 3, 4, 5, 6}},
+        {"rgb and alpha without ExtraSamples",
+         {.width = 2, .height = 1, .samples = 4, .photometric = 2},
+         {1, 2, 3, 0, 4, 5, 6, 255},
+         false,
+         {1, 2, 3, 0, 4, 5, 6, 255}},
+        {"cmyk and an unspecified sample",
+         {.width = 1, .height = 1, .samples = 5, .photometric = 5, .extra = {extraSamples({0})}},
+         {0, 0, 0, 0, 77},
+         false,
+         {255, 255, 255}},
         {"grey and five unspecified samples",
          {.width = 2, .height = 1, .samples = 6, .extra = {{338, kShort, {0, 0, 0, 0, 0}}}},
          {10, 1, 2, 3, 4, 5, 20, 6, 7, 8, 9, 11},
@@ -817,10 +921,10 @@ TEST(TiffDecoder, FillOrderTwoForEveryCompression) {
 }
 
 // Associated alpha (ExtraSamples 1) stores colours premultiplied: they are divided by alpha.
-// Unassociated (2) and unspecified (0) alpha stay as stored.
+// Unassociated alpha (2) stays as stored.
 TEST(TiffDecoder, AssociatedAlphaIsDividedOut) {
     const Bytes rgba = {64, 32, 0, 128, 255, 255, 255, 255, 0, 0, 0, 0, 100, 90, 80, 100};
-    for (const uint32_t extra : {0u, 1u, 2u}) {
+    for (const uint32_t extra : {1u, 2u}) {
         SCOPED_TRACE(extra);
         const Image image = decodeOne(onePage({.width = 2,
                                                .height = 2,

@@ -241,7 +241,6 @@ void TiffImage::chooseImageType() {
         case TiffPhotometricType::cmyk:
             if (wholeBytes) imageType = TiffImageType::generic;
             if (samplesPerPixel == 4) outputChannels = 3;
-            if (samplesPerPixel == 5) outputChannels = 4;
             break;
         case TiffPhotometricType::yCbCr:
             if (compression == 7 && bitsPerSample == 8 && samplesPerPixel == 3) {
@@ -261,37 +260,44 @@ void TiffImage::chooseImageType() {
             if (wholeBytes) imageType = TiffImageType::generic;
             break;
     }
-    describeWidePixels();
+    describeExtraSamples();
 }
 
-// Pixels of more samples than the photometric interpretation and an alpha need keep those, in
-// as many channels; the further samples (Landsat bands, say) are no part of the picture.
-void TiffImage::describeWidePixels() {
-    const bool cmyk = photometricType == TiffPhotometricType::cmyk;
-    if (samplesPerPixel <= 4 ||
-        (cmyk && samplesPerPixel == 5 && sampleFormat != TiffFormat::float_)) {
-        return;
-    }
+// The photometric interpretation names a pixel's colour samples. Of the samples after them only
+// the first can be alpha, when ExtraSamples says so (1 or 2); the others (padding, further bands)
+// are no part of the picture. Without the tag a single further sample is alpha, as the writers of
+// grey-and-alpha and RGBA pages that leave the tag out mean it.
+void TiffImage::describeExtraSamples() {
+    int64_t colours = 0;
     switch (photometricType) {
         case TiffPhotometricType::whiteIsZero:
         case TiffPhotometricType::blackIsZero:
-            wideColourSamples = 1;
+            colours = 1;
             break;
         case TiffPhotometricType::rgb:
-            wideColourSamples = 3;
+            colours = 3;
             break;
         case TiffPhotometricType::cmyk:
-            wideColourSamples = 4;
+            colours = 4;
             break;
         default:
             // Samples without a colour meaning: the first four, as pixels of four give them.
-            wideColourSamples = 4;
-            outputChannels = 4;
+            if (samplesPerPixel > 4) {
+                colourSamples = 4;
+                outputChannels = 4;
+            }
             return;
     }
-    const int64_t extra = readTag(kExtraSamples);
-    wideAlpha = extra == 1 || extra == 2;
-    outputChannels = (cmyk ? 3 : wideColourSamples) + (wideAlpha ? 1 : 0);
+    if (samplesPerPixel <= colours) return;
+    colourSamples = colours;
+    if (hasTag(kExtraSamples)) {
+        const int64_t first = readTag(kExtraSamples);
+        alphaSample = first == 1 || first == 2;
+    } else {
+        alphaSample = samplesPerPixel == colours + 1;
+    }
+    const bool cmyk = photometricType == TiffPhotometricType::cmyk;
+    outputChannels = (cmyk ? 3 : colours) + (alphaSample ? 1 : 0);
 }
 
 }  // namespace codec

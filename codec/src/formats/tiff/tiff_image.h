@@ -88,11 +88,11 @@ class TiffImage {
     int64_t tilesY = 0;
     int64_t fillOrder = 1;
     bool associatedAlpha = false;  // ExtraSamples 1: colours premultiplied by alpha
-    // Pixels of more than four samples (but integer CMYK of five): the colour samples that make
-    // the page's channels (0 for other pixels), and whether the sample after them is alpha
-    // (ExtraSamples 1 or 2) and the last channel. Their other samples are passed over.
-    int64_t wideColourSamples = 0;
-    bool wideAlpha = false;
+    // Pixels of more samples than their colours: the colour samples that make the page's
+    // channels (0 for other pixels), and whether the sample after them is alpha and the last
+    // channel. Their other samples are passed over.
+    int64_t colourSamples = 0;
+    bool alphaSample = false;
     int64_t t4Options = 0;
     int64_t t6Options = 0;
     std::optional<std::vector<uint16_t>> colorMap;
@@ -125,7 +125,7 @@ class TiffImage {
     void describe();
     void readTileLayout();
     void chooseImageType();
-    void describeWidePixels();
+    void describeExtraSamples();
     void checkDecodable();
     void checkData(const InputBuffer& input) const;
     void decodeTile(InputBuffer& input, Image& image, int64_t column, int64_t row);

@@ -205,10 +205,7 @@ Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits,
     for (int64_t y = 0; y < tilesY; ++y) {
         for (int64_t x = 0; x < tilesX; ++x) decodeTile(source, image, x, y);
     }
-    if (associatedAlpha &&
-        (imageType == TiffImageType::rgba || imageType == TiffImageType::grayAlpha || wideAlpha)) {
-        unassociateAlpha(image);
-    }
+    if (associatedAlpha && alphaSample) unassociateAlpha(image);
     return image;
 }
 

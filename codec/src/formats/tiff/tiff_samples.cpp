@@ -109,23 +109,22 @@ double integerSampleMax(int64_t bits) {
     return bits >= 64 ? 18446744073709551615.0 : static_cast<double>((uint64_t{1} << bits) - 1);
 }
 
-// A pixel of more samples than the photometric interpretation and an alpha need: those, then
-// the rest read past.
-void writeWidePixel(SampleReader& reader, const TiffImage& page, ImageData& data, int64_t x,
-                    int64_t y, bool inside) {
+// A pixel of more samples than its colours: those and the alpha, then the rest read past.
+void writeColoursAndAlpha(SampleReader& reader, const TiffImage& page, ImageData& data, int64_t x,
+                          int64_t y, bool inside) {
     const double max = data.maxChannelValue();
     const bool isFloat = page.sampleFormat == TiffFormat::float_;
     double v[4] = {0, 0, 0, 0};
-    for (int64_t i = 0; i < page.wideColourSamples; ++i) v[i] = readSample(reader, page);
-    const double alpha = page.wideAlpha ? readSample(reader, page) : max;
-    const int64_t rest = page.samplesPerPixel - page.wideColourSamples - (page.wideAlpha ? 1 : 0);
+    for (int64_t i = 0; i < page.colourSamples; ++i) v[i] = readSample(reader, page);
+    const double alpha = page.alphaSample ? readSample(reader, page) : max;
+    const int64_t rest = page.samplesPerPixel - page.colourSamples - (page.alphaSample ? 1 : 0);
     reader.skip(saturatedProduct(rest, sampleBytes(page)));
     if (!inside) return;
     switch (page.photometricType) {
         case TiffPhotometricType::whiteIsZero:
         case TiffPhotometricType::blackIsZero:
             if (!isFloat && page.isWhiteZero) v[0] = max - v[0];
-            if (page.wideAlpha) {
+            if (page.alphaSample) {
                 data.setPixelRgba(x, y, v[0], 0, 0, alpha);
             } else {
                 data.setPixelR(x, y, v[0]);
@@ -139,7 +138,7 @@ void writeWidePixel(SampleReader& reader, const TiffImage& page, ImageData& data
             }
             [[fallthrough]];
         case TiffPhotometricType::rgb:
-            if (page.wideAlpha) {
+            if (page.alphaSample) {
                 data.setPixelRgba(x, y, v[0], v[1], v[2], alpha);
             } else {
                 data.setPixelRgb(x, y, v[0], v[1], v[2]);
@@ -244,8 +243,8 @@ void writeTileSamplesPlain(const TiffImage& page, const TiffTileSamples& tile, I
             if (reader.atEnd()) return;
             const int64_t x = tile.left + c;
             const bool inside = x < page.width;
-            if (page.wideColourSamples > 0) {
-                writeWidePixel(reader, page, data, x, y, inside);
+            if (page.colourSamples > 0) {
+                writeColoursAndAlpha(reader, page, data, x, y, inside);
             } else if (spp == 1) {
                 double a = sample();
                 if (!isFloat && page.isWhiteZero) a = max - a;
@@ -264,16 +263,11 @@ void writeTileSamplesPlain(const TiffImage& page, const TiffTileSamples& tile, I
                 const double b = sample();
                 const double c3 = sample();
                 const double d = sample();
-                if (isFloat) {
-                    if (inside) data.setPixelRgba(x, y, a, b, c3, d);
-                    continue;
-                }
-                const double e = spp == 5 ? sample() : max;
                 if (!inside) continue;
-                if (cmyk) {
+                if (cmyk && !isFloat) {
                     double rgb[3];
                     inksToRgb(a, b, c3, d, integerSampleMax(page.bitsPerSample), rgb);
-                    data.setPixelRgba(x, y, rgb[0], rgb[1], rgb[2], e);
+                    data.setPixelRgb(x, y, rgb[0], rgb[1], rgb[2]);
                 } else {
                     data.setPixelRgba(x, y, a, b, c3, d);
                 }
