@@ -45,4 +45,9 @@ void PixelBudget::add(int64_t width, int64_t height) {
     if (maxPixels >= 1 && total > maxPixels) throw ImageException(label + exceedMessage(maxPixels));
 }
 
+int64_t PixelBudget::remaining() const {
+    if (maxPixels < 1) return kInt64Max;
+    return total >= maxPixels ? 0 : maxPixels - total;
+}
+
 }  // namespace codec

@@ -25,6 +25,8 @@ class PixelBudget {
 
     // Adds width × height to the total; throws an ImageException once the total passes the limit.
     void add(int64_t width, int64_t height);
+    // What may still be added, or the largest 64-bit value without a limit.
+    int64_t remaining() const;
 
     int64_t maxPixels;
     std::string label;

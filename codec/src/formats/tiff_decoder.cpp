@@ -7,6 +7,7 @@
 #include "formats/decode_limits.h"
 #include "formats/max_pixels.h"
 #include "formats/tiff/tiff_exif.h"
+#include "util/saturating_math.h"
 
 namespace codec {
 
@@ -59,9 +60,21 @@ std::optional<Image> TiffDecoder::decodeContent(std::span<const uint8_t> bytes,
     reversed_ = {};  // a copy of the last file is no copy of this one
     info_ = readHeader(input_, false, limits.maxDirectories);
     if (!info_) return std::nullopt;
+    // Pages are taken while they fit the pixel and byte budgets and the rest are left out, as a
+    // page that cannot be read is: a long document keeps its first pages, and only a first page
+    // past a limit on its own fails the file.
     PixelBudget budget(maxPixels, "Animation frames");
     ByteBudget storage("TIFF pages", limits.maxImageBytes);
-    for (const TiffImage& page : info_->images) {
+    const std::vector<TiffImage>& images = info_->images;
+    budget.add(images[0].width, images[0].height);
+    storage.add(images[0].storageBytes());
+    size_t pages = 1;
+    for (; pages < images.size(); ++pages) {
+        const TiffImage& page = images[pages];
+        if (saturatedProduct(page.width, page.height) > budget.remaining() ||
+            page.storageBytes() > storage.remaining()) {
+            break;
+        }
         budget.add(page.width, page.height);
         storage.add(page.storageBytes());
     }
@@ -69,7 +82,7 @@ std::optional<Image> TiffDecoder::decodeContent(std::span<const uint8_t> bytes,
     if (!first) return std::nullopt;
     first->setExif(tiffExif(bytes, limits.exif));
     first->setFrameType(FrameType::page);
-    for (int i = 1; i < static_cast<int>(info_->images.size()); ++i) {
+    for (int i = 1; i < static_cast<int>(pages); ++i) {
         // A later page that cannot be read (a thumbnail without strips, say) is left out, as a
         // damaged later frame is in other formats; only the first page decides the file.
         std::optional<Image> page;

@@ -21,8 +21,8 @@ class TiffDecoder : public Decoder {
     const TiffInfo* info() const { return info_ ? &*info_ : nullptr; }
 
   protected:
-    // Every page: the first is the result, the others its frames (of type page). Nothing when
-    // the bytes are not TIFF.
+    // The pages, while together they fit the pixel and byte limits: the first is the result, the
+    // others its frames (of type page). Nothing when the bytes are not TIFF.
     std::optional<Image> decodeContent(std::span<const uint8_t> bytes,
                                        std::optional<int> frame) override;
     // One page of the file that decode read last.

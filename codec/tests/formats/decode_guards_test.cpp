@@ -187,8 +187,10 @@ TEST(DecoderBase, CopiesKeepTheirOwnLimits) {
 TEST(PixelBudget, SumsFramesAgainstTheLimit) {
     PixelBudget budget(100, "Animation frames");
     budget.add(10, 5);
+    EXPECT_EQ(budget.remaining(), 50);
     budget.add(10, 5);
     EXPECT_EQ(budget.total, 100);
+    EXPECT_EQ(budget.remaining(), 0);
     EXPECT_EQ(messageOf([&] { budget.add(1, 1); }),
               "Animation frames exceed the maximum of 100 pixels");
     EXPECT_EQ(budget.total, 101);
@@ -197,6 +199,7 @@ TEST(PixelBudget, SumsFramesAgainstTheLimit) {
     unlimited.add(100000, 100000);
     unlimited.add(100000, 100000);
     EXPECT_EQ(unlimited.total, 20000000000LL);
+    EXPECT_EQ(unlimited.remaining(), std::numeric_limits<int64_t>::max());
 
     PixelBudget huge(Decoder::defaultMaxPixels, "Animation frames");
     EXPECT_THROW(huge.add(int64_t{1} << 32, int64_t{1} << 32), ImageException);

@@ -635,6 +635,46 @@ TEST(TiffDecoder, LaterPagesThatFailAreLeftOut) {
     }
 }
 
+// Pages are taken while together they fit the pixel budget; the rest are left out. Only a first
+// page past the limit on its own fails the file.
+TEST(TiffDecoder, PagesPastThePixelBudgetAreLeftOut) {
+    // White fax pages in T.6, as a scanner at 600 dpi writes them: every row one vertical code.
+    auto whitePages = [](const std::vector<uint32_t>& heights) {
+        constexpr uint32_t kWidth = 5000;
+        TiffFile f;
+        for (const uint32_t height : heights) {
+            const Bytes rows(height / 8, 0xFF);
+            const uint32_t at = f.addData(rows);
+            f.addDirectory(entries(
+                {.width = kWidth, .height = height, .bits = 1, .photometric = 0, .compression = 4},
+                at, static_cast<uint32_t>(rows.size())));
+        }
+        return f.bytes();
+    };
+    // Nine pages of 5000 x 6000: eight of them fit 268435456 pixels.
+    const Bytes nine = whitePages(std::vector<uint32_t>(9, 6000));
+    EXPECT_LT(nine.size(), 10000u);
+    const Image document = decodeOne(nine);
+    ASSERT_EQ(document.numFrames(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(document.frame(i).width(), 5000);
+        EXPECT_EQ(document.frame(i).height(), 6000);
+        EXPECT_EQ(document.frame(i).getPixel(4999, 5999)[0], 1);  // white
+    }
+    // A page past what is left ends the document, though a smaller one follows.
+    EXPECT_EQ(decodeOne(whitePages({6000, 53000, 8})).numFrames(), 1);
+    // A first page past the limit fails the file whatever follows it.
+    for (const std::vector<uint32_t>& heights :
+         {std::vector<uint32_t>{53688}, std::vector<uint32_t>{53688, 8}}) {
+        try {
+            TiffDecoder().decode(whitePages(heights));
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageException& e) {
+            EXPECT_STREQ(e.what(), "Animation frames exceed the maximum of 268435456 pixels");
+        }
+    }
+}
+
 TEST(TiffDecoder, DirectoryChains) {
     auto chain = [](int pages, bool loop) {
         TiffFile f;
@@ -654,8 +694,10 @@ TEST(TiffDecoder, DirectoryChains) {
     TiffDecoder limited;
     limited.limits.maxDirectories = 3;
     EXPECT_EQ(limited.decode(chain(5, false))->numFrames(), 3);
+    // Pages past the byte limit are left out; a first page past it fails the file.
     limited.limits.maxImageBytes = 2;
-    EXPECT_THROW(limited.decode(chain(5, false)), ImageException);
+    EXPECT_EQ(limited.decode(chain(5, false))->numFrames(), 2);
+    EXPECT_THROW(limited.decode(onePage({.width = 3, .height = 1}, {1, 2, 3})), ImageException);
 
     // A next-directory offset cut off by the end of the file ends the chain.
     Bytes cut = onePage({}, {1, 2, 3, 4});
