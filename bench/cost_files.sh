@@ -1,8 +1,15 @@
 #!/bin/sh
 # Peak memory and CPU time of decoding each small-but-costly file, one process per file.
 #   bench/cost_files.sh [BUILD_DIR] [FILES_DIR]
+# Without FILES_DIR the files are the ones the codec's tests build, written by write_cost_files
+# into a folder removed at the end.
 build=${1:-build}
-dir=${2:-$(dirname "$0")/../../shared/testdata/cost}
+dir=${2:-}
+if [ -z "$dir" ]; then
+    dir=$(mktemp -d)
+    trap 'rm -rf "$dir"' EXIT
+    "$build/bench/write_cost_files" "$dir" || exit 1
+fi
 if [ ! -d "$dir" ]; then
     echo "no cost files in $dir" >&2
     exit 1

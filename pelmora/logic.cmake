@@ -16,8 +16,6 @@ if(PM_TESTS)
     add_executable(pelmora_logic_tests ${PELMORA_LOGIC_TESTS})
     target_link_libraries(pelmora_logic_tests PRIVATE pelmora_logic codec_test_support
         GTest::gtest GTest::gtest_main)
-    target_compile_definitions(pelmora_logic_tests PRIVATE
-        PM_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
     pm_warnings(pelmora_logic_tests)
     pm_test_code(pelmora_logic_tests)
     pm_unity_by_folder(pelmora_logic_tests)

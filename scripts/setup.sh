@@ -40,6 +40,8 @@ PM_TEST_PACKAGES=(
     # PNG: apngasm makes animated PNGs for the decoder's tests; libpng is the benchmark's
     # reference (on the wallpapers' PNGs).
     apngasm libpng-dev
+    # The PNG conformance suite (PngSuite), which libsixel-examples ships among its examples.
+    libsixel-examples
     # jpeginfo checks the encoder's files.
     jpeginfo
     # valgrind's memcheck shows that decoders write every byte of the storage they leave

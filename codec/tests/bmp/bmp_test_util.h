@@ -20,6 +20,7 @@ struct DibHeader {
     uint32_t bitsPerPixel = 24;
     uint32_t compression = 0;
     uint32_t colorCount = 0;
+    uint32_t imageSize = 0;  // the header's count of pixel bytes (0 for uncompressed)
     uint32_t planes = 1;
     // Written after a header above 40 bytes, or after a 40-byte one when `withMasks`.
     std::vector<uint32_t> masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
@@ -42,7 +43,7 @@ inline Bytes dib(const DibHeader& h, const std::vector<uint32_t>& palette = {}) 
         putLe(out, h.planes, 2);
         putLe(out, h.bitsPerPixel, 2);
         putLe(out, h.compression, 4);
-        putLe(out, 0, 4);  // image size
+        putLe(out, h.imageSize, 4);
         putLe(out, 2835, 4);
         putLe(out, 2835, 4);
         putLe(out, h.colorCount, 4);

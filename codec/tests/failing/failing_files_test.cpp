@@ -1,13 +1,12 @@
 // Files that once made the decoders fail or cost far more than their size, replayed with the
-// outcome each must keep. Files of the shared test data are read from there, never copied.
+// outcome each must keep. The tests' support builds each file's bytes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
-#include "support/reference_files.h"
+#include "support/cost_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -39,8 +38,6 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 TEST(FailingFiles, KeepTheirOutcomes) {
-    const std::filesystem::path cost = std::filesystem::path(PM_TESTDATA_DIR) / "cost";
-    if (!std::filesystem::exists(cost)) GTEST_SKIP() << "no cost files in " << cost;
     // Each of the large ones decodes a full 2^28-pixel image: minutes under the sanitizers.
     const bool large = !kAddressSanitizer;
     const struct {
@@ -55,7 +52,7 @@ TEST(FailingFiles, KeepTheirOutcomes) {
     };
     for (const auto& c : cases) {
         if (c.isLarge && !large) continue;
-        EXPECT_EQ(outcomeOf(test::readFile((cost / c.file).string())), c.outcome) << c.file;
+        EXPECT_EQ(outcomeOf(test::costFile(c.file)), c.outcome) << c.file;
     }
 }
 

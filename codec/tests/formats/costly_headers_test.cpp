@@ -2,24 +2,17 @@
 // the promised size is allocated (their memory and time are measured by bench/cost_files.sh).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
-#include "png/png_test_util.h"
+#include "support/cost_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
 namespace {
 
 TEST(CostlyHeaders, FailBeforeTheirImageIsMade) {
-    const std::filesystem::path dir = testing::testdataDir() / "cost";
-    if (testing::testdataDir().empty() || !std::filesystem::is_directory(dir)) {
-        GTEST_SKIP() << "cost/ not found in the shared test data";
-    }
     struct Case {
         const char* file;
         std::string message;
@@ -37,12 +30,8 @@ TEST(CostlyHeaders, FailBeforeTheirImageIsMade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::ifstream in(dir / c.file, std::ios::binary);
-        ASSERT_TRUE(in) << "missing";
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>()};
         try {
-            (void)decodeImage(bytes);
+            (void)decodeImage(test::costFile(c.file));
             ADD_FAILURE() << "decoded";
         } catch (const ImageException& e) {
             EXPECT_EQ(e.message(), c.message);

@@ -201,27 +201,19 @@ TEST_F(DecodedBytes, JpegVariants) {
 }
 
 TEST_F(DecodedBytes, PngSuiteAndAnimation) {
-    std::vector<fs::path> files;
-    const fs::path data = testing::testdataDir();
-    if (!data.empty() && fs::is_directory(data / "pngsuite")) {
-        for (const auto& entry : fs::directory_iterator(data / "pngsuite")) {
-            if (entry.path().extension() == ".png") files.push_back(entry.path());
-        }
+    std::vector<fs::path> files = testing::pngSuiteFiles();
+    ASSERT_FALSE(files.empty());
+    ASSERT_TRUE(haveTool("apngasm") && haveTool("convert")) << "apngasm or ImageMagick is missing";
+    // Frames with and without alpha, kept whole (-kc) and cropped to what changed.
+    const std::string f1 = dir_.file("f1.png"), f2 = dir_.file("f2.png"), f3 = dir_.file("f3.png");
+    run("convert '" + source(33, 17, 4).string() + "' '" + f1 + "'");
+    run("convert '" + source(33, 17, 3).string() + "' '" + f2 + "'");
+    run("convert '" + source(33, 17, 4).string() + "' -region 9x5+3+2 -negate '" + f3 + "'");
+    for (const char* options : {" -kc", ""}) {
+        const std::string anim = dir_.file(std::string("anim") + options + ".png");
+        run("apngasm '" + anim + "' '" + f1 + "' '" + f2 + "' '" + f3 + "'" + options);
+        files.push_back(anim);
     }
-    if (haveTool("apngasm") && haveTool("convert")) {
-        // Frames with and without alpha, kept whole (-kc) and cropped to what changed.
-        const std::string f1 = dir_.file("f1.png"), f2 = dir_.file("f2.png"),
-                          f3 = dir_.file("f3.png");
-        run("convert '" + source(33, 17, 4).string() + "' '" + f1 + "'");
-        run("convert '" + source(33, 17, 3).string() + "' '" + f2 + "'");
-        run("convert '" + source(33, 17, 4).string() + "' -region 9x5+3+2 -negate '" + f3 + "'");
-        for (const char* options : {" -kc", ""}) {
-            const std::string anim = dir_.file(std::string("anim") + options + ".png");
-            run("apngasm '" + anim + "' '" + f1 + "' '" + f2 + "' '" + f3 + "'" + options);
-            files.push_back(anim);
-        }
-    }
-    if (files.empty()) GTEST_SKIP() << "no PngSuite in the test data and no apngasm";
     for (const fs::path& f : files) decodeCopies<PngDecoder>(f);
 }
 

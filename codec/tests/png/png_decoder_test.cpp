@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "png/png_test_util.h"
+#include "support/cost_files.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -368,13 +366,8 @@ TEST(PngDecoder, DataShortOfOneRowGivesNothing) {
     const Bytes partRow = zlibCompress(Bytes(1000, 0));
     EXPECT_FALSE(decodePng(pngFile({ihdr, kIend})));
     EXPECT_FALSE(decodePng(pngFile({ihdr, pngChunk("IDAT", partRow), kIend})));
-    const std::filesystem::path fixture =
-        testing::testdataDir() / "cost" / "png-header-only-16384.png";
-    if (testing::testdataDir().empty() || !std::filesystem::exists(fixture)) {
-        GTEST_SKIP() << "cost/png-header-only-16384.png not found in the shared test data";
-    }
-    std::ifstream in(fixture, std::ios::binary);
-    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The same header with an IEND that claims 9 bytes where the file ends.
+    const Bytes file = test::costFile("png-header-only-16384.png");
     EXPECT_EQ(file.size(), 41u);
     EXPECT_FALSE(decodePng(file));
 }

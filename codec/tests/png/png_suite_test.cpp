@@ -1,14 +1,10 @@
 // PngSuite: every file decodes to exactly the pixels of ImageMagick's decode (libpng), and every
-// file that must be rejected fails or gives no image. Reads ../shared/testdata/pngsuite.
+// file that must be rejected fails or gives no image. The suite comes from libsixel-examples.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,12 +19,6 @@ namespace codec {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path suiteDir() {
-    const fs::path data = testing::testdataDir();
-    if (data.empty() || !fs::is_directory(data / "pngsuite")) return {};
-    return data / "pngsuite";
-}
 
 using test::readFile;
 
@@ -80,16 +70,14 @@ const std::map<std::string, bool> kRejected = {
 };
 
 TEST(PngSuite, RejectedFiles) {
-    const fs::path dir = suiteDir();
-    if (dir.empty()) GTEST_SKIP() << "PngSuite not found (../shared/testdata/pngsuite)";
     int seen = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name[0] != 'x' || entry.path().extension() != ".png") continue;
+    for (const fs::path& path : testing::pngSuiteFiles()) {
+        const std::string name = path.filename().string();
+        if (name[0] != 'x') continue;
         ++seen;
         const auto expected = kRejected.find(name);
         ASSERT_NE(expected, kRejected.end()) << name << " has no expected outcome";
-        const std::vector<uint8_t> bytes = readFile(entry.path());
+        const std::vector<uint8_t> bytes = readFile(path);
         PngDecoder decoder;
         if (expected->second) {
             EXPECT_THROW(decoder.decode(bytes), ImageException) << name;
@@ -101,15 +89,11 @@ TEST(PngSuite, RejectedFiles) {
 }
 
 TEST(PngSuite, PixelsEqualTheReferenceDecode) {
-    const fs::path dir = suiteDir();
-    if (dir.empty()) GTEST_SKIP() << "PngSuite not found (../shared/testdata/pngsuite)";
-    if (!test::magickConvertPath()) GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_TRUE(test::magickConvertPath()) << "ImageMagick is not installed";
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name[0] != 'x' && entry.path().extension() == ".png") files.push_back(entry.path());
+    for (const fs::path& path : testing::pngSuiteFiles()) {
+        if (path.filename().string()[0] != 'x') files.push_back(path);
     }
-    std::sort(files.begin(), files.end());
     const auto references = referenceDecodes(files);
     ASSERT_EQ(references.size(), files.size()) << "convert failed";
     for (const fs::path& path : files) {

@@ -1,15 +1,17 @@
 #pragma once
 
 // Builds small PNG and animated PNG files in memory for the decoder's tests: chunks with their
-// CRCs, zlib-compressed rows, and the reading of test data from ../shared when it is present.
+// CRCs and zlib-compressed rows; and where the PNG suite's files are.
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "formats/png_decoder.h"
 #include "support/expect_failure.h"
@@ -159,20 +161,26 @@ inline Bytes rgbaApng(uint32_t width, uint32_t height, const std::vector<RgbaFra
     return pngFile(chunks);
 }
 
-// The folder of the shared test files: $PM_TESTDATA_DIR when set, else the build's; empty when
-// the folder is not there.
-inline std::filesystem::path testdataDir() {
-    std::filesystem::path dir;
-    if (const char* env = std::getenv("PM_TESTDATA_DIR")) {
-        dir = env;
-    } else {
-#ifdef PM_TESTDATA_DIR
-        dir = PM_TESTDATA_DIR;
-#endif
-    }
+// The PNG conformance suite as Debian's libsixel-examples installs it (scripts/setup.sh), in
+// folders by what the files test.
+inline const std::filesystem::path kPngSuiteDir =
+    "/usr/share/doc/libsixel-examples/examples/images/pngsuite";
+
+// The suite's .png files, sorted; none, and a failure of the running test that names the
+// package, when it is not installed.
+inline std::vector<std::filesystem::path> pngSuiteFiles() {
+    std::vector<std::filesystem::path> files;
     std::error_code ec;
-    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return {};
-    return dir;
+    for (std::filesystem::recursive_directory_iterator it(kPngSuiteDir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->path().extension() == ".png") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        ADD_FAILURE() << "no PNG suite in " << kPngSuiteDir
+                      << " (libsixel-examples, which scripts/setup.sh installs)";
+    }
+    return files;
 }
 
 // The decode's ImageException message, or "(no exception)".
