@@ -24,22 +24,6 @@ inline codec::CpuLevel kernelLevel() {
     return widestLevel(codec::cpuRuns);
 }
 
-inline const char* kernelLevelName(codec::CpuLevel level) {
-    switch (level) {
-        case codec::CpuLevel::plain:
-            return "plain";
-        case codec::CpuLevel::sse2:
-            return "SSE2";
-        case codec::CpuLevel::avx2:
-            return "AVX2";
-        case codec::CpuLevel::avx2BitManipulation:
-            return "AVX2 with BMI1, BMI2 and LZCNT";
-        case codec::CpuLevel::avx512Compress:
-            return "AVX-512";
-    }
-    return "?";
-}
-
 // The widest level this processor runs, whatever the build's cap.
 inline codec::CpuLevel processorLevel() {
     return widestLevel(codec::processorRuns);
@@ -52,9 +36,9 @@ inline void printKernelLevel() {
     const codec::CpuLevel processor = processorLevel();
     if (level < processor) {
         std::printf("kernel level: %s (capped by the build; this processor runs %s)\n",
-                    kernelLevelName(level), kernelLevelName(processor));
+                    codec::cpuLevelName(level), codec::cpuLevelName(processor));
     } else {
-        std::printf("kernel level: %s\n", kernelLevelName(level));
+        std::printf("kernel level: %s\n", codec::cpuLevelName(level));
     }
 }
 

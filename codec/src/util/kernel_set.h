@@ -18,6 +18,23 @@ enum class CpuLevel {
     avx512Compress,       // AVX-512 F, BW, CD, VL, VBMI and VBMI2, besides the above
 };
 
+// The level's instructions, for messages ("AVX2 with BMI1, BMI2 and LZCNT").
+inline const char* cpuLevelName(CpuLevel level) {
+    switch (level) {
+        case CpuLevel::plain:
+            return "plain";
+        case CpuLevel::sse2:
+            return "SSE2";
+        case CpuLevel::avx2:
+            return "AVX2";
+        case CpuLevel::avx2BitManipulation:
+            return "AVX2 with BMI1, BMI2 and LZCNT";
+        case CpuLevel::avx512Compress:
+            return "AVX-512";
+    }
+    return "?";
+}
+
 // The instructions a function of each level is built with (its kernels and the inline functions
 // they call), as the checks of cpuRuns: the compiler's target attribute takes only a literal,
 // which no constant or function can give it.
@@ -36,26 +53,30 @@ inline constexpr CpuLevel kCpuLevelCap = CpuLevel::PM_CPU_LEVEL_CAP;
 inline constexpr CpuLevel kCpuLevelCap = CpuLevel::avx512Compress;
 #endif
 
-// Whether this processor runs code built for `level`, whatever the build's cap.
-inline bool processorRuns(CpuLevel level) {
+// The first instructions of `level` this processor lacks ("AVX-512 VBMI2"), whatever the build's
+// cap; nullptr when it runs code built for the level.
+inline const char* processorLacks(CpuLevel level) {
     switch (level) {
         case CpuLevel::plain:
-            return true;
+            return nullptr;
         case CpuLevel::sse2:
 #if defined(__SSE2__)
-            return true;
+            return nullptr;
 #else
-            return false;
+            return "SSE2";
 #endif
         case CpuLevel::avx2:
-            return cpuHasAvx2();
+            return cpuLacksForAvx2();
         case CpuLevel::avx2BitManipulation:
-            return cpuHasAvx2BitManipulation();
+            return cpuLacksForAvx2BitManipulation();
         case CpuLevel::avx512Compress:
-            return cpuHasAvx512Compress();
+            return cpuLacksForAvx512Compress();
     }
-    return false;
+    return "?";
 }
+
+// Whether this processor runs code built for `level`, whatever the build's cap.
+inline bool processorRuns(CpuLevel level) { return processorLacks(level) == nullptr; }
 
 // Whether this processor runs code built for `level` and the build lets it.
 inline bool cpuRuns(CpuLevel level) {
@@ -78,17 +99,21 @@ struct KernelSet {
 template <typename Kernels>
 class KernelSets {
   public:
-    KernelSets(std::initializer_list<KernelSet<Kernels>> sets) {
+    KernelSets(std::initializer_list<KernelSet<Kernels>> sets) : built_(sets) {
         for (const KernelSet<Kernels>& set : sets) {
             if (cpuRuns(set.level)) sets_.push_back(set);
         }
     }
 
     std::span<const KernelSet<Kernels>> all() const { return sets_; }
+    // Every form the stage is built with, also those this processor or build does not run: the
+    // tests list each, and say why they leave one out.
+    std::span<const KernelSet<Kernels>> built() const { return built_; }
     const KernelSet<Kernels>& plain() const { return sets_.front(); }
     const Kernels& best() const { return sets_.back().kernels; }
 
   private:
+    std::vector<KernelSet<Kernels>> built_;
     std::vector<KernelSet<Kernels>> sets_;
 };
 

@@ -226,7 +226,7 @@ TEST(ExrHuffmanTest, LoopsEqualPlain) {
 // Every form of the finest levels gives the plain wavelet: planes of both pair steps, values
 // side by side and two words apart, sizes around the SSE2 kernel's four blocks and odd rows and
 // columns left over.
-class ExrWaveletKernelSets : public ::testing::TestWithParam<KernelSet<ExrWaveletKernels>> {};
+class ExrWaveletKernelSets : public test::KernelSetTest<ExrWaveletKernels> {};
 
 TEST_P(ExrWaveletKernelSets, MatchThePlainWavelet) {
     const ExrWaveletKernels& plain = exrWaveletKernelSets().plain().kernels;
@@ -248,12 +248,12 @@ TEST_P(ExrWaveletKernelSets, MatchThePlainWavelet) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ExrWaveletKernelSets, ::testing::ValuesIn(exrWaveletKernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, ExrWaveletKernelSets, ::testing::ValuesIn(exrWaveletKernelSets().built()),
                          test::KernelSetName());
 
 // The ZIP and RLE compressors' last step: every form against the plain one, on sizes around
 // 16 bytes and both halves' lengths.
-class ExrUnpredictKernelSets : public ::testing::TestWithParam<KernelSet<ExrUnpredictKernels>> {};
+class ExrUnpredictKernelSets : public test::KernelSetTest<ExrUnpredictKernels> {};
 
 TEST_P(ExrUnpredictKernelSets, MatchThePlainSteps) {
     const ExrUnpredictKernels& plain = exrUnpredictKernelSets().plain().kernels;
@@ -271,7 +271,7 @@ TEST_P(ExrUnpredictKernelSets, MatchThePlainSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ExrUnpredictKernelSets,
-                         ::testing::ValuesIn(exrUnpredictKernelSets().all()),
+                         ::testing::ValuesIn(exrUnpredictKernelSets().built()),
                          test::KernelSetName());
 
 TEST(ExrPizTest, ValueTableFromBitmap) {

@@ -77,7 +77,7 @@ TEST(JpegEncoderTables, ZigzagAndHuffmanCodes) {
 // Every colour kernel gives the plain kernel's samples: on every 8-bit colour, and on rows of
 // every length up to 40 and of 3 to 5 bytes a pixel, each row ending its allocation so that a
 // read past it is caught.
-class JpegEncoderColorKernelSets : public ::testing::TestWithParam<KernelSet<JpegColorKernels>> {};
+class JpegEncoderColorKernelSets : public test::KernelSetTest<JpegColorKernels> {};
 
 TEST_P(JpegEncoderColorKernelSets, MatchThePlainConversion) {
     const std::array<int32_t, 2048> table = rgbYuvTable();
@@ -114,12 +114,12 @@ TEST_P(JpegEncoderColorKernelSets, MatchThePlainConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, JpegEncoderColorKernelSets,
-                         ::testing::ValuesIn(jpegColorKernelSets().all()), KernelSetName());
+                         ::testing::ValuesIn(jpegColorKernelSets().built()), KernelSetName());
 
 // The transform kernels of every set, and the block functions that the encoder calls.
 std::vector<KernelSet<JpegDctKernels>> dctForms() {
-    std::vector<KernelSet<JpegDctKernels>> forms(jpegDctKernelSets().all().begin(),
-                                                 jpegDctKernelSets().all().end());
+    std::vector<KernelSet<JpegDctKernels>> forms(jpegDctKernelSets().built().begin(),
+                                                 jpegDctKernelSets().built().end());
     forms.push_back(
         {"selected",
          CpuLevel::plain,
@@ -138,7 +138,7 @@ std::vector<KernelSet<JpegDctKernels>> dctForms() {
     return forms;
 }
 
-class JpegEncoderDctKernelSets : public ::testing::TestWithParam<KernelSet<JpegDctKernels>> {};
+class JpegEncoderDctKernelSets : public test::KernelSetTest<JpegDctKernels> {};
 
 // The 16-bit one-pass form gives the values and mask of the 32-bit one.
 void expectSixteenBitForm(const JpegDctKernels& kernel, const int8_t* samples, size_t stride,

@@ -48,7 +48,7 @@ TEST(JpegEncoderScan, MatchesTheLiteralFormByteForByte) {
 }
 
 class JpegEncoderStripCoderSets
-    : public ::testing::TestWithParam<KernelSet<JpegStripCoderKernels>> {};
+    : public test::KernelSetTest<JpegStripCoderKernels> {};
 
 // Every strip coder gives the plain one's bits and predictors, over strips of as many blocks as
 // fall short of, fill and pass the coders' groups of blocks, of a picture and of noise, at
@@ -95,7 +95,7 @@ TEST_P(JpegEncoderStripCoderSets, MatchThePlainCoder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, JpegEncoderStripCoderSets,
-                         ::testing::ValuesIn(jpegStripCoderKernelSets().all()), KernelSetName());
+                         ::testing::ValuesIn(jpegStripCoderKernelSets().built()), KernelSetName());
 
 // The prepared scan, keeping coefficients or samples, writes what the streaming scan writes at
 // every quality.

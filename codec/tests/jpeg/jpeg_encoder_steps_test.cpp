@@ -71,7 +71,7 @@ std::vector<std::array<float, 64>> hardBlocks() {
 
 // Steps quantise to quantizeBlock's values at every quality, for both kernels, once the escapes
 // are applied; the kernels give the same steps and escapes.
-class JpegEncoderStepKernelSets : public ::testing::TestWithParam<KernelSet<JpegStepKernels>> {};
+class JpegEncoderStepKernelSets : public test::KernelSetTest<JpegStepKernels> {};
 
 TEST_P(JpegEncoderStepKernelSets, QuantiseLikeTheCoefficientsAtEveryQuality) {
     const std::vector<std::array<float, 64>> blocks = hardBlocks();
@@ -150,7 +150,7 @@ TEST_P(JpegEncoderStepKernelSets, QuantiseLikeTheCoefficientsAtEveryQuality) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepKernelSets,
-                         ::testing::ValuesIn(jpegStepKernelSets().all()), KernelSetName());
+                         ::testing::ValuesIn(jpegStepKernelSets().built()), KernelSetName());
 
 // The stand-in step of an escaped coefficient quantises to the coefficient's value by every
 // quantiser of steps, and is above the limit exactly when that value is not 0, at every quality;
@@ -322,7 +322,7 @@ std::vector<uint8_t> bitsInRuns(const Kernel& kernel, const Value* input, size_t
 // The step block coders write the bits of the value block coder on the blocks' quantised
 // values (codingSteps), at qualities from 1 to 100.
 class JpegEncoderStepBlocksKernelSets
-    : public ::testing::TestWithParam<KernelSet<JpegStepBlocksKernels>> {};
+    : public test::KernelSetTest<JpegStepBlocksKernels> {};
 
 TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
     std::mt19937 random(11);
@@ -343,12 +343,12 @@ TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepBlocksKernelSets,
-                         ::testing::ValuesIn(jpegStepBlocksKernelSets().all()), KernelSetName());
+                         ::testing::ValuesIn(jpegStepBlocksKernelSets().built()), KernelSetName());
 
 // The value block coders write the bits of encodeJpegValueBlock on the same blocks' quantised
 // values.
 class JpegEncoderValueBlocksKernelSets
-    : public ::testing::TestWithParam<KernelSet<JpegValueBlocksKernels>> {};
+    : public test::KernelSetTest<JpegValueBlocksKernels> {};
 
 TEST_P(JpegEncoderValueBlocksKernelSets, WriteTheBlockCodersBits) {
     std::mt19937 random(12);
@@ -369,7 +369,7 @@ TEST_P(JpegEncoderValueBlocksKernelSets, WriteTheBlockCodersBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, JpegEncoderValueBlocksKernelSets,
-                         ::testing::ValuesIn(jpegValueBlocksKernelSets().all()), KernelSetName());
+                         ::testing::ValuesIn(jpegValueBlocksKernelSets().built()), KernelSetName());
 
 }  // namespace
 }  // namespace codec::test

@@ -164,7 +164,7 @@ void referenceIdct(const int16_t* table, const int16_t* coef, uint8_t* out) {
     }
 }
 
-class JpegIdctKernelSets : public ::testing::TestWithParam<KernelSet<JpegInverseKernels>> {};
+class JpegIdctKernelSets : public test::KernelSetTest<JpegInverseKernels> {};
 
 TEST_P(JpegIdctKernelSets, MatchTheArithmeticAndClamp) {
     int16_t table[64];
@@ -277,10 +277,10 @@ TEST_P(JpegIdctKernelSets, RowOfBlocksTransformsEachBlock) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegIdctKernelSets, ::testing::ValuesIn(jpegInverseKernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, JpegIdctKernelSets, ::testing::ValuesIn(jpegInverseKernelSets().built()),
                          KernelSetName());
 
-class JpegYccKernelSets : public ::testing::TestWithParam<KernelSet<JpegYccKernels>> {};
+class JpegYccKernelSets : public test::KernelSetTest<JpegYccKernels> {};
 
 TEST_P(JpegYccKernelSets, MatchThePlainConversion) {
     // Every (Y, Cb, Cr): a row of Y = 0..255 for each chroma pair; then short and odd widths.
@@ -404,7 +404,7 @@ TEST_P(JpegYccKernelSets, ReplicationThenConversionIsTheSampledRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, JpegYccKernelSets, ::testing::ValuesIn(jpegYccKernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, JpegYccKernelSets, ::testing::ValuesIn(jpegYccKernelSets().built()),
                          KernelSetName());
 
 }  // namespace

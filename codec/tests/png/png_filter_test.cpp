@@ -11,7 +11,7 @@
 namespace codec {
 namespace {
 
-class PngFilterKernelSets : public ::testing::TestWithParam<KernelSet<PngFilterKernels>> {};
+class PngFilterKernelSets : public test::KernelSetTest<PngFilterKernels> {};
 
 // Every set's kernel must give exactly what the plain byte-by-byte rules give, for every filter,
 // pixel size, row length (including rows shorter than a pixel) and a missing row above.
@@ -87,7 +87,7 @@ TEST_P(PngFilterKernelSets, PaethMatchesThePlainRulesOnTies) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, PngFilterKernelSets, ::testing::ValuesIn(pngFilterKernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, PngFilterKernelSets, ::testing::ValuesIn(pngFilterKernelSets().built()),
                          test::KernelSetName());
 
 // Paeth's ties go to the left neighbour, then to the one above.

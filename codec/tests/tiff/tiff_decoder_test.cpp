@@ -822,7 +822,7 @@ TEST(TiffPredictor, HorizontalDifferencing) {
 // Every form of the 8-bit kernel gives the plain sums: strides of 1 to 8 bytes, rows of every
 // length up to 100 (around the vector steps of 15 and 16 bytes and shorter than a pixel), each
 // row ending its allocation so that a read or write past it is caught.
-class TiffPredictorKernelSets : public ::testing::TestWithParam<KernelSet<TiffPredictorKernels>> {};
+class TiffPredictorKernelSets : public test::KernelSetTest<TiffPredictorKernels> {};
 
 TEST_P(TiffPredictorKernelSets, MatchThePlainSums) {
     const TiffPredictorKernels& plain = tiffPredictorKernelSets().plain().kernels;
@@ -841,7 +841,7 @@ TEST_P(TiffPredictorKernelSets, MatchThePlainSums) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, TiffPredictorKernelSets,
-                         ::testing::ValuesIn(tiffPredictorKernelSets().all()),
+                         ::testing::ValuesIn(tiffPredictorKernelSets().built()),
                          test::KernelSetName());
 
 TEST(TiffLzwDecoder, CodesOfTheStrip) {

@@ -86,7 +86,7 @@ std::vector<uint8_t> filterInput(std::mt19937& rng, size_t size) {
 }
 
 // Every table against the plain one, kernel by kernel, on the same inputs.
-class VP8KernelSets : public ::testing::TestWithParam<KernelSet<VP8Filter>> {
+class VP8KernelSets : public test::KernelSetTest<VP8Filter> {
   protected:
     const VP8Filter& plain() const { return vp8KernelSets().plain().kernels; }
     const VP8Filter& fast() const { return GetParam().kernels; }
@@ -163,7 +163,7 @@ TEST_P(VP8KernelSets, TransformsMatchPlain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, VP8KernelSets, ::testing::ValuesIn(vp8KernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, VP8KernelSets, ::testing::ValuesIn(vp8KernelSets().built()),
                          test::KernelSetName());
 
 }  // namespace

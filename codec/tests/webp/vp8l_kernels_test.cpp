@@ -11,7 +11,7 @@
 namespace codec {
 namespace {
 
-class VP8LKernelSets : public ::testing::TestWithParam<KernelSet<VP8LKernels>> {};
+class VP8LKernelSets : public test::KernelSetTest<VP8LKernels> {};
 
 TEST_P(VP8LKernelSets, ConvertRowsAsPlain) {
     std::mt19937 rng(17);
@@ -76,7 +76,7 @@ TEST_P(VP8LKernelSets, UndoTheColourTransformsAsPlain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, VP8LKernelSets, ::testing::ValuesIn(vp8lKernelSets().all()),
+INSTANTIATE_TEST_SUITE_P(, VP8LKernelSets, ::testing::ValuesIn(vp8lKernelSets().built()),
                          test::KernelSetName());
 
 }  // namespace
