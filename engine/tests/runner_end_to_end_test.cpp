@@ -35,7 +35,7 @@ struct TempFolder {
 };
 
 TEST(RunnerEndToEnd, OpensTheCentredWindowWithTheHomeAndEndsWithZeroWhenClosed) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!onPath("Xvfb")) FAIL() << "Xvfb is not installed";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     TempFolder data;

@@ -14,12 +14,12 @@ namespace {
 
 TEST(QtTranslations, FollowTheLanguageAndFallBackToEnglish) {
     if (QLibraryInfo::path(QLibraryInfo::TranslationsPath).isEmpty()) {
-        GTEST_SKIP() << "Qt's translations folder is unknown";
+        FAIL() << "Qt's translations folder is unknown";
     }
     std::unique_ptr<QTranslator> installed;
     const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
     if (!installQtTranslations(installed, "de")) {
-        GTEST_SKIP() << "qt6-translations-l10n is not installed";
+        FAIL() << "qt6-translations-l10n is not installed";
     }
     EXPECT_EQ(lookIn(), QStringLiteral("Suchen in:"));
     ASSERT_TRUE(installQtTranslations(installed, "ru"));

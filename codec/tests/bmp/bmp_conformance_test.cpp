@@ -14,7 +14,7 @@ namespace {
 
 TEST(BmpConformance, ReferenceWritersAgreeWithImageMagick) {
     const auto magick = test::magickConvertPath();
-    if (!magick || !test::haveTool("ppmtobmp")) GTEST_SKIP() << "needs ImageMagick and netpbm";
+    if (!magick || !test::haveTool("ppmtobmp")) FAIL() << "needs ImageMagick and netpbm";
     const std::string src = "{}/src.ppm";
     const std::string withAlpha = "{}/alpha.png";
     std::vector<std::string> commands = {

@@ -48,7 +48,7 @@ std::vector<uint8_t> bytesOf(const std::string& s) {
 }
 
 TEST(ExifExiftool, WrittenBlockReadsBackWithTheSameTags) {
-    if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed (libimage-exiftool-perl)";
+    if (!haveExiftool()) FAIL() << "exiftool is not installed (libimage-exiftool-perl)";
 
     ExifData exif;
     IfdDirectory& ifd0 = exif["ifd0"];
@@ -135,7 +135,7 @@ std::map<std::string, std::string> metadataTags(std::map<std::string, std::strin
 }
 
 TEST(ExifExiftool, ExiftoolBlockReadsAndWritesBackUnchanged) {
-    if (!haveExiftool()) GTEST_SKIP() << "exiftool is not installed (libimage-exiftool-perl)";
+    if (!haveExiftool()) FAIL() << "exiftool is not installed (libimage-exiftool-perl)";
     const auto dir = std::filesystem::temp_directory_path();
     const std::string stem = "exif_exiftool_" + std::to_string(getpid());
     const auto source = dir / (stem + "_in.exif");

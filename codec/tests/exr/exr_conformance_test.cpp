@@ -3,7 +3,7 @@
 // roundings), noise (whose blocks are stored uncompressed), odd and tiny sizes for PIZ's
 // wavelet, grey files and data windows off the origin. oiiotool writes the reference as an
 // uncompressed TIFF of 32-bit samples (half samples widened to float, which is exact), so the
-// comparison is bit for bit. Skips when the tools are not installed.
+// comparison is bit for bit. Fails when the tools are not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,7 +91,7 @@ class ExrToolTest : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
     if (!test::haveTool("oiiotool") || !test::haveTool("exrmaketiled")) {
-        GTEST_SKIP() << "oiiotool or exrmaketiled (openimageio-tools, openexr) not installed";
+        FAIL() << "oiiotool or exrmaketiled (openimageio-tools, openexr) not installed";
     }
     const ToolCase& c = GetParam();
     const test::ReferenceFiles& dir = referenceFiles();
@@ -119,7 +119,7 @@ TEST_P(ExrToolTest, ChannelsMatchOiiotool) {
 // row), against ImageMagick's own reading. OpenEXR rebuilds the missing chroma samples with a
 // wide filter, the decoder by linear interpolation: on a smooth picture they stay close.
 TEST(ExrLuminanceChroma, AgreesWithImageMagick) {
-    if (!test::haveTool("convert-im6.q16")) GTEST_SKIP() << "ImageMagick is not installed";
+    if (!test::haveTool("convert-im6.q16")) FAIL() << "ImageMagick is not installed";
     const test::ScratchDir dir("exr-yc");
     for (const char* type : {"YC", "YCA"}) {
         SCOPED_TRACE(type);

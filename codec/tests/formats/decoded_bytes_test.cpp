@@ -4,9 +4,9 @@
 // (pixels of every frame and the palette) is handed to write(2).
 //
 // Natively this shows that no damaged file crashes. Under valgrind's memcheck (the
-// codec_tests_memcheck test, added when valgrind is installed) it shows that no byte of an image
-// is left as the memory held it: memcheck reports any undefined byte passed to write(2), and any
-// branch on one, with the allocation it came from. Skips the formats whose tools are missing.
+// codec_tests_memcheck test) it shows that no byte of an image is left as the memory held it:
+// memcheck reports any undefined byte passed to write(2), and any branch on one, with the
+// allocation it came from. Fails when a tool is missing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -135,7 +135,9 @@ struct Size {
 constexpr Size kSizes[] = {{1, 1}, {7, 9}, {17, 33}, {75, 35}};
 
 TEST_F(DecodedBytes, JpegVariants) {
-    if (!haveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    for (const char* tool : {"cjpeg", "convert", "exiftool"}) {
+        ASSERT_TRUE(haveTool(tool)) << tool << " is not installed";
+    }
     const struct {
         const char* name;
         const char* options;
@@ -173,37 +175,34 @@ TEST_F(DecodedBytes, JpegVariants) {
     run("cjpeg -sample 2x2 -scans '" + script.string() + "' '" + source(75, 35, 3).string() +
         "' > '" + scans.string() + "'");
     files.push_back(scans);
-    if (haveTool("convert")) {
-        // ImageMagick writes CMYK as YCCK (Adobe transform 2).
-        const fs::path ycck = dir_.file("ycck.jpg");
-        run("convert '" + source(17, 33, 3).string() + "' -colorspace CMYK '" + ycck.string() +
-            "'");
-        files.push_back(ycck);
-    }
-    if (haveTool("exiftool")) {
-        // Turned output goes through the strided row writer, baseline and progressive; one
-        // exiftool run writes all the files.
-        const std::string args = dir_.file("exiftool.args");
-        std::ofstream list(args);
-        for (const char* base : {"s420_src_17x33_3.jpg", "progressive_src_75x35_3.jpg"}) {
-            for (int o = 2; o <= 8; ++o) {
-                const fs::path f = dir_.file("o" + std::to_string(o) + "_" + base);
-                fs::copy_file(dir_.file(base), f);
-                list << "-q\n-overwrite_original\n-n\n-Orientation=" << o << "\n"
-                     << f.string() << "\n-execute\n";
-                files.push_back(f);
-            }
+    // ImageMagick writes CMYK as YCCK (Adobe transform 2).
+    const fs::path ycck = dir_.file("ycck.jpg");
+    run("convert '" + source(17, 33, 3).string() + "' -colorspace CMYK '" + ycck.string() + "'");
+    files.push_back(ycck);
+    // Turned output goes through the strided row writer, baseline and progressive; one
+    // exiftool run writes all the files.
+    const std::string args = dir_.file("exiftool.args");
+    std::ofstream list(args);
+    for (const char* base : {"s420_src_17x33_3.jpg", "progressive_src_75x35_3.jpg"}) {
+        for (int o = 2; o <= 8; ++o) {
+            const fs::path f = dir_.file("o" + std::to_string(o) + "_" + base);
+            fs::copy_file(dir_.file(base), f);
+            list << "-q\n-overwrite_original\n-n\n-Orientation=" << o << "\n"
+                 << f.string() << "\n-execute\n";
+            files.push_back(f);
         }
-        list.close();
-        run("exiftool -@ '" + args + "'");
     }
+    list.close();
+    run("exiftool -@ '" + args + "'");
     for (const fs::path& f : files) decodeCopies<JpegDecoder>(f);
 }
 
 TEST_F(DecodedBytes, PngSuiteAndAnimation) {
     std::vector<fs::path> files = testing::pngSuiteFiles();
     ASSERT_FALSE(files.empty());
-    ASSERT_TRUE(haveTool("apngasm") && haveTool("convert")) << "apngasm or ImageMagick is missing";
+    for (const char* tool : {"apngasm", "convert"}) {
+        ASSERT_TRUE(haveTool(tool)) << tool << " is not installed";
+    }
     // Frames with and without alpha, kept whole (-kc) and cropped to what changed.
     const std::string f1 = dir_.file("f1.png"), f2 = dir_.file("f2.png"), f3 = dir_.file("f3.png");
     run("convert '" + source(33, 17, 4).string() + "' '" + f1 + "'");
@@ -218,7 +217,9 @@ TEST_F(DecodedBytes, PngSuiteAndAnimation) {
 }
 
 TEST_F(DecodedBytes, WebpVariants) {
-    if (!haveTool("cwebp")) GTEST_SKIP() << "cwebp not installed";
+    for (const char* tool : {"cwebp", "img2webp"}) {
+        ASSERT_TRUE(haveTool(tool)) << tool << " is not installed";
+    }
     const struct {
         const char* name;
         const char* options;
@@ -244,14 +245,12 @@ TEST_F(DecodedBytes, WebpVariants) {
             files.push_back(f);
         }
     }
-    if (haveTool("img2webp")) {
-        // Lossy and lossless frames of one animation, blended and not.
-        const fs::path anim = dir_.file("anim.webp");
-        run("img2webp -q 50 -lossy '" + dir_.file("lossy_src_17x33_3.webp") + "' " + "-lossless '" +
-            dir_.file("losslessAlpha_src_17x33_4.webp") + "' -lossy '" +
-            dir_.file("lossyAlpha_src_17x33_4.webp") + "' -o '" + anim.string() + "'");
-        files.push_back(anim);
-    }
+    // Lossy and lossless frames of one animation, blended and not.
+    const fs::path anim = dir_.file("anim.webp");
+    run("img2webp -q 50 -lossy '" + dir_.file("lossy_src_17x33_3.webp") + "' " + "-lossless '" +
+        dir_.file("losslessAlpha_src_17x33_4.webp") + "' -lossy '" +
+        dir_.file("lossyAlpha_src_17x33_4.webp") + "' -o '" + anim.string() + "'");
+    files.push_back(anim);
     for (const fs::path& f : files) decodeCopies<WebPDecoder>(f);
 }
 

@@ -32,7 +32,7 @@ std::string magickReading(const std::string& magick, const std::string& gif) {
 
 TEST(GifConformance, FramesEqualImageMagicksDecode) {
     if (!test::magickConvertPath() || !test::haveTool("gifsicle")) {
-        GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+        FAIL() << "ImageMagick or gifsicle is not installed";
     }
     const std::string a = "{}/a.gif", b = "{}/b.gif", c = "{}/c.gif";
     // Three source frames with different palettes.

@@ -14,7 +14,7 @@ namespace {
 
 TEST(IcoConformance, EveryEntryAgreesWithImageMagick) {
     const auto magick = test::magickConvertPath();
-    if (!magick) GTEST_SKIP() << "needs ImageMagick";
+    if (!magick || !test::haveTool("pamtowinicon")) FAIL() << "needs ImageMagick and netpbm";
     test::ScratchDir dir("ico_conformance");
     const std::string src = dir.file("src.png");
     ASSERT_TRUE(test::runQuietly(*magick + " -seed 5 -size 300x300 plasma: \\( -size 300x300 " +
@@ -36,7 +36,6 @@ TEST(IcoConformance, EveryEntryAgreesWithImageMagick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.name[0] == 'p' && !test::haveTool("pamtowinicon")) continue;
         const std::string file = dir.file("case.ico");
         ASSERT_TRUE(test::runQuietly(c.command + " > " + file));
         IcoDecoder decoder;

@@ -1,7 +1,7 @@
 // Pixels against reference decoders on files that real encoders make: cjpeg and djpeg of
 // libjpeg-turbo-progs (djpeg -dct int -nosmooth is the reference: the same integer transform
 // family and no smoothing of chroma), ImageMagick for CMYK and YCCK files, exiftool for the
-// orientation tag, and two of plasma-workspace-wallpapers' 5120 x 2880 photographs. Skips when
+// orientation tag, and two of plasma-workspace-wallpapers' 5120 x 2880 photographs. Fails when
 // the tools are not installed.
 //
 // Tolerance, as measured on these files. Our inverse DCT is a different fixed-point factoring
@@ -160,21 +160,17 @@ Pixels turned(const Pixels& s, int o) {
 class JpegConformance : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!haveTool("cjpeg") || !haveTool("djpeg")) GTEST_SKIP() << "cjpeg/djpeg not installed";
-        if (!haveTool("convert")) GTEST_SKIP() << "ImageMagick not installed";
+        if (!haveTool("cjpeg") || !haveTool("djpeg")) FAIL() << "cjpeg/djpeg not installed";
+        if (!haveTool("convert")) FAIL() << "ImageMagick not installed";
         dir_ = fs::temp_directory_path() /
                ("pm_jpeg_conformance_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
-        // A photograph's detail when the wallpapers are there (a crop of a reduced decode),
-        // else a generated texture.
+        // A photograph's detail (a crop of a reduced decode).
+        ASSERT_TRUE(fs::exists(kPhoto)) << kPhoto << " missing (plasma-workspace-wallpapers)";
         source_ = dir_ / "source.ppm";
-        if (fs::exists(kPhoto)) {
-            run("djpeg -scale 1/8 " + std::string(kPhoto) +
-                " | convert - -crop 333x221+150+80 +repage " + source_.string());
-        } else {
-            run("convert -size 333x221 -seed 7 plasma:fractal " + source_.string());
-        }
+        run("djpeg -scale 1/8 " + std::string(kPhoto) +
+            " | convert - -crop 333x221+150+80 +repage " + source_.string());
     }
     void TearDown() override {
         if (!dir_.empty()) fs::remove_all(dir_);
@@ -260,7 +256,7 @@ TEST_F(JpegConformance, SequentialScanScriptsAgainstDjpeg) {
 }
 
 TEST_F(JpegConformance, CmykAndYcckAgainstImageMagick) {
-    if (!haveTool("convert")) GTEST_SKIP() << "ImageMagick not installed";
+    if (!haveTool("convert")) FAIL() << "ImageMagick not installed";
     // ImageMagick writes CMYK as YCCK (Adobe transform 2); the same samples declared plain
     // CMYK (transform 0) make the second file. ImageMagick decodes both as the reference.
     const fs::path ycck = dir_ / "ycck.jpg";
@@ -292,7 +288,7 @@ TEST_F(JpegConformance, CmykAndYcckAgainstImageMagick) {
 }
 
 TEST_F(JpegConformance, OrientationsSetByExiftool) {
-    if (!haveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+    if (!haveTool("exiftool")) FAIL() << "exiftool not installed";
     const fs::path upright = dir_ / "upright.jpg";
     run("convert " + source_.string() + " -crop 45x29+7+7 +repage " +
         (dir_ / "small.ppm").string());
@@ -324,7 +320,7 @@ TEST_F(JpegConformance, OrientationsSetByExiftool) {
 
 TEST_F(JpegConformance, WallpaperPhotographs) {
     for (const char* photo : {kPhoto, kProgressivePhoto}) {
-        if (!fs::exists(photo)) GTEST_SKIP() << photo << " missing (plasma-workspace-wallpapers)";
+        if (!fs::exists(photo)) FAIL() << photo << " missing (plasma-workspace-wallpapers)";
         const fs::path ref = dir_ / "photo.ppm";
         run("djpeg -dct int -nosmooth " + std::string(photo) + " > " + ref.string());
         const Difference d = compare(readPnm(ref), decodeOurs(photo));

@@ -49,7 +49,7 @@ Bytes cutWithEmptyScans(const Bytes& file, size_t keep, int emptyScans) {
 }
 
 TEST(JpegEmptyData, SettledBlocksEqualTheWalk) {
-    if (!test::haveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    if (!test::haveTool("cjpeg")) FAIL() << "cjpeg not installed";
     test::ScratchDir dir("jpeg_empty_data");
     // A noisy 61 x 45 picture: partial MCUs on both sides, non-zero DC everywhere.
     const std::string ppm = testing::noisyPpm(61, 45, 12345);

@@ -66,7 +66,7 @@ std::string expectAllAccepted(const std::string& files) {
 constexpr double kSizeMargin = 0.005;
 
 TEST(JpegEncoderConformance, TablesMatchCjpegAndSizesAreClose) {
-    if (!haveTools()) GTEST_SKIP() << "cjpeg, djpeg or jpeginfo not installed";
+    if (!haveTools()) FAIL() << "cjpeg, djpeg or jpeginfo not installed";
     ScratchDir dir("jpeg_encoder_test");
     std::string files;
     struct Case {
@@ -107,7 +107,7 @@ TEST(JpegEncoderConformance, TablesMatchCjpegAndSizesAreClose) {
 // Random small images of every channel format (a random channel count each) and of palettes
 // decode cleanly with djpeg and pass jpeginfo at the right size.
 TEST(JpegEncoderConformance, EveryStorageDecodesWithDjpeg) {
-    if (!haveTools()) GTEST_SKIP() << "cjpeg, djpeg or jpeginfo not installed";
+    if (!haveTools()) FAIL() << "cjpeg, djpeg or jpeginfo not installed";
     ScratchDir dir("jpeg_encoder_test");
     std::mt19937 random(11);
     const Format formats[] = {Format::uint1,  Format::uint2,   Format::uint4,   Format::uint8,
@@ -168,7 +168,7 @@ TEST(JpegEncoderConformance, EveryStorageDecodesWithDjpeg) {
 // exiftool finds the profile, also when it is split over several segments, and the EXIF
 // block.
 TEST(JpegEncoderConformance, ExiftoolSeesIccAndExif) {
-    if (!haveTool("exiftool")) GTEST_SKIP() << "exiftool not installed";
+    if (!haveTool("exiftool")) FAIL() << "exiftool not installed";
     ScratchDir dir("jpeg_encoder_test");
     Image image(16, 16);
     for (const size_t size : {size_t{600}, size_t{150000}}) {
@@ -189,7 +189,7 @@ TEST(JpegEncoderConformance, ExiftoolSeesIccAndExif) {
     exif["ifd0"].set(270, IfdValueAscii("seen by exiftool"));
     OutputBuffer block(true);
     exif.write(block);
-    if (block.length() == 0) GTEST_SKIP() << "the EXIF writer writes nothing yet";
+    ASSERT_NE(block.length(), 0u) << "the EXIF writer wrote nothing";
     image.setExif(exif);
     writeFile(dir.file("exif.jpg"), encodeJpg(image, 80));
     std::string output;

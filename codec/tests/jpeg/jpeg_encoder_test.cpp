@@ -223,7 +223,7 @@ TEST(JpegEncoder, ExifOnlyWhenItHoldsAValueAndFits) {
     image.exif();  // empty EXIF data: no APP1
     EXPECT_TRUE(segmentPayload(encodeJpg(image, 80), 0xE1).empty());
     const ExifData one = exifWith("a picture");
-    if (exifBlock(one).empty()) GTEST_SKIP() << "the EXIF writer writes nothing yet";
+    ASSERT_FALSE(exifBlock(one).empty()) << "the EXIF writer wrote nothing";
     image.setExif(one);
     const std::vector<uint8_t> app1 = segmentPayload(encodeJpg(image, 80), 0xE1);
     std::vector<uint8_t> expected = {'E', 'x', 'i', 'f', 0, 0};

@@ -76,7 +76,7 @@ struct Variant {
 
 TEST(JpegRefinement, OutcomesMatchRecordedDigests) {
     std::string version;
-    if (!test::haveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    if (!test::haveTool("cjpeg")) FAIL() << "cjpeg not installed";
     test::runCapture("cjpeg -version", version);
     // The digests hold for the files that this encoder version writes.
     if (version.find("version 2.1.5") == std::string::npos) {

@@ -89,7 +89,7 @@ std::vector<Bytes> damagedCopies(const Bytes& file) {
 }
 
 TEST(JpegWideRefill, DamagedFilesDecodeAsWithNarrowRefills) {
-    if (!test::haveTool("cjpeg")) GTEST_SKIP() << "cjpeg not installed";
+    if (!test::haveTool("cjpeg")) FAIL() << "cjpeg not installed";
     test::ScratchDir dir("jpeg_wide_refill");
     // A noisy 61 x 45 picture: many coefficients a block, partial MCUs on both sides.
     const std::string ppm = testing::noisyPpm(61, 45, 2468);

@@ -363,7 +363,7 @@ TEST(PngAnimation, IndexedAnimation) {
 // A real encoder's files: apngasm crops frames to what changed and picks its own dispose and
 // blend operations; every composed canvas must equal the frame it was made from.
 TEST(PngAnimation, ApngasmFilesComposeToTheirFrames) {
-    if (!test::haveTool("apngasm")) GTEST_SKIP() << "apngasm is not installed";
+    if (!test::haveTool("apngasm")) FAIL() << "apngasm is not installed";
     const test::ScratchDir dir("apngasm");
     std::mt19937 rng(5);
     const uint32_t W = 24, H = 18;

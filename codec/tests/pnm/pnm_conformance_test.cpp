@@ -15,7 +15,7 @@ namespace {
 TEST(PnmConformance, ReferenceWritersAgreeWithImageMagick) {
     const auto magick = test::magickConvertPath();
     if (!magick || !test::haveTool("pamdepth") || !test::haveTool("pamtopnm")) {
-        GTEST_SKIP() << "needs ImageMagick and netpbm";
+        FAIL() << "needs ImageMagick and netpbm";
     }
     test::ScratchDir dir("pnm_conformance");
     const std::string src = dir.file("src.ppm");

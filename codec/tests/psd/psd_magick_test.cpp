@@ -14,7 +14,7 @@ namespace codec {
 namespace {
 
 TEST(PsdConformance, MergedImageMatchesImageMagick) {
-    if (!test::magickConvertPath()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!test::magickConvertPath()) FAIL() << "ImageMagick's convert is not installed";
     // Opaque on the left half, translucent on the right.
     const std::string alpha = "-alpha set -channel A -fx 'i < w/2 ? 1 : (j+1)/(h+1)' +channel";
     const struct {

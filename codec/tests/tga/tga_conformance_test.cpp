@@ -17,7 +17,7 @@ namespace {
 
 TEST(TgaConformance, ReferenceWritersAgreeWithImageMagick) {
     const auto magick = test::magickConvertPath();
-    if (!magick || !test::haveTool("ppmtotga")) GTEST_SKIP() << "needs ImageMagick and netpbm";
+    if (!magick || !test::haveTool("ppmtotga")) FAIL() << "needs ImageMagick and netpbm";
     test::ScratchDir dir("tga_conformance");
     const std::string src = dir.file("src.ppm");
     const std::string withAlpha = dir.file("alpha.png");
@@ -77,7 +77,7 @@ TEST(TgaConformance, ReferenceWritersAgreeWithImageMagick) {
 // each index as its little-endian value (ImageMagick takes such pixels for colours; neither
 // reads 24-bit indices as indices, so those are covered by the decoder's own tests only).
 TEST(TgaConformance, WideIndicesAgreeWithNetpbm) {
-    if (!test::haveTool("tgatoppm")) GTEST_SKIP() << "needs netpbm";
+    if (!test::haveTool("tgatoppm")) FAIL() << "needs netpbm";
     test::ScratchDir dir("tga_wide_indices");
     const int depth = 16;
     const int width = 23, height = 5, entries = 200;

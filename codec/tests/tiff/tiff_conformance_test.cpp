@@ -72,7 +72,7 @@ class TiffConformance : public ::testing::Test {
 
     void SetUp() override {
         if (!magick() || !haveTool("tiffcp")) {
-            GTEST_SKIP() << "ImageMagick or tiffcp is not installed";
+            FAIL() << "ImageMagick or tiffcp is not installed";
         }
         ASSERT_EQ(sources().failed(), "");
     }
@@ -272,7 +272,7 @@ std::optional<Bytes> djpegTiles(const fs::path& file) {
 }
 
 TEST_F(TiffConformance, YCbCrJpegTilesDecodeLikeDjpeg) {
-    if (!haveTool("djpeg")) GTEST_SKIP() << "djpeg is not installed";
+    if (!haveTool("djpeg")) FAIL() << "djpeg is not installed";
     // libtiff writes abbreviated streams: the tables stand once in the directory.
     for (const char* options : {"-r 16 -c jpeg", "-t -w 64 -l 64 -c jpeg"}) {
         SCOPED_TRACE(options);

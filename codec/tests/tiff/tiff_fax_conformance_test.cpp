@@ -87,9 +87,10 @@ bool writeRawFax(const std::string& tif, const std::string& raw) {
 TEST(TiffFaxConformance, DecodesLikeImageMagick) {
     const auto magick = test::magickConvertPath();
     if (!magick || !test::haveTool("tiffcp") || !test::haveTool("fax2tiff")) {
-        GTEST_SKIP() << "ImageMagick or the libtiff tools are not installed";
+        FAIL() << "ImageMagick or the libtiff tools are not installed";
     }
-    const bool havePillow = test::runQuietly("/usr/bin/python3 -c 'import PIL.Image'");
+    ASSERT_TRUE(test::runQuietly("/usr/bin/python3 -c 'import PIL.Image'"))
+        << "Pillow is not installed (python3-pil)";
     ScratchDir dir("tiff_fax");
     for (const FaxSource& s : kFaxSources) {
         const std::string base = dir.file(s.name);
@@ -109,10 +110,6 @@ TEST(TiffFaxConformance, DecodesLikeImageMagick) {
         const std::string out = dir.file("case" + std::to_string(index++) + ".tif");
         std::string command = c.command;
         if (command.rfind("PIL ", 0) == 0) {
-            if (!havePillow) {
-                std::printf("skipped %s: Pillow is not installed\n", c.name);
-                continue;
-            }
             command = "/usr/bin/python3 -c \"import PIL.Image as I; I.open('" + in +
                       ".tif').convert('1').save('" + out + "', compression='" + command.substr(4) +
                       "')\"";

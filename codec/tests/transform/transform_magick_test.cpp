@@ -20,7 +20,7 @@ using test::randomImage;
 using test::setOrientation;
 
 TEST(TransformMagick, TurnsAndMirrorsExactly) {
-    if (!test::magickConvertPath()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!test::magickConvertPath()) FAIL() << "ImageMagick's convert is not installed";
     const Image image = randomImage(37, 23, {}, 1);
     const auto in = bytesOf(image);
     struct Case {
@@ -62,7 +62,7 @@ TEST(TransformMagick, TurnsAndMirrorsExactly) {
 }
 
 TEST(TransformMagick, OrientationsBakedAsAutoOrient) {
-    if (!test::magickConvertPath()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!test::magickConvertPath()) FAIL() << "ImageMagick's convert is not installed";
     const char* names[] = {"",        "TopLeft",  "TopRight",    "BottomRight", "BottomLeft",
                            "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
     Image image = randomImage(19, 11, {}, 2);
@@ -87,7 +87,7 @@ int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
 }
 
 TEST(TransformMagick, AreaAverageAtIntegralFactorsAsScale) {
-    if (!test::magickConvertPath()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!test::magickConvertPath()) FAIL() << "ImageMagick's convert is not installed";
     const Image image = randomImage(60, 42, {.numChannels = 3}, 3);
     const auto in = bytesOf(image);
     for (int factor : {2, 3, 6}) {
@@ -101,7 +101,7 @@ TEST(TransformMagick, AreaAverageAtIntegralFactorsAsScale) {
 }
 
 TEST(TransformMagick, FlattenOntoWhiteAsAlphaRemove) {
-    if (!test::magickConvertPath()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!test::magickConvertPath()) FAIL() << "ImageMagick's convert is not installed";
     const Image image = randomImage(64, 48, {.numChannels = 4}, 4);
     const auto expected = magickRaw(bytesOf(image), 64, 48, "rgba",
                                     "-background white -alpha remove -alpha off", "rgb");

@@ -84,8 +84,7 @@ struct CwebpCase {
 
 TEST(VP8Conformance, CwebpSettingsAndSizes) {
     if (!webpToolsPresent() || !fs::exists(kSource)) {
-        GTEST_SKIP() << "needs cwebp, dwebp (webp) and " << kSource
-                     << " (plasma-workspace-wallpapers)";
+        FAIL() << "needs cwebp, dwebp (webp) and " << kSource << " (plasma-workspace-wallpapers)";
     }
     const CwebpCase cases[] = {
         {160, 120, "-q 0"},
@@ -156,7 +155,7 @@ void writePattern(const std::string& path, int w, int h) {
 // Alpha planes as cwebp writes them: raw, lossless with each prediction filter, with level
 // reduction, at odd sizes.
 TEST(VP8Conformance, AlphaPlanes) {
-    if (!webpToolsPresent()) GTEST_SKIP() << "needs cwebp and dwebp (webp)";
+    if (!webpToolsPresent()) FAIL() << "needs cwebp and dwebp (webp)";
     const CwebpCase cases[] = {
         {67, 45, "-alpha_method 0 -alpha_filter none"},
         {67, 45, "-alpha_method 1 -alpha_filter none"},
@@ -188,7 +187,7 @@ TEST(VP8Conformance, AlphaPlanes) {
 // sub-block mode, and profiles 1 to 3 (simple filter).
 TEST(VP8Conformance, VpxencKeyFrames) {
     if (!webpToolsPresent() || !haveTool("vpxenc") || !fs::exists(kSource)) {
-        GTEST_SKIP() << "needs cwebp, dwebp (webp), vpxenc (vpx-tools) and " << kSource;
+        FAIL() << "needs cwebp, dwebp (webp), vpxenc (vpx-tools) and " << kSource;
     }
     struct Case {
         int width;
@@ -243,7 +242,7 @@ TEST(VP8Conformance, VpxencKeyFrames) {
 TEST(VP8Conformance, GnomeBackgrounds) {
     const fs::path folder = "/usr/share/backgrounds/gnome";
     if (!haveTool("dwebp") || !fs::is_directory(folder)) {
-        GTEST_SKIP() << "needs dwebp (webp) and gnome-backgrounds";
+        FAIL() << "needs dwebp (webp) and gnome-backgrounds";
     }
     const char* names[] = {"pixels-l.webp", "licorice-d.webp", "symbolic-l.webp", "vnc-d.webp"};
     // dwebp's decodes, made once a run.

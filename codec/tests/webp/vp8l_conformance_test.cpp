@@ -95,7 +95,7 @@ void expectSame(const std::vector<uint8_t>& file, const PnmImage& ref, const std
 class CwebpLossless : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(CwebpLossless, DecodesAsDwebp) {
-    if (!test::webpToolsPresent()) GTEST_SKIP() << "cwebp/dwebp not installed (webp package)";
+    if (!test::webpToolsPresent()) FAIL() << "cwebp/dwebp not installed (webp package)";
     test::ScratchDir dir{"webp_test"};
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {9, 7}, {64, 40}, {131, 67}};
     const Kind kind = GetParam();
@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(VP8LConformance, CwebpLossless,
 class CwebpLosslessPhoto : public ::testing::TestWithParam<int> {};
 
 TEST_P(CwebpLosslessPhoto, DecodesAsDwebp) {
-    if (!test::webpToolsPresent()) GTEST_SKIP() << "cwebp/dwebp not installed (webp package)";
+    if (!test::webpToolsPresent()) FAIL() << "cwebp/dwebp not installed (webp package)";
     const std::string src = photoSource();
-    if (src.empty()) GTEST_SKIP() << "no wallpaper photo (plasma-workspace-wallpapers)";
+    if (src.empty()) FAIL() << "no wallpaper photo (plasma-workspace-wallpapers)";
     test::ScratchDir dir{"webp_test"};
     const int z = GetParam();
     {

@@ -53,7 +53,7 @@ std::optional<std::vector<uint8_t>> decodeAlpha(const std::vector<uint8_t>& file
 }
 
 TEST(WebPAlphaConformance, CwebpAlphaPlanesDecodeAsDwebp) {
-    if (!test::webpToolsPresent()) GTEST_SKIP() << "cwebp/dwebp not installed (webp package)";
+    if (!test::webpToolsPresent()) FAIL() << "cwebp/dwebp not installed (webp package)";
     test::ScratchDir dir{"webp_test"};
     const std::vector<std::pair<int, int>> sizes = {{1, 1}, {37, 29}, {130, 70}};
     uint32_t seed = 1;

@@ -136,7 +136,7 @@ class WebPTools : public ::testing::Test {
     void SetUp() override {
         if (!test::webpToolsPresent() || !test::haveTool("webpmux") ||
             !test::haveTool("img2webp")) {
-            GTEST_SKIP() << "the webp tools are not installed (webp package)";
+            FAIL() << "the webp tools are not installed (webp package)";
         }
     }
     // Lossless frames of w x h as WebP files.
@@ -223,7 +223,7 @@ TEST_F(WebPTools, WebpmuxFramesWithOffsetsAndFlags) {
 
 TEST_F(WebPTools, Gif2webpSubRectangles) {
     if (!test::haveTool("gif2webp") || !test::haveTool("convert")) {
-        GTEST_SKIP() << "gif2webp or ImageMagick missing";
+        FAIL() << "gif2webp or ImageMagick missing";
     }
     const auto frames = makeFrames(4, 32, 24, false);
     const std::string gif = dir.file("a.gif");
@@ -278,7 +278,7 @@ TEST_F(WebPTools, MixedAnimations) {
     for (const auto& f : frames) cmd += " -d 60 " + f;
     ASSERT_TRUE(test::runQuietly(cmd + " -o " + out));
     checkAnimation(out, dir, lossyTolerance);
-    if (!test::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+    if (!test::haveTool("convert")) FAIL() << "ImageMagick missing";
     const std::string gif = dir.file("b.gif");
     std::string make = "convert -delay 10 -dispose background";
     for (const auto& f : frames) make += " " + f;
@@ -302,7 +302,7 @@ TEST_F(WebPTools, WallpapersDecodeAsDwebp) {
         ASSERT_TRUE(image.has_value()) << name;
         expectFrameEqual(*image, *expected, name, lossyTolerance);
     }
-    if (seen == 0) GTEST_SKIP() << "no gnome-backgrounds wallpapers";
+    if (seen == 0) FAIL() << "no gnome-backgrounds wallpapers";
 }
 
 }  // namespace

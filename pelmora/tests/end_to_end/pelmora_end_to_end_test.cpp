@@ -373,13 +373,13 @@ struct TempFolder {
 class PelmoraEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!engine::testing::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        if (!engine::testing::onPath("openbox")) GTEST_SKIP() << "openbox is not installed";
-        if (!engine::testing::onPath("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+        if (!engine::testing::onPath("Xvfb")) FAIL() << "Xvfb is not installed";
+        if (!engine::testing::onPath("openbox")) FAIL() << "openbox is not installed";
+        if (!engine::testing::onPath("convert")) FAIL() << "ImageMagick is not installed";
         autumn_ = wallpaper("Autumn");
         water_ = wallpaper("BytheWater");
         if (!autumn_ || !water_) {
-            GTEST_SKIP() << "the plasma-workspace-wallpapers photographs are absent";
+            FAIL() << "the plasma-workspace-wallpapers photographs are absent";
         }
         display_.emplace();
         ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";

@@ -80,7 +80,7 @@ TEST_F(AlphaAndAnimationPipeline, AnimationsGiveTheirFirstFrame) {
 }
 
 TEST_F(AlphaAndAnimationPipeline, OpenExrChannelsBecomeColourOrAFailure) {
-    if (!haveTool("oiiotool")) GTEST_SKIP() << "oiiotool is not installed";
+    if (!haveTool("oiiotool")) FAIL() << "oiiotool is not installed";
     // Luminance and subsampled chroma of red beside blue, as ImageMagick writes them.
     const std::string yc = path("yc.exr");
     ASSERT_TRUE(runQuietly(std::string(kConvert) +

@@ -216,7 +216,7 @@ class PipelineTest : public ::testing::Test {
 // become JPEGs of their colours; a B44 file fails.
 TEST_F(PipelineTest, OpenExrInputs) {
     if (!codec::test::haveTool("oiiotool")) {
-        GTEST_SKIP() << "oiiotool (openimageio-tools) not installed";
+        FAIL() << "oiiotool (openimageio-tools) not installed";
     }
     const auto make = [&](const std::string& options, const std::string& name) {
         const std::string command = "oiiotool " + options + " -o " + (dir / "in" / name).string();
@@ -375,7 +375,7 @@ TEST_F(PipelineTest, WebPInputsCompress) {
     EXPECT_NEAR(out->getPixelSafe(0, 0).b(), 48, 8);
 
     const fs::path wallpaper = "/usr/share/backgrounds/gnome/pixels-l.webp";
-    if (!fs::exists(wallpaper)) GTEST_SKIP() << "gnome-backgrounds is not installed";
+    if (!fs::exists(wallpaper)) FAIL() << "gnome-backgrounds is not installed";
     quality.maxDimension = 640;
     const auto photo =
         CompressorOps::compressSync(wallpaper.string(), quality, (dir / "out").string());
@@ -391,7 +391,7 @@ TEST_F(PipelineTest, AnimatedGifEndToEnd) {
     const fs::path gif = dir / "in/anim.gif";
     const std::string make =
         "convert -delay 20 -size 40x30 xc:'#ff0000' xc:'#0000ff' -loop 0 '" + gif.string() + "'";
-    if (!codec::test::runQuietly(make)) GTEST_SKIP() << "ImageMagick is not installed";
+    if (!codec::test::runQuietly(make)) FAIL() << "ImageMagick is not installed";
     const auto input = codec::decodeImage(readFile(gif));
     ASSERT_TRUE(input.has_value());
     EXPECT_EQ(input->numFrames(), 2);

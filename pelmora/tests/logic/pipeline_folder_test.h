@@ -20,14 +20,14 @@ inline constexpr const char* kConvert = "/usr/bin/convert-im6.q16";
 // end to end into the same folder.
 class PipelineFolderTest : public ::testing::Test {
   protected:
-    // For SetUp: skips the test unless `tools` are installed (a program on the path, or at the
+    // For SetUp: fails the test unless `tools` are installed (a program on the path, or at the
     // path given, as kConvert); else makes the folder, `name` and the process id under the
     // test's temporary folder.
     void prepare(const std::string& name, std::initializer_list<const char*> tools = {}) {
         for (const char* tool : tools) {
             const bool found =
                 tool[0] == '/' ? access(tool, X_OK) == 0 : codec::test::haveTool(tool);
-            if (!found) GTEST_SKIP() << tool << " is not installed";
+            if (!found) FAIL() << tool << " is not installed";
         }
         dir_ = std::filesystem::path(::testing::TempDir()) /
                ("pelmora-" + name + "-" + std::to_string(getpid()));

@@ -49,7 +49,7 @@ class TargetQuality : public ::testing::Test {
 
 TEST_F(TargetQuality, RecordedQualitiesAndFiles) {
     for (const char* file : {kSafeLanding, kAutumn, kCascade}) {
-        if (!fs::exists(file)) GTEST_SKIP() << file << " missing (plasma-workspace-wallpapers)";
+        if (!fs::exists(file)) FAIL() << file << " missing (plasma-workspace-wallpapers)";
     }
     // Alpha inputs: partly transparent (alpha from the luminance) and opaque with an alpha
     // channel, both RGBA PNGs.
@@ -60,7 +60,7 @@ TEST_F(TargetQuality, RecordedQualitiesAndFiles) {
             " \\( +clone -colorspace gray \\) -compose CopyOpacity -composite PNG32:" + partial) ||
         !codec::test::runQuietly(std::string("convert ") + kAutumn +
                                  " -alpha set PNG32:" + opaque)) {
-        GTEST_SKIP() << "ImageMagick is not installed";
+        FAIL() << "ImageMagick is not installed";
     }
     const Case cases[] = {
         // The user's targets on a 14.7 MP photo.
