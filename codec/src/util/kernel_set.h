@@ -76,7 +76,9 @@ inline const char* processorLacks(CpuLevel level) {
 }
 
 // Whether this processor runs code built for `level`, whatever the build's cap.
-inline bool processorRuns(CpuLevel level) { return processorLacks(level) == nullptr; }
+inline bool processorRuns(CpuLevel level) {
+    return processorLacks(level) == nullptr;
+}
 
 // Whether this processor runs code built for `level` and the build lets it.
 inline bool cpuRuns(CpuLevel level) {

@@ -248,7 +248,8 @@ TEST_P(ExrWaveletKernelSets, MatchThePlainWavelet) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ExrWaveletKernelSets, ::testing::ValuesIn(exrWaveletKernelSets().built()),
+INSTANTIATE_TEST_SUITE_P(, ExrWaveletKernelSets,
+                         ::testing::ValuesIn(exrWaveletKernelSets().built()),
                          test::KernelSetName());
 
 // The ZIP and RLE compressors' last step: every form against the plain one, on sizes around

@@ -47,8 +47,7 @@ TEST(JpegEncoderScan, MatchesTheLiteralFormByteForByte) {
     }
 }
 
-class JpegEncoderStripCoderSets
-    : public test::KernelSetTest<JpegStripCoderKernels> {};
+class JpegEncoderStripCoderSets : public test::KernelSetTest<JpegStripCoderKernels> {};
 
 // Every strip coder gives the plain one's bits and predictors, over strips of as many blocks as
 // fall short of, fill and pass the coders' groups of blocks, of a picture and of noise, at

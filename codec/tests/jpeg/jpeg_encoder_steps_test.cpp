@@ -321,8 +321,7 @@ std::vector<uint8_t> bitsInRuns(const Kernel& kernel, const Value* input, size_t
 
 // The step block coders write the bits of the value block coder on the blocks' quantised
 // values (codingSteps), at qualities from 1 to 100.
-class JpegEncoderStepBlocksKernelSets
-    : public test::KernelSetTest<JpegStepBlocksKernels> {};
+class JpegEncoderStepBlocksKernelSets : public test::KernelSetTest<JpegStepBlocksKernels> {};
 
 TEST_P(JpegEncoderStepBlocksKernelSets, WriteTheBlockCodersBits) {
     std::mt19937 random(11);
@@ -347,8 +346,7 @@ INSTANTIATE_TEST_SUITE_P(, JpegEncoderStepBlocksKernelSets,
 
 // The value block coders write the bits of encodeJpegValueBlock on the same blocks' quantised
 // values.
-class JpegEncoderValueBlocksKernelSets
-    : public test::KernelSetTest<JpegValueBlocksKernels> {};
+class JpegEncoderValueBlocksKernelSets : public test::KernelSetTest<JpegValueBlocksKernels> {};
 
 TEST_P(JpegEncoderValueBlocksKernelSets, WriteTheBlockCodersBits) {
     std::mt19937 random(12);
