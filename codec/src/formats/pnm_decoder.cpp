@@ -47,11 +47,13 @@ int64_t parseInteger(std::string_view t) {
     return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
 }
 
-// The channel format whose range holds 0..maxval.
+// The channel format the samples are scaled into. Below 8 bits only where maxval is the
+// format's own largest value: any other small maxval scaled to 1, 2 or 4 bits would round a
+// second time on the way to 8 bits (1 of 7 is 2 of 15, then 34, not 36), so it takes 8 bits.
 Format formatForMaxval(int64_t maxval) {
     if (maxval < 2) return Format::uint1;
-    if (maxval < 4) return Format::uint2;
-    if (maxval < 16) return Format::uint4;
+    if (maxval == 3) return Format::uint2;
+    if (maxval == 15) return Format::uint4;
     if (maxval < 256) return Format::uint8;
     return Format::uint16;
 }
