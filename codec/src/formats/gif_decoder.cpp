@@ -6,6 +6,7 @@
 #include <string>
 
 #include "draw/frame_composer.h"
+#include "formats/guard_decode.h"
 #include "formats/max_pixels.h"
 #include "image/row_writer.h"
 #include "util/image_exception.h"
@@ -29,19 +30,21 @@ struct InterlacePass {
 constexpr InterlacePass kPasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 // The data sub-blocks of one frame, handed to the LZW decoder one at a time. A zero-length
-// block ends the data; a block cut short by the end of the file fails the decode.
+// block ends the data; the end of the file inside a block, or where the next block's size
+// should stand, fails the decode.
 class SubBlocks : public LzwSource {
   public:
     explicit SubBlocks(InputBuffer& input) : input_(input) {}
 
     std::span<const uint8_t> next() override {
         if (ended_) return {};
+        if (input_.atEnd()) throw dataEnded();
         const int64_t size = input_.readByte();
         if (size == 0) {
             ended_ = true;
             return {};
         }
-        input_.check(input_.offset, size);
+        if (input_.length() < size) throw dataEnded();
         const auto block =
             input_.bytes().subspan(static_cast<size_t>(input_.offset), static_cast<size_t>(size));
         input_.skip(size);
@@ -49,6 +52,10 @@ class SubBlocks : public LzwSource {
     }
 
   private:
+    static ImageException dataEnded() {
+        return invalidImageData("GIF image data ends before the last row");
+    }
+
     InputBuffer& input_;
     bool ended_ = false;
 };

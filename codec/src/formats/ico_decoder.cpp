@@ -30,8 +30,10 @@ const IcoInfo* IcoDecoder::startDecodeContent(std::span<const uint8_t> bytes) {
 std::optional<Image> IcoDecoder::decodeFrameContent(int frame) {
     if (!info || frame < 0 || frame >= info->numImages) return std::nullopt;
     const IcoInfoImage& e = info->images[static_cast<size_t>(frame)];
-    // The entry's bytes must lie inside the file.
-    input_.check(int64_t{e.offset}, int64_t{e.size});
+    // The entry's bytes must lie inside the file; a file cut short ends inside an entry.
+    if (int64_t{e.offset} + e.size > static_cast<int64_t>(input_.bytes().size())) {
+        throw std::out_of_range("icon entry runs past the end of the data");
+    }
     const InputBuffer entry(input_.bytes(), false, e.offset, int64_t{e.size});
     const std::span<const uint8_t> bytes = entry.toUint8List();
     PngDecoder png;

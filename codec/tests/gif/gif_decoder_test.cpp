@@ -132,9 +132,14 @@ TEST(GifDecoder, NothingAndFailures) {
     EXPECT_FALSE(GifDecoder().decode(concat({gifHeader(2, 2, 2), kTrailer})));
     EXPECT_EQ(failureOf(concat({gifHeader(2, 2, 0), frame, kTrailer})),
               "GIF frame without a colour table");
-    // The file ends inside a sub-block.
+    // The file ends inside a sub-block, or where a sub-block's size should stand.
     const Bytes cut = concat({gifHeader(2, 2, 2), frame});
-    EXPECT_EQ(failureOf(Bytes(cut.begin(), cut.end() - 2)).rfind("Invalid image data: ", 0), 0u);
+    const size_t afterCodeSize = gifHeader(2, 2, 2).size() + 11;
+    for (const size_t length : {cut.size() - 2, afterCodeSize + 1, afterCodeSize}) {
+        EXPECT_EQ(failureOf(Bytes(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(length))),
+                  "Invalid image data: GIF image data ends before the last row")
+            << length;
+    }
     EXPECT_EQ(failureOf(gifHeader(20000, 20000, 1)),
               "Image dimensions 20000x20000 exceed the maximum of 268435456 pixels");
     GifDecoder decoder;

@@ -120,7 +120,8 @@ TEST(IcoDecoder, PngAndBitmapEntriesAsFrames) {
 
 TEST(IcoDecoder, MalformedEntries) {
     const Bytes bmp = bitmapEntry(header(40, 2, 2, 24), {}, Bytes(16, 0), Bytes(8, 0));
-    Bytes outside = icoFile({bmp});
+    const Bytes whole = icoFile({bmp});
+    Bytes outside = whole;
     outside[18] = 0xFF;  // the entry's offset past the file
     Bytes maskCut = icoFile({Bytes(bmp.begin(), bmp.end() - 1)});
     DibHeader twoPlanes = header(108, 1, 1, 32);
@@ -131,7 +132,10 @@ TEST(IcoDecoder, MalformedEntries) {
         std::string failure;  // empty: no image; a text ending in ": " is a prefix
     };
     const std::vector<Case> cases = {
-        {"an entry outside the file", outside, "Invalid image data: "},
+        {"an entry outside the file", outside,
+         "Invalid image data: icon entry runs past the end of the data"},
+        {"a file cut inside its entry", Bytes(whole.begin(), whole.end() - 1),
+         "Invalid image data: icon entry runs past the end of the data"},
         {"a mask that runs past its entry", maskCut, "Invalid image data: "},
         {"colour rows cut short",
          icoFile({bitmapEntry(header(40, 2, 2, 24), {}, Bytes(10, 0), {})}), "Truncated BMP data"},
