@@ -133,6 +133,13 @@ TEST(TgaDecoder, PixelForms) {
          3,
          false,
          {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0}},
+        {"run-length data that ends between raw pixels leaves zeros",
+         trueColour(10, 24, 0x20),
+         {},
+         {0x03, 1, 2, 3, 4, 5, 6},
+         3,
+         false,
+         {3, 2, 1, 6, 5, 4, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +177,11 @@ TEST(TgaDecoder, RejectsAndFails) {
          "Invalid image data: "},
         {"a run-length pixel cut short", tgaFile(trueColour(10, 24), {}, {0x83, 1, 2}), true,
          "Invalid image data: "},
+        // Data that ends inside a pixel value fails, where it could have covered the image.
+        {"a raw pixel cut short", tgaFile(trueColour(10, 24), {}, {0x01, 1, 2, 3, 4, 5}), true,
+         "Invalid image data: TGA pixel past the end of the data"},
+        {"a run packet without its value", tgaFile(trueColour(10, 24), {}, {0x00, 1, 2, 3, 0x83}),
+         true, "Invalid image data: TGA pixel past the end of the data"},
         // A packet gives at most 128 pixels: 129 need two packets of at least 4 bytes each.
         {"run-length data one byte short of covering the image",
          tgaFile(trueColour(10, 24, 0, 129, 1), {}, {0xFF, 1, 2, 3, 0x80, 4, 5}), true,
