@@ -210,7 +210,10 @@ TEST_F(OutPathTest, FullDiskNamesTheFile) {
     std::string message;
     std::thread([&] {
         try {
-            if (!test::filterThisThread({{SYS_write, test::failWith(ENOSPC)}})) {
+            // Only writes of 4 KB and more fail: the sanitizers probe memory with small writes
+            // of their own, which must still work.
+            const test::SyscallRule fullDisk{SYS_write, test::failWith(ENOSPC), 2, ~0xFFFu};
+            if (!test::filterThisThread({fullDisk})) {
                 throw std::runtime_error("no filter");
             }
             writeUniqueFile(folder, "photo.jpg", data);
