@@ -96,6 +96,8 @@ Bytes bmpRle8() {
     return testing::bmpFile(h, {0x000000, 0xFFFFFF}, {16, 1, 0, 1});
 }
 
+// The TIFF and OpenEXR files are laid out here rather than with TiffFile and ExrFileSpec, which
+// order values and attributes otherwise: these files keep the bytes they were published with.
 struct TiffEntry {
     uint16_t tag;
     uint16_t type;  // 3 short, 4 long
