@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ enum class IccProfileCompression : uint8_t {
 // "IccProfileCompression.none"
 std::string toString(IccProfileCompression c);
 
-// A colour profile: its name ("ICC_PROFILE" from JPEG and WebP; the chunk's name from PNG), how
-// its bytes are held and the bytes.
+// A colour profile: its name ("ICC_PROFILE" from JPEG, WebP and TIFF; the chunk's name from PNG),
+// how its bytes are held and the bytes.
 class IccProfile {
   public:
     IccProfile(std::string name, IccProfileCompression compression, std::vector<uint8_t> data)
@@ -42,5 +43,11 @@ class IccProfile {
     IccProfileCompression compression_;
     std::vector<uint8_t> data_;
 };
+
+// Whether a decoder whose pixels are RGB or grey may give them this profile: its header's
+// colour space (bytes 16 to 19) is "RGB " or "GRAY". A CMYK profile (or a Lab, XYZ or
+// multi-colour one) beside RGB pixels is one that colour-managed readers reject or misapply.
+// Bytes too few to hold the colour space are no profile to judge and pass.
+bool iccProfileSuitsRgbOrGrey(std::span<const uint8_t> profile);
 
 }  // namespace codec

@@ -12,6 +12,7 @@
 #include "formats/jpeg/jpeg_image.h"
 #include "formats/jpeg_decoder.h"
 #include "image/icc_profile.h"
+#include "jpeg/jpeg_encoder_test_util.h"
 #include "jpeg/jpeg_test_files.h"
 #include "support/expect_failure.h"
 #include "util/image_exception.h"
@@ -256,6 +257,20 @@ TEST(JpegDecoder, IccProfileChunksAreJoinedInSequenceOrder) {
         const auto image = withChunks(chunks);
         ASSERT_TRUE(image.has_value());
         EXPECT_EQ(image->iccp(), nullptr);
+    }
+    // A whole profile is kept for the RGB pixels the decoder gives when it is an RGB or grey
+    // one; a CMYK one (as a CMYK file carries) or one of other colours stays behind.
+    for (const char* space : {"RGB ", "GRAY", "CMYK", "Lab "}) {
+        SCOPED_TRACE(space);
+        Bytes profile = test::iccProfile(600);
+        std::copy(space, space + 4, profile.begin() + 16);
+        const auto image = withChunks({iccSegment(1, 1, profile)});
+        ASSERT_TRUE(image.has_value());
+        const bool kept = space[0] == 'R' || space[0] == 'G';
+        ASSERT_EQ(image->iccp() != nullptr, kept);
+        if (kept) {
+            EXPECT_EQ(image->iccp()->data(), profile);
+        }
     }
     // A profile whose chunks come after the scan began is still read.
     const size_t sos = findMarker(kJpeg16x16, 0xDA);

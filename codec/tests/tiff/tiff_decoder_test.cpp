@@ -170,14 +170,15 @@ TEST(TiffDecoder, SampleLayouts) {
          {0, 0, 0, 0, 77},
          false,
          {255, 255, 255, 77}},
-        // Pixels of more samples than their colours, at every count: the colours, alpha when
-        // the first ExtraSamples value names it (or, without the tag, when it is the only
-        // further sample), the rest passed over, so that every pixel starts at its own samples.
+        // Pixels of more samples than their colours, at every count: the colours, then alpha
+        // when it is the only further sample (whatever ExtraSamples says) or when the first
+        // ExtraSamples value names it, the rest passed over, so that every pixel starts at its
+        // own samples.
         {"grey and an unspecified sample",
          {.samples = 2, .extra = {extraSamples({0})}},
          greyPairs,
          false,
-         {10, 20, 30, 40}},
+         {10, 99, 20, 98, 30, 97, 40, 96}},
         {"grey and associated alpha",
          {.width = 2, .height = 1, .samples = 2, .extra = {extraSamples({1})}},
          {64, 128, 200, 255},
@@ -197,7 +198,7 @@ TEST(TiffDecoder, SampleLayouts) {
          {.samples = 2, .photometric = 0, .extra = {extraSamples({0})}},
          greyPairs,
          false,
-         {245, 235, 225, 215}},
+         {245, 99, 235, 98, 225, 97, 215, 96}},
         {"white is zero and alpha",
          {.samples = 2, .photometric = 0, .extra = {extraSamples({2})}},
          greyPairs,
@@ -253,11 +254,16 @@ TEST(TiffDecoder, SampleLayouts) {
          {10, 99, 1, 2, 20, 98, 3, 4},
          false,
          {10, 20}},
-        {"rgb and an unspecified sample (padding)",
+        {"rgb and an unspecified sample of zeros",
          {.width = 2, .height = 1, .samples = 4, .photometric = 2, .extra = {extraSamples({0})}},
          {1, 2, 3, 0, 4, 5, 6, 0},
          false,
-         {1, 2, 3, 4, 5, 6}},
+         {1, 2, 3, 0, 4, 5, 6, 0}},
+        {"rgb and an unspecified sample that masks alternate columns",
+         {.width = 4, .height = 1, .samples = 4, .photometric = 2, .extra = {extraSamples({0})}},
+         {1, 2, 3, 0, 4, 5, 6, 255, 7, 8, 9, 0, 10, 11, 12, 255},
+         false,
+         {1, 2, 3, 0, 4, 5, 6, 255, 7, 8, 9, 0, 10, 11, 12, 255}},
         {"rgb and alpha without ExtraSamples",
          {.width = 2, .height = 1, .samples = 4, .photometric = 2},
          {1, 2, 3, 0, 4, 5, 6, 255},
@@ -267,7 +273,24 @@ TEST(TiffDecoder, SampleLayouts) {
          {.width = 1, .height = 1, .samples = 5, .photometric = 5, .extra = {extraSamples({0})}},
          {0, 0, 0, 0, 77},
          false,
-         {255, 255, 255}},
+         {255, 255, 255, 77}},
+        // Inks premultiplied by alpha are divided back before they become RGB: 100 % black
+        // at half alpha, not 1 % black.
+        {"cmyk and associated alpha at half transparency",
+         {.width = 2, .height = 1, .samples = 5, .photometric = 5, .extra = {extraSamples({1})}},
+         {0, 0, 0, 128, 128, 0, 64, 0, 0, 255},
+         false,
+         {0, 0, 0, 128, 255, 191, 255, 255}},
+        {"cmyk 16-bit and associated alpha",
+         {.width = 1,
+          .height = 1,
+          .samples = 5,
+          .bits = 16,
+          .photometric = 5,
+          .extra = {extraSamples({1})}},
+         {0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0x80},
+         false,
+         {0, 0, 0, 32768}},
         {"grey and five unspecified samples",
          {.width = 2, .height = 1, .samples = 6, .extra = {{338, kShort, {0, 0, 0, 0, 0}}}},
          {10, 1, 2, 3, 4, 5, 20, 6, 7, 8, 9, 11},
@@ -724,6 +747,57 @@ TEST(TiffDecoder, MetadataOfTheFirstDirectory) {
     EXPECT_TRUE(ifd0->containsKey(271));
     for (int tag : {256, 257, 258, 259, 262, 273, 277, 279, 700})
         EXPECT_FALSE(ifd0->containsKey(tag)) << tag;
+}
+
+// An ICC profile header of 128 bytes naming the colour space, as tag 34675 holds it.
+Entry iccProfileEntry(const char (&space)[5]) {
+    std::vector<uint32_t> bytes(128, 0);
+    bytes[3] = 128;  // the profile's size
+    for (int i = 0; i < 4; ++i) bytes[16 + i] = static_cast<uint8_t>(space[i]);
+    return {34675, 7, bytes};
+}
+
+// The page's profile becomes the image's, the profile the encoder writes as every other format's,
+// when it is one for the pixels the page gives; it never stays in the EXIF data.
+TEST(TiffDecoder, IccProfileOfThePage) {
+    const Page rgb = {.width = 1, .height = 1, .samples = 3, .photometric = 2};
+    const Page cmyk = {.width = 1, .height = 1, .samples = 4, .photometric = 5};
+    struct Case {
+        const char* name;
+        Page page;
+        Entry profile;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"rgb", rgb, iccProfileEntry("RGB "), true},
+        {"grey", {.width = 1, .height = 1}, iccProfileEntry("GRAY"), true},
+        {"cmyk profile of a cmyk page", cmyk, iccProfileEntry("CMYK"), false},
+        {"lab profile", rgb, iccProfileEntry("Lab "), false},
+        {"not bytes", rgb, {34675, kLong, {1, 2, 3}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page = c.page;
+        page.extra.push_back(c.profile);
+        const Image image = decodeOne(onePage(page, {1, 2, 3, 4}));
+        ASSERT_EQ(image.iccp() != nullptr, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(image.iccp()->name(), "ICC_PROFILE");
+            EXPECT_EQ(image.iccp()->data(),
+                      Bytes(c.profile.values.begin(), c.profile.values.end()));
+        }
+        const IfdDirectory* ifd0 = image.exif().find("ifd0");
+        EXPECT_TRUE(ifd0 == nullptr || !ifd0->containsKey(34675));
+    }
+
+    // A profile whose count runs past the end of the file is none; the page still decodes.
+    Page page = rgb;
+    page.extra.push_back(iccProfileEntry("RGB "));
+    Bytes file = onePage(page, {1, 2, 3});
+    file.resize(file.size() - 64);
+    const Image image = decodeOne(file);
+    EXPECT_EQ(image.iccp(), nullptr);
+    EXPECT_EQ(channels(image), (std::vector<double>{1, 2, 3}));
 }
 
 // The row copy gives what the pixel-by-pixel reading gives.

@@ -1,6 +1,8 @@
 // Images flattened onto white keep the EXIF data and ICC profile of the file they came from, as an
 // opaque image does: the colours keep their colour space, the camera data stays, and an
-// orientation tag turns the picture as it would turn the opaque one.
+// orientation tag turns the picture as it would turn the opaque one. EXIF data too large for the
+// JPEG is left out, and its orientation is then applied to the pixels.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ using codec::test::writeFile;
 class FlattenedMetadataPipeline : public PipelineFolderTest {
   protected:
     void SetUp() override {
-        prepare("flattened-metadata", {kConvert, "cwebp", "webpmux", "tiffset"});
+        prepare("flattened-metadata", {kConvert, "cwebp", "webpmux", "tiffset", "exiftool"});
     }
 };
 
@@ -45,6 +47,9 @@ std::string tagText(const codec::Image& image, int tag) {
 TEST_F(FlattenedMetadataPipeline, FlattenedOutputsKeepExifAndIcc) {
     const std::vector<uint8_t> icc = codec::test::iccProfile(600);
     writeFile(path("p.icc"), icc);
+    std::vector<uint8_t> cmykProfile = icc;
+    std::copy_n("CMYK", 4, cmykProfile.begin() + 16);
+    writeFile(path("cmyk.icc"), cmykProfile);
     writeFile(path("e.exif"), cameraExif());
     // Red on the left half, transparent on the right; and an opaque red picture.
     const std::string half = path("half.png");
@@ -82,6 +87,21 @@ TEST_F(FlattenedMetadataPipeline, FlattenedOutputsKeepExifAndIcc) {
          tiffOnItsSide("", "rgba.tif") + " && " +
              tiffOnItsSide("-background white -flatten", "rgb.tif"),
          "rgba.tif", false, false, 80, 120, "rgb.tif"},
+        // Profiles travel where colour-managed programs read them, and only onto pixels of
+        // their colours.
+        {"RGB TIFF with ICC",
+         std::string(kConvert) + " " + path("red.png") + " -type TrueColor -profile " +
+             path("p.icc") + " " + path("icc.tif"),
+         "icc.tif", true, false, 120, 80},
+        {"CMYK JPEG with a CMYK profile",
+         std::string(kConvert) + " " + path("red.png") + " -colorspace CMYK -profile " +
+             path("cmyk.icc") + " " + path("cmyk.jpg"),
+         "cmyk.jpg", false, false, 120, 80},
+        {"lossy WebP with alpha, orientation 6 and EXIF too large for the JPEG",
+         "cwebp -quiet -q 90 " + half + " -o " + path("long.webp") +
+             " && exiftool -q -overwrite_original -Orientation#=6 -UserComment=" +
+             std::string(70000, 'c') + " " + path("long.webp"),
+         "long.webp", false, false, 80, 120},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

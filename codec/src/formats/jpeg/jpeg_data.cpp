@@ -10,6 +10,7 @@
 #include "formats/jpeg/jpeg_quantize_io.h"
 #include "formats/jpeg/jpeg_scan.h"
 #include "formats/max_pixels.h"
+#include "image/icc_profile.h"
 #include "util/image_exception.h"
 
 namespace codec {
@@ -357,6 +358,8 @@ std::optional<std::vector<uint8_t>> JpegData::iccProfile() const {
     for (const IccChunk* chunk : ordered) {
         profile.insert(profile.end(), chunk->bytes.begin(), chunk->bytes.end());
     }
+    // The pixels come out as RGB whatever the file's colours: a CMYK profile stays behind.
+    if (!iccProfileSuitsRgbOrGrey(profile)) return std::nullopt;
     return profile;
 }
 

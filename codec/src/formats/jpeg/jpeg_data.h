@@ -51,7 +51,8 @@ class JpegData {
     void read(std::span<const uint8_t> bytes);
 
     // The ICC profile bytes: the APP2 chunks joined in sequence order, or nothing when there
-    // are none or they do not fit together (a gap, a repeat, or disagreeing counts).
+    // are none, they do not fit together (a gap, a repeat, or disagreeing counts) or the
+    // profile is for colours other than the RGB or grey the decoder gives (CMYK).
     std::optional<std::vector<uint8_t>> iccProfile() const;
 
     DecodeLimits limits;

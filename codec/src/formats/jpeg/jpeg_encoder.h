@@ -44,6 +44,11 @@ class JpegEncoder : public Encoder {
     std::optional<JpegQualityTables> tables_;
 };
 
+// Whether the image's EXIF block fits the one APP1 segment the encoder writes it in (true for an
+// image without one). A block that does not fit is left out of the file whole, orientation and
+// all.
+bool jpegExifFits(const Image& image);
+
 // JpegEncoder(quality).encode(image).
 std::vector<uint8_t> encodeJpg(const Image& image, int quality = 100);
 

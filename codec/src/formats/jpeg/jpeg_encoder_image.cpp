@@ -5,6 +5,7 @@
 #include "exif/exif_data.h"
 #include "formats/decode_limits.h"
 #include "formats/jpeg/jpeg_encoder.h"
+#include "formats/jpeg/jpeg_encoder_segments.h"
 #include "image/image.h"
 #include "image/pixel.h"
 #include "util/output_buffer.h"
@@ -84,15 +85,27 @@ const uint8_t* JpegImageRows::row(int y) {
     return scratch_.data();
 }
 
+namespace {
+
+// The EXIF block the encoder writes, empty when the image has no EXIF data holding a value.
+std::vector<uint8_t> exifBlock(const Image& image) {
+    // hasExif first: reading exif() of an image without EXIF data would create it.
+    if (!image.hasExif() || image.exif().isEmpty()) return {};
+    OutputBuffer out(true);
+    image.exif().write(out);
+    const auto bytes = out.getBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+bool jpegExifFits(const Image& image) {
+    return exifBlock(image).size() <= kJpegMaxExifBytes;
+}
+
 JpegMetadata jpegMetadata(const Image& image) {
     JpegMetadata metadata;
-    // hasExif first: reading exif() of an image without EXIF data would create it.
-    if (image.hasExif() && !image.exif().isEmpty()) {
-        OutputBuffer out(true);
-        image.exif().write(out);
-        const auto bytes = out.getBytes();
-        metadata.exif.assign(bytes.begin(), bytes.end());
-    }
+    metadata.exif = exifBlock(image);
     if (const IccProfile* profile = image.iccp()) {
         if (profile->compression() == IccProfileCompression::none) {
             metadata.icc = profile->data();

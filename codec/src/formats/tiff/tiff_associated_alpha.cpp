@@ -23,6 +23,11 @@ void unassociate(T* samples, int64_t pixels, int channels, uint32_t max) {
 
 }  // namespace
 
+double unassociatedSample(double value, double alpha, double max) {
+    if (!(alpha > 0)) return value;
+    return std::min(max, std::floor((value * max + std::floor(alpha / 2)) / alpha));
+}
+
 void unassociateAlpha(Image& image) {
     ImageData& data = *image.data();
     const int channels = data.numChannels();

@@ -9,4 +9,8 @@ namespace codec {
 // Pixels of alpha 0 are left as they are.
 void unassociateAlpha(Image& image);
 
+// One integer sample premultiplied by `alpha`, divided back as unassociateAlpha divides a
+// channel: rounded half up and kept within `max`; unchanged when alpha is 0.
+double unassociatedSample(double value, double alpha, double max);
+
 }  // namespace codec

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "formats/jpeg/jpeg_encoder_segments.h"
+#include "formats/tiff/tiff_image.h"
 #include "util/input_buffer.h"
 #include "util/output_buffer.h"
 
@@ -85,6 +86,8 @@ ExifData tiffExif(std::span<const uint8_t> bytes, const ExifLimits& limits) {
     if (first == nullptr) return exif;
     IfdDirectory ifd0 = *first;
     for (uint16_t tag : kLayoutTags) ifd0.remove(tag);
+    // The profile travels as the image's own (or stays behind when it is not for its pixels).
+    ifd0.remove(static_cast<uint16_t>(kTiffIccProfileTag));
     exif.set("ifd0", std::move(ifd0));
     while (blockSize(exif) > kJpegMaxExifBytes && removeLargest(exif["ifd0"])) {
     }

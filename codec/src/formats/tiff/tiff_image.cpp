@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "formats/guard_decode.h"
+#include "image/icc_profile.h"
 
 namespace codec {
 
@@ -162,6 +163,19 @@ std::optional<std::vector<uint8_t>> TiffImage::tagBytes(int tag) {
     return v->toData();
 }
 
+std::optional<std::vector<uint8_t>> TiffImage::iccProfile() {
+    const auto it = tags.find(kTiffIccProfileTag);
+    if (it == tags.end()) return std::nullopt;
+    TiffEntry& entry = it->second;
+    if (entry.type != IfdValueType::undefined && entry.type != IfdValueType::byte) {
+        return std::nullopt;
+    }
+    if (entry.input.listLength() - entry.valueOffset < int64_t{entry.count}) return std::nullopt;
+    std::vector<uint8_t> profile = entry.read()->toData();
+    if (!iccProfileSuitsRgbOrGrey(profile)) return std::nullopt;
+    return profile;
+}
+
 void TiffImage::describe() {
     if (colorMap && photometricType == TiffPhotometricType::palette) samplesPerPixel = 1;
     if (width == 0 || height == 0) return;
@@ -263,10 +277,11 @@ void TiffImage::chooseImageType() {
     describeExtraSamples();
 }
 
-// The photometric interpretation names a pixel's colour samples. Of the samples after them only
-// the first can be alpha, when ExtraSamples says so (1 or 2); the others (padding, further bands)
-// are no part of the picture. Without the tag a single further sample is alpha, as the writers of
-// grey-and-alpha and RGBA pages that leave the tag out mean it.
+// The photometric interpretation names a pixel's colour samples. A single sample after them is
+// alpha whatever ExtraSamples says: writers leave the tag out or write 0 (unspecified) for their
+// masks, and the readers people view such files with take it as alpha. Of two or more further
+// samples only the first can be alpha, when ExtraSamples says so (1 or 2); the others (padding,
+// further bands) are no part of the picture.
 void TiffImage::describeExtraSamples() {
     int64_t colours = 0;
     switch (photometricType) {
@@ -290,11 +305,11 @@ void TiffImage::describeExtraSamples() {
     }
     if (samplesPerPixel <= colours) return;
     colourSamples = colours;
-    if (hasTag(kExtraSamples)) {
+    if (samplesPerPixel == colours + 1) {
+        alphaSample = true;
+    } else if (hasTag(kExtraSamples)) {
         const int64_t first = readTag(kExtraSamples);
         alphaSample = first == 1 || first == 2;
-    } else {
-        alphaSample = samplesPerPixel == colours + 1;
     }
     const bool cmyk = photometricType == TiffPhotometricType::cmyk;
     outputChannels = (cmyk ? 3 : colours) + (alphaSample ? 1 : 0);

@@ -54,6 +54,10 @@ enum class TiffImageType {
     generic,
 };
 
+// InterColorProfile: the page's ICC profile, which the decoder gives the image as its profile
+// rather than as an EXIF tag.
+inline constexpr int kTiffIccProfileTag = 34675;
+
 // Text forms: the enumeration's name, a point and the member ("TiffFormat.uint").
 std::string toString(TiffFormat format);
 std::string toString(TiffPhotometricType type);
@@ -93,6 +97,13 @@ class TiffImage {
     // channel. Their other samples are passed over.
     int64_t colourSamples = 0;
     bool alphaSample = false;
+    // Integer inks premultiplied by alpha: divided back as they are read, before they become
+    // RGB, since the division after the conversion would fade the colour (100 % black at half
+    // alpha would come out as 1 % black, not as 50 % on white).
+    bool inksPremultiplied() const {
+        return associatedAlpha && alphaSample && photometricType == TiffPhotometricType::cmyk &&
+               sampleFormat != TiffFormat::float_;
+    }
     int64_t t4Options = 0;
     int64_t t6Options = 0;
     std::optional<std::vector<uint16_t>> colorMap;
@@ -105,6 +116,10 @@ class TiffImage {
     int64_t readTag(int tag, int64_t defaultValue = 0);
     // The raw bytes of a tag's value (JPEGTables), or nothing when the tag is absent.
     std::optional<std::vector<uint8_t>> tagBytes(int tag);
+
+    // The page's colour profile (InterColorProfile, bytes or undefined), when it is one for the
+    // RGB or grey pixels the page decodes to; a value past the end of the file is none.
+    std::optional<std::vector<uint8_t>> iccProfile();
 
     // Bytes of the page's image storage, and of the largest buffer one of its tiles is
     // decompressed into: what the decoder checks against its limits first.

@@ -205,7 +205,10 @@ Image TiffImage::decode(InputBuffer& input, const DecodeLimits& limits,
     for (int64_t y = 0; y < tilesY; ++y) {
         for (int64_t x = 0; x < tilesX; ++x) decodeTile(source, image, x, y);
     }
-    if (associatedAlpha && alphaSample) unassociateAlpha(image);
+    if (associatedAlpha && alphaSample && !inksPremultiplied()) unassociateAlpha(image);
+    if (std::optional<std::vector<uint8_t>> profile = iccProfile()) {
+        image.setIccp(IccProfile("ICC_PROFILE", IccProfileCompression::none, std::move(*profile)));
+    }
     return image;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "formats/tiff/tiff_associated_alpha.h"
 #include "util/bit_utils.h"
 #include "util/color_util.h"
 #include "util/float16.h"
@@ -132,6 +133,10 @@ void writeColoursAndAlpha(SampleReader& reader, const TiffImage& page, ImageData
             return;
         case TiffPhotometricType::cmyk:
             if (!isFloat) {
+                if (page.inksPremultiplied()) {
+                    const double inkMax = integerSampleMax(page.bitsPerSample);
+                    for (int i = 0; i < 4; ++i) v[i] = unassociatedSample(v[i], alpha, inkMax);
+                }
                 double rgb[3];
                 inksToRgb(v[0], v[1], v[2], v[3], integerSampleMax(page.bitsPerSample), rgb);
                 std::copy(rgb, rgb + 3, v);

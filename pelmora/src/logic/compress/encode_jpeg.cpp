@@ -12,6 +12,7 @@
 #include "formats/jpeg/jpeg_encoder.h"
 #include "image/exif_orientation.h"
 #include "image/image.h"
+#include "transform/bake_orientation.h"
 #include "transform/copy_resize.h"
 
 namespace pelmora {
@@ -40,6 +41,17 @@ std::optional<codec::Image> fitToLimit(const codec::Image& source, int maxDimens
         source.width(), source.height(), codec::exifOrientation(source).value_or(1));
     const FitSize fit = fitSize(upright.width, upright.height, maxDimension);
     return codec::copyResize(source, fit.width, fit.height, codec::Interpolation::average);
+}
+
+// The image turned upright when the output cannot carry its orientation: an EXIF block too large
+// for the JPEG's segment is left out whole, tag 274 with it, so the pixels take the turn, as a
+// resize gives it them. Absent when the tag moves no pixels or the block fits.
+std::optional<codec::Image> uprightForLostExif(const codec::Image& image) {
+    if (!codec::orientationMovesPixels(codec::exifOrientation(image).value_or(1)) ||
+        codec::jpegExifFits(image)) {
+        return std::nullopt;
+    }
+    return codec::bakeOrientation(image);
 }
 
 // The first frame drawn onto a new white image that keeps the EXIF data and ICC profile: the
@@ -99,15 +111,21 @@ bool flattenInPlace(codec::Image& image) {
 }  // namespace
 
 std::optional<codec::Image> prepareForJpeg(const codec::Image& source, int maxDimension) {
-    std::optional<codec::Image> resized = fitToLimit(source, maxDimension);
-    const codec::Image& image = resized ? *resized : source;
+    std::optional<codec::Image> prepared = fitToLimit(source, maxDimension);
+    if (std::optional<codec::Image> upright = uprightForLostExif(prepared ? *prepared : source)) {
+        prepared = std::move(upright);
+    }
+    const codec::Image& image = prepared ? *prepared : source;
     if (image.hasAlpha()) return flattenOntoWhite(image);
-    return resized;
+    return prepared;
 }
 
 codec::Image fitAndFlatten(codec::Image image, int maxDimension) {
     if (std::optional<codec::Image> resized = fitToLimit(image, maxDimension)) {
         image = std::move(*resized);
+    }
+    if (std::optional<codec::Image> upright = uprightForLostExif(image)) {
+        image = std::move(*upright);
     }
     if (image.hasAlpha() && !flattenInPlace(image)) return flattenOntoWhite(image);
     return image;

@@ -17,9 +17,10 @@ struct FitSize {
 };
 FitSize fitSize(int uprightWidth, int uprightHeight, int maxDimension);
 
-// Fit (resize to the longest side, orientation applied) and flatten (alpha drawn onto a new
-// white image that keeps the EXIF data and ICC profile): the image that the encoder then writes;
-// absent when the image needs neither and is written as it is.
+// Fit (resize to the longest side, orientation applied), turn upright when the EXIF block is too
+// large for the JPEG (which then cannot carry the orientation) and flatten (alpha drawn onto a
+// new white image that keeps the EXIF data and ICC profile): the image that the encoder then
+// writes; absent when the image needs none of these and is written as it is.
 std::optional<codec::Image> prepareForJpeg(const codec::Image& image, int maxDimension);
 
 // What prepareForJpeg gives, made from an image that is no longer needed: the source is released
