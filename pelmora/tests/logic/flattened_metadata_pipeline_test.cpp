@@ -4,6 +4,7 @@
 // JPEG is left out, and its orientation is then applied to the pixels.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exif/exif_data.h"
@@ -111,6 +112,12 @@ TEST_F(FlattenedMetadataPipeline, FlattenedOutputsKeepExifAndIcc) {
         EXPECT_EQ(jpeg.height(), c.height);
         const std::vector<uint8_t> none;
         EXPECT_EQ(jpeg.iccp() ? jpeg.iccp()->data() : none, c.icc ? icc : none);
+        // In the file itself, not only as the decoder reads it (which passes over CMYK ones).
+        const std::vector<uint8_t> written = readFile(lastOutput_);
+        const std::string_view app2Name("ICC_PROFILE", 11);
+        EXPECT_EQ(std::search(written.begin(), written.end(), app2Name.begin(), app2Name.end()) !=
+                      written.end(),
+                  c.icc);
         EXPECT_EQ(tagText(jpeg, 271), c.exif ? kMake : "");
         EXPECT_EQ(tagText(jpeg, 306), c.exif ? kDateTime : "");
         if (c.opaqueTwin != nullptr) {
