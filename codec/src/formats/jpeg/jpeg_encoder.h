@@ -10,6 +10,7 @@
 
 namespace codec {
 
+class ExifData;
 class Image;
 
 // Throws ImageException("Cannot encode an empty image") for an image without pixel data or with
@@ -44,9 +45,10 @@ class JpegEncoder : public Encoder {
     std::optional<JpegQualityTables> tables_;
 };
 
-// Whether the image's EXIF block fits the one APP1 segment the encoder writes it in (true for an
-// image without one). A block that does not fit is left out of the file whole, orientation and
-// all.
+// Whether the EXIF block of the data, or of the image, fits the one APP1 segment the encoder writes
+// it in (true without one). A block that does not fit is left out of the file whole, orientation
+// and all.
+bool jpegExifFits(const ExifData& exif);
 bool jpegExifFits(const Image& image);
 
 // JpegEncoder(quality).encode(image).

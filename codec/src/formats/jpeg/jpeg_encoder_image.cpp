@@ -87,20 +87,28 @@ const uint8_t* JpegImageRows::row(int y) {
 
 namespace {
 
-// The EXIF block the encoder writes, empty when the image has no EXIF data holding a value.
-std::vector<uint8_t> exifBlock(const Image& image) {
-    // hasExif first: reading exif() of an image without EXIF data would create it.
-    if (!image.hasExif() || image.exif().isEmpty()) return {};
+// The EXIF block the encoder writes, empty when the data holds no value.
+std::vector<uint8_t> exifBlock(const ExifData& exif) {
+    if (exif.isEmpty()) return {};
     OutputBuffer out(true);
-    image.exif().write(out);
+    exif.write(out);
     const auto bytes = out.getBytes();
     return {bytes.begin(), bytes.end()};
 }
 
+// hasExif first: reading exif() of an image without EXIF data would create it.
+std::vector<uint8_t> exifBlock(const Image& image) {
+    return image.hasExif() ? exifBlock(image.exif()) : std::vector<uint8_t>{};
+}
+
 }  // namespace
 
+bool jpegExifFits(const ExifData& exif) {
+    return exifBlock(exif).size() <= kJpegMaxExifBytes;
+}
+
 bool jpegExifFits(const Image& image) {
-    return exifBlock(image).size() <= kJpegMaxExifBytes;
+    return !image.hasExif() || jpegExifFits(image.exif());
 }
 
 JpegMetadata jpegMetadata(const Image& image) {

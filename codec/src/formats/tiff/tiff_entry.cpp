@@ -18,8 +18,7 @@ std::shared_ptr<IfdValue> make(InputBuffer& input, int64_t count) {
 const IfdValue* TiffEntry::read() {
     if (value_) return value_.get();
     input.offset = valueOffset;
-    const int64_t size = int64_t{count} * typeSize();
-    if (input.listLength() - valueOffset < size) {
+    if (!valueInFile()) {
         throw ImageException("Invalid TIFF tag " + std::to_string(tag) +
                              " count: " + std::to_string(count));
     }

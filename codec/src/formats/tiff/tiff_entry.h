@@ -25,6 +25,10 @@ class TiffEntry {
     InputBuffer input;  // the directory's reader over the file's bytes
 
     int typeSize() const { return kIfdValueTypeSize[static_cast<size_t>(type)]; }
+    // Whether the value's bytes lie inside the file's bytes.
+    bool valueInFile() const {
+        return input.listLength() - valueOffset >= int64_t{count} * typeSize();
+    }
     // The value, or nullptr for the types none and ifd. Throws an ImageException when the value
     // runs past the end of the file's bytes.
     const IfdValue* read();

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/jpeg/jpeg_encoder_segments.h"
+#include "formats/jpeg/jpeg_encoder.h"
 #include "formats/tiff/tiff_image.h"
 #include "util/input_buffer.h"
-#include "util/output_buffer.h"
 
 namespace codec {
 
@@ -48,12 +47,6 @@ constexpr std::array<uint16_t, 31> kLayoutTags = {
     530,  // YCbCrSubSampling
 };
 
-size_t blockSize(const ExifData& exif) {
-    OutputBuffer out;
-    exif.write(out);
-    return out.getBytes().size();
-}
-
 // The entry whose value takes the most bytes, in the directory or its sub-directories.
 bool removeLargest(IfdDirectory& root) {
     IfdDirectory* owner = nullptr;
@@ -89,7 +82,7 @@ ExifData tiffExif(std::span<const uint8_t> bytes, const ExifLimits& limits) {
     // The profile travels as the image's own (or stays behind when it is not for its pixels).
     ifd0.remove(static_cast<uint16_t>(kTiffIccProfileTag));
     exif.set("ifd0", std::move(ifd0));
-    while (blockSize(exif) > kJpegMaxExifBytes && removeLargest(exif["ifd0"])) {
+    while (!jpegExifFits(exif) && removeLargest(exif["ifd0"])) {
     }
     return exif;
 }

@@ -170,7 +170,7 @@ std::optional<std::vector<uint8_t>> TiffImage::iccProfile() {
     if (entry.type != IfdValueType::undefined && entry.type != IfdValueType::byte) {
         return std::nullopt;
     }
-    if (entry.input.listLength() - entry.valueOffset < int64_t{entry.count}) return std::nullopt;
+    if (!entry.valueInFile()) return std::nullopt;
     std::vector<uint8_t> profile = entry.read()->toData();
     if (!iccProfileSuitsRgbOrGrey(profile)) return std::nullopt;
     return profile;

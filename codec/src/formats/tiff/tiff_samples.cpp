@@ -133,12 +133,12 @@ void writeColoursAndAlpha(SampleReader& reader, const TiffImage& page, ImageData
             return;
         case TiffPhotometricType::cmyk:
             if (!isFloat) {
+                const double inkMax = integerSampleMax(page.bitsPerSample);
                 if (page.inksPremultiplied()) {
-                    const double inkMax = integerSampleMax(page.bitsPerSample);
                     for (int i = 0; i < 4; ++i) v[i] = unassociatedSample(v[i], alpha, inkMax);
                 }
                 double rgb[3];
-                inksToRgb(v[0], v[1], v[2], v[3], integerSampleMax(page.bitsPerSample), rgb);
+                inksToRgb(v[0], v[1], v[2], v[3], inkMax, rgb);
                 std::copy(rgb, rgb + 3, v);
             }
             [[fallthrough]];
